@@ -1,0 +1,26 @@
+#pragma once
+// The interface that each backend implements; the free functions of console.h forward to the
+// backend installed with installBackend.
+
+#include "platform/console.h"
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool monochrome() = 0;
+    virtual bool keyWaiting() = 0;
+    virtual KeyPress readKeyPress() = 0;
+    virtual void toneOn(int hertz) = 0;
+    virtual void toneOff() = 0;
+    virtual void pause(int milliseconds) = 0;
+    virtual int randomBelow(int bound) = 0;
+    virtual void disableBreak() = 0;
+};
+
+// Installs the backend used by every call of console.h from now on (not owned).
+void installBackend(Backend* backend);
+Backend& backend();
+
+}  // namespace platform

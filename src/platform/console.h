@@ -1,0 +1,66 @@
+#pragma once
+// The machine as the rest of Karel sees it: a PC text screen of 80x25 cells held in plain
+// memory, a keyboard that delivers PC key events, a tone generator, a clock for pauses and a
+// random number source. Which backend stands behind it (a real terminal or the headless test
+// console) is chosen once, before the program starts.
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+
+// One character cell: a code page 437 byte and a PC attribute byte
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+using CellMemory = std::array<Cell, ScreenColumns * ScreenRows>;
+
+// The video memory, row by row from row 1. Writing a cell costs nothing but the store; the
+// backend shows the changes at its next flush point.
+CellMemory& videoMemory();
+inline Cell& cellAt(int x, int y) { return videoMemory()[(y - 1) * ScreenColumns + (x - 1)]; }
+
+// The hardware cursor, 1-based.
+void setCursor(int x, int y);
+int cursorX();
+int cursorY();
+
+// True when the display can show no colours; the monochrome scheme is chosen then.
+bool isMonochrome();
+
+// One key as a PC keyboard delivers it: a plain code, or (extended) a scan code that follows a
+// zero byte.
+struct KeyPress {
+    std::uint8_t code = 0;
+    bool extended = false;
+    bool operator==(const KeyPress&) const = default;
+};
+
+// True while a key is waiting; reads nothing.
+bool keyWaiting();
+// Waits for the next key.
+KeyPress readKeyPress();
+
+void toneOn(int hertz);
+void toneOff();
+void pause(int milliseconds);
+// A pseudo-random whole number in 0 .. bound - 1.
+int randomBelow(int bound);
+
+// Ctrl+Break (here Ctrl+C and SIGINT) never ends the program.
+void disableBreak();
+
+// Called, outside any signal handler, when the terminal hangs up or the program is told to end
+// while work may be unsaved; the program ends after it returns.
+using HangupHandler = void (*)();
+void setHangupHandler(HangupHandler handler);
+HangupHandler hangupHandler();
+
+}  // namespace platform

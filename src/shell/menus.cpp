@@ -1,0 +1,91 @@
+#include "shell/menus.h"
+
+#include <span>
+
+#include "ui/boxes.h"
+#include "ui/keyboard.h"
+#include "ui/status_lines.h"
+
+namespace shell {
+
+using ui::operator""_cp;
+
+namespace {
+
+// A menu key and its command; the command returns true when the menu is to be left.
+struct MenuEntry {
+    ui::KeyEvent key;
+    bool (*command)();
+};
+
+// Shows the key line and the title (both flash), reads a key and runs its command, until a
+// command asks to leave. Any key, even one the menu ignores, redraws both lines.
+void runMenu(const ui::Text& title, const ui::Text& keyLine, std::span<const MenuEntry> entries) {
+    bool leave = false;
+    while (!leave) {
+        ui::showKeyLine(keyLine);
+        ui::showLeftTitle(title, true);
+        ui::readKey();
+        for (const MenuEntry& entry : entries) {
+            if (entry.key == ui::lastKey) {
+                leave = entry.command();
+                break;
+            }
+        }
+    }
+}
+
+bool leaveMenu() { return true; }
+
+bool openWorldMenu() {
+    worldMenu();
+    return false;
+}
+
+bool openTextMenu() {
+    textMenu();
+    return false;
+}
+
+bool run() {
+    runCommand();
+    return false;
+}
+
+}  // namespace
+
+void mainMenu() {
+    static const MenuEntry entries[] = {
+        {ui::keys::F1, openWorldMenu},
+        {ui::keys::F2, openTextMenu},
+        {ui::keys::F3, run},
+        {ui::keys::CtrlP, confirmExit},
+    };
+    runMenu("PÄÄVALIKKO:"_cp,
+            "F1=kenttä, F2=teksti, F3=ajo, F4=kentän päivitys, ^P=poistuminen, ^A=apu"_cp, entries);
+}
+
+void worldMenu() {
+    static const MenuEntry entries[] = {
+        {ui::keys::CtrlP, leaveMenu},
+    };
+    runMenu("KENTTÄ:"_cp,
+            "F1=lataa F2=muokkaa F3=talleta F4=hävitä ^O=ohje ^P=päävalikkoon ^A=apu"_cp, entries);
+}
+
+void textMenu() {
+    static const MenuEntry entries[] = {
+        {ui::keys::CtrlP, leaveMenu},
+    };
+    runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,
+            entries);
+}
+
+void runCommand() { ui::showLeftTitle("AJO:"_cp, true); }
+
+bool confirmExit() {
+    return ui::askYesNo("Olet nyt poistumassa Karelista."_cp, "Tahdotko todellakin suorittaa sen"_cp,
+                        "(K/E)?"_cp);
+}
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+#include "shell/program.h"
+
+#include "platform/console.h"
+#include "shell/menus.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::uint8_t OrdinaryAttribute = 0x07;
+
+void clearForExit() {
+    for (int y = 1; y <= platform::ScreenRows; ++y)
+        ui::fillCells(1, y, platform::ScreenColumns, ' ', OrdinaryAttribute);
+    platform::setCursor(1, 1);
+}
+
+}  // namespace
+
+int runKarel() {
+    ui::lastKey = {};
+    ui::initScreen();
+    platform::disableBreak();
+    mainMenu();
+    clearForExit();
+    return 0;
+}
+
+}  // namespace shell

@@ -1,0 +1,67 @@
+#include "ui/boxes.h"
+
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "ui/sound.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int BandTop = 11;
+constexpr int BandBottom = 15;
+constexpr int Width = platform::ScreenColumns;
+
+void drawBandLine(int y, const Text& line) {
+    int length = static_cast<int>(line.size());
+    int start = length >= Width ? 1 : (Width - length) / 2 + 1;
+    fillCells(1, y, Width, ' ', colours.barAttr);
+    writeText(start, y, line, colours.barAttr);
+}
+
+std::uint8_t upper(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+}  // namespace
+
+void drawBox(const Text& line1, const Text& line2, const Text& line3) {
+    for (int y = BandTop; y <= BandBottom; ++y) fillCells(1, y, Width, ' ', colours.barAttr);
+    drawBandLine(12, line1);
+    drawBandLine(13, line2);
+    drawBandLine(14, line3);
+}
+
+void showError(const Text& message) {
+    ScreenImage image;
+    saveScreen(image);
+    drawBox(Text(), message, Text());
+    beep();
+    readKey();
+    lastKey.code = 0;
+    restoreScreen(image);
+}
+
+void showInfo(const Text& line1, const Text& line2, const Text& line3) {
+    ScreenImage image;
+    saveScreen(image);
+    drawBox(line1, line2, line3);
+    readKey();
+    lastKey.code = 0;
+    restoreScreen(image);
+}
+
+bool askYesNo(const Text& line1, const Text& line2, const Text& line3) {
+    ScreenImage image;
+    saveScreen(image);
+    drawBox(line1, line2, line3);
+    beep();
+    for (;;) {
+        readKey();
+        std::uint8_t code = lastKey.extended ? 0 : upper(lastKey.code);
+        lastKey = {code, false};
+        if (code == 'K' || code == 'E' || code == 0x0D || code == 0x1B) break;
+    }
+    restoreScreen(image);
+    return lastKey.code == 'K' || lastKey.code == 0x0D;
+}
+
+}  // namespace ui

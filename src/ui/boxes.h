@@ -1,0 +1,18 @@
+#pragma once
+// The message band across rows 11-15 and the three modal boxes built on it. Each modal box
+// saves the whole screen and restores it when it closes.
+
+#include "ui/text.h"
+
+namespace ui {
+
+// The band with up to three centred lines on rows 12-14; no saving, no waiting.
+void drawBox(const Text& line1, const Text& line2, const Text& line3);
+// One line, a beep, any key closes; lastKey's code is 0 afterwards.
+void showError(const Text& message);
+// Three lines, any key closes; lastKey's code is 0 afterwards.
+void showInfo(const Text& line1, const Text& line2, const Text& line3);
+// Three lines, a beep; K/k/Enter is yes, E/e/Esc is no. lastKey keeps the answering key.
+bool askYesNo(const Text& line1, const Text& line2, const Text& line3);
+
+}  // namespace ui

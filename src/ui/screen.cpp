@@ -1,0 +1,64 @@
+#include "ui/screen.h"
+
+#include <algorithm>
+
+#include "ui/keyboard.h"
+#include "ui/status_lines.h"
+
+namespace ui {
+
+ColourScheme colours = ColourColours;
+
+const Text ProductTitle = "Karel 1.0"_cp;
+const Text ProductLongTitle = "Karel-robotin opetusympäristö 1.0"_cp;
+
+namespace {
+bool onScreen(int x, int y) {
+    return x >= 1 && x <= platform::ScreenColumns && y >= 1 && y <= platform::ScreenRows;
+}
+}  // namespace
+
+void putCell(int x, int y, std::uint8_t character, std::uint8_t attribute) {
+    if (!onScreen(x, y)) return;
+    platform::cellAt(x, y) = {character, attribute};
+}
+
+void fillCells(int x, int y, int count, std::uint8_t character, std::uint8_t attribute) {
+    for (int i = 0; i < count; ++i) putCell(x + i, y, character, attribute);
+}
+
+void writeText(int x, int y, const Text& text, std::uint8_t attribute) {
+    int column = x;
+    for (char c : text) {
+        if (column > platform::ScreenColumns) break;
+        putCell(column++, y, static_cast<std::uint8_t>(c), attribute);
+    }
+}
+
+void writeField(int x, int y, int width, const Text& text, int first, std::uint8_t fill,
+                std::uint8_t attribute) {
+    int length = static_cast<int>(text.size());
+    for (int i = 0; i < width; ++i) {
+        int index = first + i;  // 1-based index into text
+        std::uint8_t c = (index >= 1 && index <= length)
+                             ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(index - 1)])
+                             : fill;
+        putCell(x + i, y, c, attribute);
+    }
+}
+
+void saveScreen(ScreenImage& image) { image = platform::videoMemory(); }
+
+void restoreScreen(const ScreenImage& image) { platform::videoMemory() = image; }
+
+void initScreen() {
+    colours = platform::isMonochrome() ? MonochromeColours : ColourColours;
+    setInsertMode(true);
+    for (int y = 2; y <= 24; ++y) fillCells(1, y, platform::ScreenColumns, ' ', colours.paneAttr);
+    showLeftTitle(ProductTitle, true);
+    showRightTitle(ProductLongTitle, true);
+    showKeyLine(Text());
+    platform::setCursor(1, 1);
+}
+
+}  // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+// The 80x25 screen: the colour scheme and the output primitives every pane and dialog draws
+// with. Positions are 1-based; callers keep writes inside the screen, and no write goes past
+// column 80 of its row.
+
+#include <cstdint>
+
+#include "platform/console.h"
+#include "ui/text.h"
+
+namespace ui {
+
+struct ColourScheme {
+    std::uint8_t paneAttr;
+    std::uint8_t brightAttr;
+    std::uint8_t barAttr;
+    std::uint8_t blinkAttr;
+};
+
+constexpr ColourScheme MonochromeColours{0x07, 0x0F, 0x70, 0x8F};
+constexpr ColourScheme ColourColours{0x03, 0x0E, 0x5B, 0x8E};
+
+extern ColourScheme colours;
+
+void putCell(int x, int y, std::uint8_t character, std::uint8_t attribute);
+void fillCells(int x, int y, int count, std::uint8_t character, std::uint8_t attribute);
+void writeText(int x, int y, const Text& text, std::uint8_t attribute);
+// A field of width cells at column x showing text from the 1-based index first on, the rest
+// filled with the fill character.
+void writeField(int x, int y, int width, const Text& text, int first, std::uint8_t fill,
+                std::uint8_t attribute);
+
+// A copy of all 2000 cells, kept by every dialog while it is open.
+using ScreenImage = platform::CellMemory;
+void saveScreen(ScreenImage& image);
+void restoreScreen(const ScreenImage& image);
+
+// Start-up: colours, insert mode on, rows 2-24 cleared, the titles and an empty key line.
+void initScreen();
+
+extern const Text ProductTitle;
+extern const Text ProductLongTitle;
+
+}  // namespace ui

@@ -1,0 +1,124 @@
+#include "ui/boxes.h"
+
+#include <gtest/gtest.h>
+
+#include "support/session.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+
+namespace {
+
+using testing_support::Console;
+using ui::operator""_cp;
+
+class BoxTest : public ::testing::Test, public Console {
+protected:
+    void SetUp() override {
+        ui::initScreen();
+        // A recognisable screen: every cell different, so a wrong restore shows.
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x)
+                ui::putCell(x, y, static_cast<std::uint8_t>('A' + (x + y) % 26),
+                            static_cast<std::uint8_t>((x * y) & 0x7F));
+        before = platform::videoMemory();
+    }
+    platform::CellMemory before;
+};
+
+struct CentringCase {
+    int length;
+    int firstColumn;
+};
+
+class BoxCentring : public BoxTest, public ::testing::WithParamInterface<CentringCase> {};
+
+TEST_P(BoxCentring, LineStartsAtItsCentredColumn) {
+    ui::drawBox("", std::string(static_cast<std::size_t>(GetParam().length), 'x'), "");
+    int first = 0;
+    for (int x = 80; x >= 1; --x)
+        if (charAt(x, 13) == 'x') first = x;
+    EXPECT_EQ(first, GetParam().firstColumn);
+    int shown = 0;
+    for (int x = 1; x <= 80; ++x) shown += charAt(x, 13) == 'x';
+    EXPECT_EQ(shown, std::min(GetParam().length, 80));
+    for (int x = 1; x <= 80; ++x) {
+        for (int y = 11; y <= 15; ++y) EXPECT_EQ(attrAt(x, y), ui::colours.barAttr);
+        EXPECT_EQ(charAt(x, 11), ' ');
+        EXPECT_EQ(charAt(x, 15), ' ');
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, BoxCentring,
+                         ::testing::Values(CentringCase{31, 25}, CentringCase{78, 2},
+                                           CentringCase{79, 1}, CentringCase{80, 1},
+                                           CentringCase{120, 1}, CentringCase{1, 40}));
+
+TEST_F(BoxTest, ErrorBoxClosesOnAnyKeyRestoresScreenAndClearsKey) {
+    const ui::KeyEvent closers[] = {ui::keys::Esc, ui::keys::Enter, ui::keys::plain('q'),
+                                    ui::keys::F5, ui::keys::Left};
+    for (ui::KeyEvent key : closers) {
+        press(key);
+        int bellsBefore = headless().bells;
+        ui::showError("Virhe"_cp);
+        EXPECT_EQ(headless().bells, bellsBefore + 1);
+        EXPECT_EQ(ui::lastKey.code, 0);
+        EXPECT_EQ(platform::videoMemory(), before);
+        EXPECT_EQ(headless().pendingKeys(), 0u);
+    }
+}
+
+TEST_F(BoxTest, InsToggleInsideBoxKeepsModeButRestoresIndicatorText) {
+    ui::setInsertMode(true);
+    before = platform::videoMemory();
+    press({ui::keys::Ins, ui::keys::Enter});
+    ui::showInfo("a", "b", "c");
+    EXPECT_FALSE(ui::insertMode);
+    EXPECT_EQ(ui::lastKey.code, 0);
+    EXPECT_EQ(platform::videoMemory(), before);  // "│INS" comes back with the image
+    EXPECT_EQ(headless().bells, 0);              // an information box makes no sound
+}
+
+TEST_F(BoxTest, InfoBoxShowsThreeCentredLinesThenRestores) {
+    press(ui::keys::Enter);
+    ui::showInfo("yksi", "kaksi", "kolme");
+    EXPECT_EQ(platform::videoMemory(), before);
+    ui::drawBox("yksi", "kaksi", "kolme");
+    EXPECT_EQ(rowText(12, 39, 42), "yksi");
+    EXPECT_EQ(rowText(13, 38, 42), "kaksi");
+    EXPECT_EQ(rowText(14, 38, 42), "kolme");
+    // rows 1 and 25 are not part of the band
+    EXPECT_EQ(platform::cellAt(1, 25), before[24 * 80]);
+    EXPECT_EQ(platform::cellAt(1, 1), before[0]);
+}
+
+struct AnswerCase {
+    std::vector<ui::KeyEvent> keys;
+    bool yes;
+    std::uint8_t answer;
+};
+
+class Question : public BoxTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(Question, AnswersAndIgnores) {
+    for (ui::KeyEvent key : GetParam().keys) press(key);
+    EXPECT_EQ(ui::askYesNo("Kysymys", "", "(K/E)?"), GetParam().yes);
+    EXPECT_EQ(ui::lastKey, (ui::KeyEvent{GetParam().answer, false}));
+    EXPECT_EQ(headless().pendingKeys(), 0u);
+    EXPECT_EQ(headless().bells, 1);
+    EXPECT_EQ(platform::videoMemory(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Question,
+    ::testing::Values(AnswerCase{{ui::keys::plain('K')}, true, 'K'},
+                      AnswerCase{{ui::keys::plain('k')}, true, 'K'},
+                      AnswerCase{{ui::keys::Enter}, true, 0x0D},
+                      AnswerCase{{ui::keys::plain('E')}, false, 'E'},
+                      AnswerCase{{ui::keys::plain('e')}, false, 'E'},
+                      AnswerCase{{ui::keys::Esc}, false, 0x1B},
+                      // Y, a digit, arrows (Left's scan code is K's code) and F-keys are ignored
+                      AnswerCase{{ui::keys::plain('Y'), ui::keys::plain('1'), ui::keys::Left,
+                                  ui::keys::Right, ui::keys::F1, ui::keys::plain('e')},
+                                 false, 'E'}));
+
+}  // namespace
