@@ -36,9 +36,7 @@ void runMenu(const ui::Text& title, const ui::Text& keyLine, std::span<const Men
     }
 }
 
-bool leaveMenu() {
-    return true;
-}
+bool leaveMenu() { return true; }
 
 bool openWorldMenu() {
     worldMenu();
@@ -87,9 +85,7 @@ void textMenu() {
             entries);
 }
 
-void runCommand() {
-    ui::showLeftTitle("AJO:"_cp, true);
-}
+void runCommand() { ui::showLeftTitle("AJO:"_cp, true); }
 
 bool confirmExit() {
     return ui::askYesNo("Olet nyt poistumassa Karelista."_cp,

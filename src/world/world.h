@@ -41,12 +41,8 @@ enum Direction : std::uint8_t { DirNorth = 0, DirEast = 1, DirSouth = 2, DirWest
 
 constexpr std::int32_t MaxBeeperBag = 2147483647;
 
-constexpr bool isWall(std::uint8_t code) {
-    return code >= WallFirst;
-}
-constexpr bool holdsBeepers(std::uint8_t code) {
-    return code >= 1 && code <= MaxBeepers;
-}
+constexpr bool isWall(std::uint8_t code) { return code >= WallFirst; }
+constexpr bool holdsBeepers(std::uint8_t code) { return code >= 1 && code <= MaxBeepers; }
 
 struct [[gnu::packed]] TaskLine {
     std::uint8_t length;
@@ -85,9 +81,7 @@ extern bool worldModified;
 constexpr bool insideGrid(int x, int y) {
     return x >= 1 && x <= GridWidth && y >= 1 && y <= GridHeight;
 }
-constexpr int cellIndex(int x, int y) {
-    return (y - 1) * GridWidth + (x - 1);
-}
+constexpr int cellIndex(int x, int y) { return (y - 1) * GridWidth + (x - 1); }
 
 // The code of place (x, y); a place outside the grid reads as a wall, so an open border or a
 // misplaced Karel in a file never leads a test or a move off the grid.

@@ -23,9 +23,7 @@ constexpr std::uint8_t StreetGlyphs[2][2] = {{0x20, 0xC4}, {0xB3, 0xC5}};
 
 constexpr std::uint8_t KarelGlyphs[] = {0x1E, 0x10, 0x1F, 0x11};  // ▲ ► ▼ ◄
 
-constexpr int paneRow(int y) {
-    return y + 1;
-}
+constexpr int paneRow(int y) { return y + 1; }
 
 }  // namespace
 
@@ -56,9 +54,7 @@ void drawKarel() {
         holdsBeepers(codeAt(workingWorld, x, y)) ? ui::colours.blinkAttr : ui::colours.brightAttr);
 }
 
-void showBeeperBag() {
-    ui::showNumber(workingWorld.beeperBag);
-}
+void showBeeperBag() { ui::showNumber(workingWorld.beeperBag); }
 
 void resetWorld() {
     workingWorld = initialWorld;
