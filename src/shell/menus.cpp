@@ -6,6 +6,7 @@
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
 #include "world/world_display.h"
+#include "world/world_files.h"
 
 namespace shell {
 
@@ -53,6 +54,13 @@ bool run() {
     return false;
 }
 
+// A command after which the menu goes on.
+template <void (*command)()>
+bool andStay() {
+    command();
+    return false;
+}
+
 bool refreshWorld() {
     world::resetWorld();
     return false;
@@ -71,6 +79,9 @@ void mainMenu() {
 
 void worldMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F1, andStay<world::loadWorldCommand>},
+        {ui::keys::F3, andStay<world::saveWorldCommand>},
+        {ui::keys::F4, andStay<world::clearWorldCommand>},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("KENTTÄ:"_cp,
@@ -88,8 +99,12 @@ void textMenu() {
 void runCommand() { ui::showLeftTitle("AJO:"_cp, true); }
 
 bool confirmExit() {
-    return ui::askYesNo("Olet nyt poistumassa Karelista."_cp,
-                        "Tahdotko todellakin suorittaa sen"_cp, "(K/E)?"_cp);
+    if (!ui::askYesNo("Olet nyt poistumassa Karelista."_cp, "Tahdotko todellakin suorittaa sen"_cp,
+                      "(K/E)?"_cp))
+        return false;
+    // Both questions are asked even when the first save did not happen, world first.
+    bool worldUnsaved = world::askToSaveWorld();
+    return !worldUnsaved;
 }
 
 }  // namespace shell
