@@ -7,7 +7,7 @@
 namespace platform {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual bool monochrome() = 0;
     virtual bool keyWaiting() = 0;

@@ -4,7 +4,9 @@ namespace platform {
 
 HeadlessConsole::HeadlessConsole() = default;
 
-HeadlessConsole::~HeadlessConsole() { stopProgram(); }
+HeadlessConsole::~HeadlessConsole() {
+    stopProgram();
+}
 
 void HeadlessConsole::pushKey(KeyPress key, int polls, std::uint64_t atMs) {
     script.push_back({key, polls, atMs});
@@ -45,7 +47,9 @@ void HeadlessConsole::toneOn(int hertz) {
     sounding = true;
 }
 
-void HeadlessConsole::toneOff() { sounding = false; }
+void HeadlessConsole::toneOff() {
+    sounding = false;
+}
 
 void HeadlessConsole::pause(int milliseconds) {
     if (milliseconds > 0) clock += static_cast<std::uint64_t>(milliseconds);

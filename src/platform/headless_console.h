@@ -27,7 +27,7 @@ namespace platform {
 struct HeadlessStop {};
 
 class HeadlessConsole : public Backend {
-public:
+  public:
     HeadlessConsole();
     ~HeadlessConsole() override;
 
@@ -72,7 +72,7 @@ public:
     int randomBelow(int bound) override;
     void disableBreak() override {}
 
-private:
+  private:
     struct ScriptedKey {
         KeyPress key;
         int polls;

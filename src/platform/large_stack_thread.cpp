@@ -4,7 +4,9 @@
 
 namespace platform {
 
-LargeStackThread::~LargeStackThread() { join(); }
+LargeStackThread::~LargeStackThread() {
+    join();
+}
 
 void* LargeStackThread::trampoline(void* self) {
     static_cast<LargeStackThread*>(self)->work();
