@@ -25,6 +25,7 @@ Backend& backend() { return *current; }
 bool isMonochrome() { return current->monochrome(); }
 bool keyWaiting() { return current->keyWaiting(); }
 KeyPress readKeyPress() { return current->readKeyPress(); }
+void waitForKey() { current->waitForKey(); }
 void toneOn(int hertz) { current->toneOn(hertz); }
 void toneOff() { current->toneOff(); }
 void pause(int milliseconds) { current->pause(milliseconds); }

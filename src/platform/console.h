@@ -45,6 +45,8 @@ struct KeyPress {
 
 // True while a key is waiting; reads nothing.
 bool keyWaiting();
+// Waits until a key is waiting, without reading it (a run's single-step wait).
+void waitForKey();
 // Waits for the next key.
 KeyPress readKeyPress();
 

@@ -19,10 +19,13 @@ bool HeadlessConsole::frontReady() const {
 }
 
 bool HeadlessConsole::keyWaiting() {
-    if (!script.empty() && script.front().polls > 0) --script.front().polls;
     if (++pollsWithoutRead > pollLimit && std::this_thread::get_id() == programThread) {
         hangDetected = true;
         throw HeadlessStop{};
+    }
+    if (!script.empty() && script.front().polls > 0) {
+        --script.front().polls;
+        return false;
     }
     return frontReady();
 }
@@ -37,6 +40,18 @@ KeyPress HeadlessConsole::readKeyPress() {
     if (next.atMs > clock) clock = next.atMs;
     pollsWithoutRead = 0;
     return next.key;
+}
+
+void HeadlessConsole::waitForKey() {
+    while (script.empty()) {
+        if (std::this_thread::get_id() != programThread) throw HeadlessStop{};
+        handBackToTest();
+    }
+    // Waiting lets the time pass and the polls happen that the key was scripted after.
+    ScriptedKey& next = script.front();
+    next.polls = 0;
+    if (next.atMs > clock) clock = next.atMs;
+    pollsWithoutRead = 0;
 }
 
 void HeadlessConsole::toneOn(int hertz) {

@@ -27,7 +27,7 @@ namespace platform {
 struct HeadlessStop {};
 
 class HeadlessConsole : public Backend {
-public:
+  public:
     HeadlessConsole();
     ~HeadlessConsole() override;
 
@@ -66,13 +66,14 @@ public:
     bool monochrome() override { return monochromeDisplay; }
     bool keyWaiting() override;
     KeyPress readKeyPress() override;
+    void waitForKey() override;
     void toneOn(int hertz) override;
     void toneOff() override;
     void pause(int milliseconds) override;
     int randomBelow(int bound) override;
     void disableBreak() override {}
 
-private:
+  private:
     struct ScriptedKey {
         KeyPress key;
         int polls;

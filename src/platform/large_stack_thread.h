@@ -10,7 +10,7 @@ namespace platform {
 constexpr std::size_t LogicStackBytes = std::size_t{1} << 30;  // reserved, touched only as used
 
 class LargeStackThread {
-public:
+  public:
     LargeStackThread() = default;
     LargeStackThread(const LargeStackThread&) = delete;
     LargeStackThread& operator=(const LargeStackThread&) = delete;
@@ -21,7 +21,7 @@ public:
     void join();
     bool running() const { return started; }
 
-private:
+  private:
     static void* trampoline(void* self);
     std::function<void()> work;
     unsigned long handle = 0;

@@ -84,8 +84,8 @@ void textMenu() {
 void runCommand() { ui::showLeftTitle("AJO:"_cp, true); }
 
 bool confirmExit() {
-    return ui::askYesNo("Olet nyt poistumassa Karelista."_cp, "Tahdotko todellakin suorittaa sen"_cp,
-                        "(K/E)?"_cp);
+    return ui::askYesNo("Olet nyt poistumassa Karelista."_cp,
+                        "Tahdotko todellakin suorittaa sen"_cp, "(K/E)?"_cp);
 }
 
 }  // namespace shell

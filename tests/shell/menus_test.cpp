@@ -97,7 +97,8 @@ TEST(Menus, WorldAndTextMenusReturnWithCtrlP) {
     EXPECT_EQ(s.rowText(1, 1, 11), "PÄÄVALIKKO:");
     s.run({keys::F2});
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
-    EXPECT_EQ(s.rowText(25, 1, 61), "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu");
+    EXPECT_EQ(s.rowText(25, 1, 61),
+              "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu");
     s.run({keys::CtrlP});
     EXPECT_EQ(s.rowText(1, 1, 11), "PÄÄVALIKKO:");
     EXPECT_FALSE(s.ended());
@@ -128,12 +129,10 @@ TEST_P(ExitQuestion, EndsOnlyOnYes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ExitQuestion,
-                         ::testing::Values(ExitCase{keys::plain('K'), true},
-                                           ExitCase{keys::plain('k'), true},
-                                           ExitCase{keys::Enter, true},
-                                           ExitCase{keys::plain('E'), false},
-                                           ExitCase{keys::plain('e'), false},
-                                           ExitCase{keys::Esc, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ExitQuestion,
+    ::testing::Values(ExitCase{keys::plain('K'), true}, ExitCase{keys::plain('k'), true},
+                      ExitCase{keys::Enter, true}, ExitCase{keys::plain('E'), false},
+                      ExitCase{keys::plain('e'), false}, ExitCase{keys::Esc, false}));
 
 }  // namespace
