@@ -64,9 +64,10 @@ void nextWord() {
     scanColumn = static_cast<std::int16_t>(scanColumn + length);
 }
 
+// The space goes in front of the word: reading skips it and takes the word at its old column.
 void pushBackWord() {
-    restOfLine.insert(0, 1, ' ');
     restOfLine.insert(0, currentWord);
+    restOfLine.insert(0, 1, ' ');
     scanColumn = static_cast<std::int16_t>(scanColumn - currentWordLength() - 1);
 }
 

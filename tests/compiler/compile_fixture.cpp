@@ -18,15 +18,22 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// Tabs are kept as they are: the CP437 conversion has no glyph for them.
+ui::Text cp437Line(const std::string& utf8) {
+    ui::Text line;
+    std::size_t from = 0;
+    for (std::size_t tab; (tab = utf8.find('\t', from)) != std::string::npos; from = tab + 1)
+        line += platform::utf8ToCp437(utf8.substr(from, tab - from)) + '\t';
+    return line + platform::utf8ToCp437(utf8.substr(from));
+}
+
 }  // namespace
 
 void loadProgram(const std::vector<std::string>& lines) {
     text::resetProgramText();
     // appendLoadedLine keeps an empty line last; the last line of the program replaces it.
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
-    if (!lines.empty())
-        text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) text::appendLoadedLine(cp437Line(lines[i]));
+    if (!lines.empty()) text::setLine(static_cast<int>(lines.size()), cp437Line(lines.back()));
 }
 
 std::vector<std::uint8_t> compiledOpcodes() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct Span {
     int length;
     bool operator==(const Span&) const = default;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const Span& s) {
+    return out << "(" << s.line << ", " << s.column << ", " << s.length << ")";
+}
 
 struct Outcome {
     bool compiled = false;  // compileProgram's result

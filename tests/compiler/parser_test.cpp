@@ -97,9 +97,7 @@ TEST_P(CompileErrors, ShowOneMessageAtTheWord) {
     ASSERT_TRUE(outcome.reported);
     EXPECT_EQ(outcome.boxes, 1);
     EXPECT_EQ(outcome.message, GetParam().message);
-    EXPECT_EQ(outcome.word, GetParam().word)
-        << "got line " << outcome.word.line << " column " << outcome.word.column << " length "
-        << outcome.word.length;
+    EXPECT_EQ(outcome.word, GetParam().word);
 }
 
 // clang-format off
@@ -203,6 +201,9 @@ const ErrorCase errorCases[] = {
     {"BEGIN written as a statement of a list",
      {"BEGINNING-OF-PROGRAM", "MOVE; BEGIN TURNLEFT END", "END-OF-PROGRAM"},
      "END-OF-PROGRAM tai ; puuttuu", {2, 7, 5}},
+    {"terminator handed back by an IF",
+     {"BEGINNING-OF-PROGRAM", "IF FRONT-IS-CLEAR THEN MOVE END", "END-OF-PROGRAM"},
+     "END-OF-PROGRAM tai ; puuttuu", {2, 29, 3}},
     {"loop body not followed by a terminator",
      {"BEGINNING-OF-PROGRAM", "ITERATE 2 TIMES MOVE TURNLEFT", "END-OF-PROGRAM"},
      "END tai ; puuttuu", {2, 22, 8}},
