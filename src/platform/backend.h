@@ -12,6 +12,10 @@ class Backend {
     virtual bool monochrome() = 0;
     virtual bool keyWaiting() = 0;
     virtual KeyPress readKeyPress() = 0;
+    // A backend that can block until input arrives should; this fallback polls gently.
+    virtual void waitForKey() {
+        while (!keyWaiting()) pause(1);
+    }
     virtual void toneOn(int hertz) = 0;
     virtual void toneOff() = 0;
     virtual void pause(int milliseconds) = 0;

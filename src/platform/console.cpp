@@ -10,58 +10,29 @@ Backend* current = nullptr;
 HangupHandler onHangup = nullptr;
 }  // namespace
 
-CellMemory& videoMemory() {
-    return memory;
-}
+CellMemory& videoMemory() { return memory; }
 
 void setCursor(int x, int y) {
     cursorColumn = x;
     cursorRow = y;
 }
-int cursorX() {
-    return cursorColumn;
-}
-int cursorY() {
-    return cursorRow;
-}
+int cursorX() { return cursorColumn; }
+int cursorY() { return cursorRow; }
 
-void installBackend(Backend* b) {
-    current = b;
-}
-Backend& backend() {
-    return *current;
-}
+void installBackend(Backend* b) { current = b; }
+Backend& backend() { return *current; }
 
-bool isMonochrome() {
-    return current->monochrome();
-}
-bool keyWaiting() {
-    return current->keyWaiting();
-}
-KeyPress readKeyPress() {
-    return current->readKeyPress();
-}
-void toneOn(int hertz) {
-    current->toneOn(hertz);
-}
-void toneOff() {
-    current->toneOff();
-}
-void pause(int milliseconds) {
-    current->pause(milliseconds);
-}
-int randomBelow(int bound) {
-    return current->randomBelow(bound);
-}
-void disableBreak() {
-    current->disableBreak();
-}
+bool isMonochrome() { return current->monochrome(); }
+bool keyWaiting() { return current->keyWaiting(); }
+KeyPress readKeyPress() { return current->readKeyPress(); }
+void waitForKey() { current->waitForKey(); }
+void toneOn(int hertz) { current->toneOn(hertz); }
+void toneOff() { current->toneOff(); }
+void pause(int milliseconds) { current->pause(milliseconds); }
+int randomBelow(int bound) { return current->randomBelow(bound); }
+void disableBreak() { current->disableBreak(); }
 
-void setHangupHandler(HangupHandler handler) {
-    onHangup = handler;
-}
-HangupHandler hangupHandler() {
-    return onHangup;
-}
+void setHangupHandler(HangupHandler handler) { onHangup = handler; }
+HangupHandler hangupHandler() { return onHangup; }
 
 }  // namespace platform

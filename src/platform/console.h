@@ -25,9 +25,7 @@ using CellMemory = std::array<Cell, ScreenColumns * ScreenRows>;
 // The video memory, row by row from row 1. Writing a cell costs nothing but the store; the
 // backend shows the changes at its next flush point.
 CellMemory& videoMemory();
-inline Cell& cellAt(int x, int y) {
-    return videoMemory()[(y - 1) * ScreenColumns + (x - 1)];
-}
+inline Cell& cellAt(int x, int y) { return videoMemory()[(y - 1) * ScreenColumns + (x - 1)]; }
 
 // The hardware cursor, 1-based.
 void setCursor(int x, int y);
@@ -47,6 +45,8 @@ struct KeyPress {
 
 // True while a key is waiting; reads nothing.
 bool keyWaiting();
+// Waits until a key is waiting, without reading it (a run's single-step wait).
+void waitForKey();
 // Waits for the next key.
 KeyPress readKeyPress();
 

@@ -56,9 +56,7 @@ const ReverseTable& reverse() {
 
 }  // namespace
 
-char32_t unicodeOf(std::uint8_t byte) {
-    return Glyphs[byte];
-}
+char32_t unicodeOf(std::uint8_t byte) { return Glyphs[byte]; }
 
 int cp437Of(char32_t character) {
     if (character >= 0x20 && character < 0x7F) return static_cast<int>(character);

@@ -4,9 +4,7 @@ namespace platform {
 
 HeadlessConsole::HeadlessConsole() = default;
 
-HeadlessConsole::~HeadlessConsole() {
-    stopProgram();
-}
+HeadlessConsole::~HeadlessConsole() { stopProgram(); }
 
 void HeadlessConsole::pushKey(KeyPress key, int polls, std::uint64_t atMs) {
     script.push_back({key, polls, atMs});
@@ -21,10 +19,13 @@ bool HeadlessConsole::frontReady() const {
 }
 
 bool HeadlessConsole::keyWaiting() {
-    if (!script.empty() && script.front().polls > 0) --script.front().polls;
     if (++pollsWithoutRead > pollLimit && std::this_thread::get_id() == programThread) {
         hangDetected = true;
         throw HeadlessStop{};
+    }
+    if (!script.empty() && script.front().polls > 0) {
+        --script.front().polls;
+        return false;
     }
     return frontReady();
 }
@@ -41,15 +42,25 @@ KeyPress HeadlessConsole::readKeyPress() {
     return next.key;
 }
 
+void HeadlessConsole::waitForKey() {
+    while (script.empty()) {
+        if (std::this_thread::get_id() != programThread) throw HeadlessStop{};
+        handBackToTest();
+    }
+    // Waiting lets the time pass and the polls happen that the key was scripted after.
+    ScriptedKey& next = script.front();
+    next.polls = 0;
+    if (next.atMs > clock) clock = next.atMs;
+    pollsWithoutRead = 0;
+}
+
 void HeadlessConsole::toneOn(int hertz) {
     tones.push_back(hertz);
     if (!sounding) ++bells;
     sounding = true;
 }
 
-void HeadlessConsole::toneOff() {
-    sounding = false;
-}
+void HeadlessConsole::toneOff() { sounding = false; }
 
 void HeadlessConsole::pause(int milliseconds) {
     if (milliseconds > 0) clock += static_cast<std::uint64_t>(milliseconds);

@@ -66,6 +66,7 @@ class HeadlessConsole : public Backend {
     bool monochrome() override { return monochromeDisplay; }
     bool keyWaiting() override;
     KeyPress readKeyPress() override;
+    void waitForKey() override;
     void toneOn(int hertz) override;
     void toneOff() override;
     void pause(int milliseconds) override;

@@ -34,9 +34,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-bool isContinuation(std::uint8_t byte) {
-    return (byte & 0xC0) == 0x80;
-}
+bool isContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 

@@ -4,9 +4,7 @@
 
 namespace platform {
 
-LargeStackThread::~LargeStackThread() {
-    join();
-}
+LargeStackThread::~LargeStackThread() { join(); }
 
 void* LargeStackThread::trampoline(void* self) {
     static_cast<LargeStackThread*>(self)->work();

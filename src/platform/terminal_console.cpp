@@ -79,6 +79,7 @@ class TerminalConsole : public Backend {
     bool monochrome() override { return display.depth() == ColourDepth::Monochrome; }
     bool keyWaiting() override;
     KeyPress readKeyPress() override;
+    void waitForKey() override;
     void toneOn(int hertz) override;
     void toneOff() override { sounding = false; }
     void pause(int milliseconds) override;
@@ -198,10 +199,15 @@ bool TerminalConsole::keyWaiting() {
 }
 
 KeyPress TerminalConsole::readKeyPress() {
-    for (;;) {
-        if (ending) return KeyPress{0x1B, false};  // a hangup handler gets no more keys
+    waitForKey();
+    if (ending) return KeyPress{0x1B, false};  // a hangup handler gets no more keys
+    return decoder.takeKey();
+}
+
+void TerminalConsole::waitForKey() {
+    while (!ending) {
         flush();
-        if (decoder.hasKey()) return decoder.takeKey();
+        if (decoder.hasKey()) return;
         std::uint64_t deadline = decoder.deadline();
         std::uint64_t now = nowMs();
         int timeout = deadline == 0 ? -1 : deadline <= now ? 0 : static_cast<int>(deadline - now);

@@ -98,13 +98,9 @@ void removeTerminalSignals() {
     }
 }
 
-void ignoreInterrupt() {
-    signal(SIGINT, SIG_IGN);
-}
+void ignoreInterrupt() { signal(SIGINT, SIG_IGN); }
 
-int signalWakeFd() {
-    return wakePipe[0];
-}
+int signalWakeFd() { return wakePipe[0]; }
 
 void drainSignalWake() {
     char bytes[64];
@@ -118,9 +114,7 @@ bool takeResize() {
     return true;
 }
 
-int pendingTermination() {
-    return termination;
-}
+int pendingTermination() { return termination; }
 
 void dieBySignal(int sig) {
     signal(sig, SIG_DFL);

@@ -97,7 +97,8 @@ TEST(Menus, WorldAndTextMenusReturnWithCtrlP) {
     EXPECT_EQ(s.rowText(1, 1, 11), "PÄÄVALIKKO:");
     s.run({keys::F2});
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
-    EXPECT_EQ(s.rowText(25, 1, 61), "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu");
+    EXPECT_EQ(s.rowText(25, 1, 61),
+              "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu");
     s.run({keys::CtrlP});
     EXPECT_EQ(s.rowText(1, 1, 11), "PÄÄVALIKKO:");
     EXPECT_FALSE(s.ended());
@@ -112,6 +113,7 @@ class ExitQuestion : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(ExitQuestion, EndsOnlyOnYes) {
     Session s;
+    const std::string bandRowBefore = s.rowText(13);
     s.run({keys::CtrlP});
     EXPECT_EQ(s.rowText(12, 25, 55), "Olet nyt poistumassa Karelista.");
     EXPECT_EQ(s.rowText(13, 24, 56), "Tahdotko todellakin suorittaa sen");
@@ -124,16 +126,14 @@ TEST_P(ExitQuestion, EndsOnlyOnYes) {
         EXPECT_EQ(s.attrAt(1, 1), 0x07);
     } else {
         EXPECT_EQ(s.rowText(1, 1, 11), "PÄÄVALIKKO:");
-        EXPECT_EQ(s.rowText(13, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(s.rowText(13), bandRowBefore);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ExitQuestion,
-                         ::testing::Values(ExitCase{keys::plain('K'), true},
-                                           ExitCase{keys::plain('k'), true},
-                                           ExitCase{keys::Enter, true},
-                                           ExitCase{keys::plain('E'), false},
-                                           ExitCase{keys::plain('e'), false},
-                                           ExitCase{keys::Esc, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ExitQuestion,
+    ::testing::Values(ExitCase{keys::plain('K'), true}, ExitCase{keys::plain('k'), true},
+                      ExitCase{keys::Enter, true}, ExitCase{keys::plain('E'), false},
+                      ExitCase{keys::plain('e'), false}, ExitCase{keys::Esc, false}));
 
 }  // namespace

@@ -17,7 +17,8 @@ void Console::press(std::initializer_list<ui::KeyEvent> keys) {
 }
 
 void Console::type(std::string_view utf8) {
-    for (char c : platform::utf8ToCp437(utf8)) console.pushKey({static_cast<std::uint8_t>(c), false});
+    for (char c : platform::utf8ToCp437(utf8))
+        console.pushKey({static_cast<std::uint8_t>(c), false});
 }
 
 std::string Console::rowText(int y, int from, int to) const {

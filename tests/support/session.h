@@ -13,7 +13,7 @@ namespace testing_support {
 
 // Installs a fresh headless console for the lifetime of the object.
 class Console {
-public:
+  public:
     Console();
     ~Console();
     platform::HeadlessConsole& headless() { return console; }
@@ -30,14 +30,14 @@ public:
     std::uint8_t attrAt(int x, int y) const;
     std::uint8_t charAt(int x, int y) const;
 
-protected:
+  protected:
     platform::HeadlessConsole console;
 };
 
 // Runs shell::runKarel on the headless console. The constructor starts the program and
 // returns when it first waits for a key.
 class Session : public Console {
-public:
+  public:
     struct Options {
         bool monochrome = false;
     };

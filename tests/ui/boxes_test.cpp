@@ -12,7 +12,7 @@ using testing_support::Console;
 using ui::operator""_cp;
 
 class BoxTest : public ::testing::Test, public Console {
-protected:
+  protected:
     void SetUp() override {
         ui::initScreen();
         // A recognisable screen: every cell different, so a wrong restore shows.
@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Y, a digit, arrows (Left's scan code is K's code) and F-keys are ignored
                       AnswerCase{{ui::keys::plain('Y'), ui::keys::plain('1'), ui::keys::Left,
                                   ui::keys::Right, ui::keys::F1, ui::keys::plain('e')},
-                                 false, 'E'}));
+                                 false,
+                                 'E'}));
 
 }  // namespace
