@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "text/text_commands.h"
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
@@ -66,6 +67,11 @@ bool refreshWorld() {
     return false;
 }
 
+bool editText() {
+    text::editTextCommand();
+    return false;
+}
+
 }  // namespace
 
 void mainMenu() {
@@ -90,6 +96,7 @@ void worldMenu() {
 
 void textMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F2, editText},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,
