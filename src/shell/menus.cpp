@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "text/program_files.h"
 #include "text/text_commands.h"
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
@@ -96,7 +97,10 @@ void worldMenu() {
 
 void textMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F1, andStay<text::loadTextCommand>},
         {ui::keys::F2, editText},
+        {ui::keys::F3, andStay<text::saveTextCommand>},
+        {ui::keys::F4, andStay<text::clearTextCommand>},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,
@@ -111,7 +115,8 @@ bool confirmExit() {
         return false;
     // Both questions are asked even when the first save did not happen, world first.
     bool worldUnsaved = world::askToSaveWorld();
-    return !worldUnsaved;
+    bool textUnsaved = text::askToSaveText();
+    return !worldUnsaved && !textUnsaved;
 }
 
 }  // namespace shell
