@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "text/text_commands.h"
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
@@ -58,6 +59,11 @@ bool refreshWorld() {
     return false;
 }
 
+bool editText() {
+    text::editTextCommand();
+    return false;
+}
+
 }  // namespace
 
 void mainMenu() {
@@ -79,6 +85,7 @@ void worldMenu() {
 
 void textMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F2, editText},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,
