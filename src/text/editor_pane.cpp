@@ -161,19 +161,22 @@ void handleEditorKey() {
     normaliseView();
 }
 
+// The current line while the line editor works on it; kept so that a key allocates nothing.
+ui::Text editedLine;
+
 // One key: the line editor acts within the current line, then the pane-level keys.
 void editStep() {
     platform::setCursor(view.cursorColumn - view.firstColumn + PaneLeft, view.cursorRow + 1);
     refreshPane();
     int line = currentLine();
-    ui::Text s = getLine(line);
+    editedLine = getLine(line);
     std::int16_t firstBefore = view.firstColumn;
     std::int16_t columnBefore = view.cursorColumn;
-    ui::editLineStep(PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, s, view.cursorColumn,
-                     view.firstColumn, ' ', ui::colours.paneAttr);
+    ui::editLineStep(PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine,
+                     view.cursorColumn, view.firstColumn, ' ', ui::colours.paneAttr);
     if (ui::lineChanged) textModified = true;
     if (view.firstColumn != firstBefore) redrawAll();
-    setLine(line, s);
+    setLine(line, editedLine);
     drawPaneRow(view.cursorRow);
     if (columnBefore == 1 && ui::lastKey == ui::keys::Backspace && line != 1) view.cursorColumn = 0;
     handleEditorKey();
