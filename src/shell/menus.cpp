@@ -5,6 +5,7 @@
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
+#include "world/world_display.h"
 
 namespace shell {
 
@@ -52,14 +53,17 @@ bool run() {
     return false;
 }
 
+bool refreshWorld() {
+    world::resetWorld();
+    return false;
+}
+
 }  // namespace
 
 void mainMenu() {
     static const MenuEntry entries[] = {
-        {ui::keys::F1, openWorldMenu},
-        {ui::keys::F2, openTextMenu},
-        {ui::keys::F3, run},
-        {ui::keys::CtrlP, confirmExit},
+        {ui::keys::F1, openWorldMenu}, {ui::keys::F2, openTextMenu},   {ui::keys::F3, run},
+        {ui::keys::F4, refreshWorld},  {ui::keys::CtrlP, confirmExit},
     };
     runMenu("PÄÄVALIKKO:"_cp,
             "F1=kenttä, F2=teksti, F3=ajo, F4=kentän päivitys, ^P=poistuminen, ^A=apu"_cp, entries);

@@ -4,6 +4,7 @@
 #include "shell/menus.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
+#include "world/world_display.h"
 
 namespace shell {
 
@@ -22,6 +23,7 @@ void clearForExit() {
 int runKarel() {
     ui::lastKey = {};
     ui::initScreen();
+    world::initWorld();
     platform::disableBreak();
     mainMenu();
     clearForExit();

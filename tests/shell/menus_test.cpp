@@ -113,6 +113,7 @@ class ExitQuestion : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(ExitQuestion, EndsOnlyOnYes) {
     Session s;
+    const std::string bandRowBefore = s.rowText(13);
     s.run({keys::CtrlP});
     EXPECT_EQ(s.rowText(12, 25, 55), "Olet nyt poistumassa Karelista.");
     EXPECT_EQ(s.rowText(13, 24, 56), "Tahdotko todellakin suorittaa sen");
@@ -125,7 +126,7 @@ TEST_P(ExitQuestion, EndsOnlyOnYes) {
         EXPECT_EQ(s.attrAt(1, 1), 0x07);
     } else {
         EXPECT_EQ(s.rowText(1, 1, 11), "PÄÄVALIKKO:");
-        EXPECT_EQ(s.rowText(13, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(s.rowText(13), bandRowBefore);
     }
 }
 

@@ -1,0 +1,199 @@
+#include "world/world_display.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ui/number_display.h"
+#include "world/robot.h"
+#include "world_fixture.h"
+
+namespace {
+
+using world::World;
+using world_tests::WorldTest;
+
+platform::Cell& screenCell(platform::CellMemory& screen, int column, int row) {
+    return screen[static_cast<std::size_t>((row - 1) * 80 + (column - 1))];
+}
+
+TEST(CellGlyph, EveryCodeAtEveryParity) {
+    const std::uint8_t walls[] = {0xBA, 0xCD, 0xCE, 0xC9, 0xBB, 0xC8,
+                                  0xBC, 0xCC, 0xB9, 0xCA, 0xCB};  // 245..255
+    struct Parity {
+        int x, y;
+        std::uint8_t empty;
+    };
+    const Parity parities[] = {
+        {2, 2, 0xC5}, {38, 22, 0xC5},  // intersection ┼
+        {2, 3, 0xB3}, {4, 21, 0xB3},   // north-south segment │
+        {3, 2, 0xC4}, {37, 4, 0xC4},   // east-west segment ─
+        {3, 3, 0x20}, {1, 23, 0x20},   // square
+    };
+    for (const Parity& p : parities) {
+        for (int code = 0; code <= 255; ++code) {
+            std::uint8_t expected = code == 0     ? p.empty
+                                    : code == 1   ? 0x01
+                                    : code <= 244 ? 0x02
+                                                  : walls[code - 245];
+            EXPECT_EQ(world::cellGlyph(static_cast<std::uint8_t>(code), p.x, p.y), expected)
+                << "code " << code << " at " << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST(KarelGlyph, FourHeadingsAndAQuestionMarkForAnyOtherByte) {
+    const std::uint8_t headings[] = {0x1E, 0x10, 0x1F, 0x11};
+    for (int d = 0; d <= 255; ++d)
+        EXPECT_EQ(world::karelGlyph(static_cast<std::uint8_t>(d)), d < 4 ? headings[d] : '?') << d;
+}
+
+struct NumberCase {
+    std::int32_t value;
+    std::string shown;  // from column 28 on
+};
+
+class ShowNumber : public WorldTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(ShowNumber, RightAlignedInTenColumnsOfRowTwoInBarAttr) {
+    platform::CellMemory expected = platform::videoMemory();
+    const std::string& shown = GetParam().shown;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        screenCell(expected, 28 + static_cast<int>(i), 2) = {static_cast<std::uint8_t>(shown[i]),
+                                                             ui::colours.barAttr};
+    ui::showNumber(GetParam().value);
+    EXPECT_EQ(rowText(2, 28, 27 + static_cast<int>(shown.size())), shown);
+    EXPECT_EQ(platform::videoMemory(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShowNumber,
+    ::testing::Values(NumberCase{0, "         0"}, NumberCase{7, "         7"},
+                      NumberCase{-4, "        -4"}, NumberCase{2147483647, "2147483647"},
+                      NumberCase{-2147483647 - 1, "-2147483648"},  // longer: not cut
+                      NumberCase{1000000000, "1000000000"}));
+
+TEST_F(WorldTest, StartUpPaneIsTheEmptyWorld) {
+    platform::CellMemory expected = platform::videoMemory();
+    ui::initScreen();
+    platform::CellMemory blank = platform::videoMemory();
+    world_tests::drawExpectedEmptyPane(blank);
+    EXPECT_EQ(expected, blank) << screenText();
+}
+
+struct PlaceCase {
+    const char* name;
+    int x, y;
+    std::uint8_t code;
+    std::uint8_t glyph;
+    bool bright;
+};
+
+class DrawCell : public WorldTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(DrawCell, DrawsThePlaceFromItsCodeAndNothingElse) {
+    const PlaceCase& c = GetParam();
+    world::setWorkingCell(c.x, c.y, c.code);
+    platform::CellMemory expected = platform::videoMemory();
+    screenCell(expected, c.x, c.y + 1) = {c.glyph,
+                                          c.bright ? ui::colours.brightAttr : ui::colours.paneAttr};
+    world::drawCell(c.x, c.y);
+    EXPECT_EQ(platform::videoMemory(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DrawCell,
+                         ::testing::Values(PlaceCase{"OneBeeper", 10, 10, 1, 0x01, true},
+                                           PlaceCase{"FullIntersection", 10, 10, 244, 0x02, true},
+                                           PlaceCase{"EmptySquare", 11, 11, 0, 0x20, false},
+                                           PlaceCase{"WallEWOnASquare", 11, 11, 246, 0xCD, true},
+                                           PlaceCase{"OpenBorder", 39, 12, 0, 0xC4, false},
+                                           PlaceCase{"CornerOfTheGrid", 39, 23, 251, 0xBC, true},
+                                           PlaceCase{"KarelsPlaceCoversKarel", 2, 22, 0, 0xC5,
+                                                     false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(WorldTest, NothingIsDrawnOutsideThePane) {
+    platform::CellMemory screen = platform::videoMemory();
+    const int outside[][2] = {{0, 5}, {40, 5}, {5, 0}, {5, 24}, {-1, -1}, {32767, -32768}};
+    for (const auto& place : outside) {
+        world::drawCell(place[0], place[1]);
+        world::workingWorld.karelX = static_cast<std::int16_t>(place[0]);
+        world::workingWorld.karelY = static_cast<std::int16_t>(place[1]);
+        world::drawKarel();
+    }
+    EXPECT_EQ(platform::videoMemory(), screen);
+}
+
+struct KarelCase {
+    const char* name;
+    std::uint8_t direction;
+    std::uint8_t codeUnder;
+    std::uint8_t glyph;
+    bool blinks;
+};
+
+class DrawKarel : public WorldTest, public ::testing::WithParamInterface<KarelCase> {};
+
+TEST_P(DrawKarel, GlyphOfTheHeadingBlinkingOnBeepers) {
+    const KarelCase& c = GetParam();
+    world::workingWorld.direction = c.direction;
+    world::setWorkingCell(2, 22, c.codeUnder);
+    platform::CellMemory expected = platform::videoMemory();
+    screenCell(expected, 2, 23) = {c.glyph,
+                                   c.blinks ? ui::colours.blinkAttr : ui::colours.brightAttr};
+    world::drawKarel();
+    EXPECT_EQ(platform::videoMemory(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, DrawKarel,
+                         ::testing::Values(KarelCase{"North", 0, 0, 0x1E, false},
+                                           KarelCase{"East", 1, 0, 0x10, false},
+                                           KarelCase{"South", 2, 0, 0x1F, false},
+                                           KarelCase{"West", 3, 0, 0x11, false},
+                                           KarelCase{"NoHeading", 4, 0, '?', false},
+                                           KarelCase{"ByteFF", 255, 0, '?', false},
+                                           KarelCase{"OnOneBeeper", 2, 1, 0x1F, true},
+                                           KarelCase{"On244Beepers", 1, 244, 0x10, true},
+                                           KarelCase{"OnAWallCode", 1, 245, 0x10, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A run changes cells, Karel and the bag; resetWorld puts all of it back, on the screen and in
+// the record.
+TEST_F(WorldTest, ResetWorldRestoresTheInitialWorldAfterARun) {
+    World w = world::designedWorld;
+    w.cells[static_cast<std::size_t>(world::cellIndex(4, 22))] = 1;
+    w.cells[static_cast<std::size_t>(world::cellIndex(5, 22))] = world::WallNS;
+    w.cells[static_cast<std::size_t>(world::cellIndex(6, 22))] = 200;
+    w.karelX = 6;
+    w.direction = world::DirNorth;
+    w.beeperBag = 12;
+    w.taskLines[0].length = 2;
+    show(w);
+
+    platform::CellMemory expected = platform::videoMemory();
+    ui::initScreen();
+    world_tests::drawExpectedEmptyPane(expected);
+    const ui::ColourScheme& c = ui::colours;
+    screenCell(expected, 2, 23) = {0xC5, c.paneAttr};
+    screenCell(expected, 4, 23) = {0x01, c.brightAttr};
+    screenCell(expected, 5, 23) = {0xBA, c.brightAttr};
+    screenCell(expected, 6, 23) = {0x1E, c.blinkAttr};
+    screenCell(expected, 36, 2) = {'1', c.barAttr};
+    screenCell(expected, 37, 2) = {'2', c.barAttr};
+    world::resetWorld();
+    EXPECT_EQ(platform::videoMemory(), expected) << screenText();
+
+    EXPECT_TRUE(world::putBeeper());
+    EXPECT_TRUE(world::moveKarel());
+    world::turnLeft();
+    world::setWorkingCell(10, 10, 77);
+    world::drawCell(10, 10);
+    world::workingWorld.taskLines[0].length = 9;
+    world::resetWorld();
+
+    EXPECT_EQ(platform::videoMemory(), expected) << screenText();
+    EXPECT_EQ(std::memcmp(&world::workingWorld, &world::initialWorld, sizeof(World)), 0);
+}
+
+}  // namespace
