@@ -5,7 +5,9 @@
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
+#include "world/task_text.h"
 #include "world/world_display.h"
+#include "world/world_editor.h"
 
 namespace shell {
 
@@ -58,6 +60,16 @@ bool refreshWorld() {
     return false;
 }
 
+bool designWorld() {
+    world::worldEditor();
+    return false;
+}
+
+bool editTask() {
+    world::editTaskText();
+    return false;
+}
+
 }  // namespace
 
 void mainMenu() {
@@ -71,7 +83,9 @@ void mainMenu() {
 
 void worldMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F2, designWorld},
         {ui::keys::CtrlP, leaveMenu},
+        {ui::keys::CtrlO, editTask},
     };
     runMenu("KENTTÄ:"_cp,
             "F1=lataa F2=muokkaa F3=talleta F4=hävitä ^O=ohje ^P=päävalikkoon ^A=apu"_cp, entries);

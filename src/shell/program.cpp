@@ -5,6 +5,7 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/world_display.h"
+#include "world/world_editor.h"
 
 namespace shell {
 
@@ -24,6 +25,7 @@ int runKarel() {
     ui::lastKey = {};
     ui::initScreen();
     world::initWorld();
+    world::initWorldEditor();
     platform::disableBreak();
     mainMenu();
     clearForExit();

@@ -40,8 +40,8 @@ struct Caret {
 
 // One step on an ordinary line: the field keeps it within 78 characters.
 bool editShortLine(ui::Text& text, Caret& caret, int row) {
-    ui::editLineStep(FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor, caret.first,
-                     ' ', ui::colours.barAttr);
+    ui::editLineStep(FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor, caret.first, ' ',
+                     ui::colours.barAttr);
     return ui::lineChanged;
 }
 
@@ -77,8 +77,8 @@ void editLine(int index, Caret& caret) {
     TaskLine& line = designedWorld.taskLines[static_cast<std::size_t>(index - 1)];
     ui::Text text = textOf(line);
     int row = FirstFieldRow + index - 1;
-    bool changed = text.size() > LineLimit ? editLongLine(text, caret, row)
-                                           : editShortLine(text, caret, row);
+    bool changed =
+        text.size() > LineLimit ? editLongLine(text, caret, row) : editShortLine(text, caret, row);
     store(line, text);
     if (changed) worldModified = true;
 }

@@ -22,14 +22,16 @@ std::int16_t editorHelpScreen = 0;
 bool editorHelpAtEnd = false;
 
 const std::array<std::uint8_t, 16> jointTable = {
-    CellEmpty, WallEW,  WallNS,  WallSW,  WallEW,  WallEW,  WallES,  WallESW,
-    WallNS,    WallNW,  WallNS,  WallNSW, WallNE,  WallNEW, WallNES, WallNESW,
+    CellEmpty, WallEW, WallNS, WallSW,  WallEW, WallEW,  WallES,  WallESW,
+    WallNS,    WallNW, WallNS, WallNSW, WallNE, WallNEW, WallNES, WallNESW,
 };
 
 namespace {
 
 constexpr int IndicatorColumn = 40;
 constexpr bool HelpOnRight = true;
+constexpr int BagCounterFirst = 28;  // the places of the top border that the counter covers
+constexpr int BagCounterLast = 37;
 
 struct Place {
     int x;
@@ -42,16 +44,20 @@ const ui::Text& editorKeyLine() {
     return text;
 }
 
-std::uint8_t designedCode(int x, int y) {
-    return codeAt(designedWorld, x, y);
-}
+std::uint8_t designedCode(int x, int y) { return codeAt(designedWorld, x, y); }
 
-bool onBorder(Place p) {
-    return p.x == 1 || p.x == GridWidth || p.y == 1 || p.y == GridHeight;
-}
+bool onBorder(Place p) { return p.x == 1 || p.x == GridWidth || p.y == 1 || p.y == GridHeight; }
 
 void drawCursor(Place p) {
     ui::putCell(p.x, p.y + 1, cellGlyph(designedCode(p.x, p.y), p.x, p.y), ui::colours.barAttr);
+}
+
+// The cursor may stand on a border square under the bag counter; the counter comes back when
+// the cursor leaves, also by F1, which moves it without a square move.
+void eraseCursor(Place p) {
+    drawCell(p.x, p.y);
+    drawKarel();
+    if (p.y == 1 && p.x >= BagCounterFirst && p.x <= BagCounterLast) showBeeperBag();
 }
 
 void drawHelp() {
@@ -151,8 +157,7 @@ void actOnKey(Place& cursor) {
     } else if (key == ui::keys::PgUp) {
         ui::helpScreenUp(ui::worldEditorHelpPage, editorHelpScreen, editorHelpAtEnd, HelpOnRight);
     } else if (key == ui::keys::PgDn) {
-        ui::helpScreenDown(ui::worldEditorHelpPage, editorHelpScreen, editorHelpAtEnd,
-                           HelpOnRight);
+        ui::helpScreenDown(ui::worldEditorHelpPage, editorHelpScreen, editorHelpAtEnd, HelpOnRight);
     } else if (key == ui::keys::Enter) {
         stopDrawing();
     } else if (key == ui::keys::Space) {
@@ -165,11 +170,16 @@ std::uint8_t readHeading() {
     for (;;) {
         ui::readKey();
         switch (ui::lastKey.code) {
-            case ui::keys::Up.code: return DirNorth;
-            case ui::keys::Left.code: return DirWest;
-            case ui::keys::Right.code: return DirEast;
-            case ui::keys::Down.code: return DirSouth;
-            default: break;
+            case ui::keys::Up.code:
+                return DirNorth;
+            case ui::keys::Left.code:
+                return DirWest;
+            case ui::keys::Right.code:
+                return DirEast;
+            case ui::keys::Down.code:
+                return DirSouth;
+            default:
+                break;
         }
     }
 }
@@ -203,8 +213,7 @@ void worldEditor() {
     showModeIndicators();
     ui::readKey();
     while (!(ui::lastKey == ui::keys::CtrlP)) {
-        drawCell(cursor.x, cursor.y);
-        drawKarel();
+        eraseCursor(cursor);
         actOnKey(cursor);
         showEditorStatus(cursor.x, cursor.y);
         if (ui::lastKey == ui::keys::CtrlP) break;
@@ -228,9 +237,7 @@ void showModeIndicators() {
     show(14, worldModified ? 'T' : ' ');
 }
 
-bool isSquare(int x, int y) {
-    return (x & 1) == 1 && (y & 1) == 1;
-}
+bool isSquare(int x, int y) { return (x & 1) == 1 && (y & 1) == 1; }
 
 std::uint8_t computeJoint(int x, int y) {
     int index = 0;
@@ -261,7 +268,7 @@ void drawWallStroke(int x, int y, bool erase, ui::KeyEvent key) {
     Place step = stepOf(key);
     Place wall{x - step.x / 2, y - step.y / 2};
     Place from{x - step.x, y - step.y};
-    std::uint8_t wallCode = step.x == 0 ? WallNS : WallEW;
+    CellCode wallCode = step.x == 0 ? WallNS : WallEW;
     setDesignedCell(wall.x, wall.y, erase ? CellEmpty : wallCode);
     setDesignedCell(from.x, from.y, computeJoint(from.x, from.y));
     setDesignedCell(x, y, computeJoint(x, y));

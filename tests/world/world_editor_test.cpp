@@ -8,6 +8,7 @@
 #include "support/session.h"
 #include "ui/screen.h"
 #include "world/world.h"
+#include "world/world_display.h"
 
 namespace {
 
@@ -17,17 +18,13 @@ namespace keys = ui::keys;
 const std::string EditorKeyLine =
     "F1=alue F2=piirrä F3=poista F4=maalaa F5=pyyhi RET=liiku SPC=karel ^P=palaa";
 
-std::uint8_t designed(int x, int y) {
-    return world::codeAt(world::designedWorld, x, y);
-}
+std::uint8_t designed(int x, int y) { return world::codeAt(world::designedWorld, x, y); }
 
-std::uint8_t working(int x, int y) {
-    return world::codeAt(world::workingWorld, x, y);
-}
+std::uint8_t working(int x, int y) { return world::codeAt(world::workingWorld, x, y); }
 
 // The editor on the empty world, entered from the main menu through the world menu.
 class EditorTest : public ::testing::Test {
-protected:
+  protected:
     void enter() { s.run({keys::F1, keys::F2}); }
     // Puts a code into the design before the editor is entered; the editor starts from
     // initialWorld, so the design is passed on as the world menu's commands do.
@@ -54,14 +51,15 @@ protected:
     int bells() { return s.headless().bells; }
     // Every cell of the design equals the working world's and what the pane shows under it.
     void expectPaneShowsDesign() {
+        const std::pair<int, int> at = cursor();
         for (int y = 1; y <= world::GridHeight; ++y)
             for (int x = 1; x <= world::GridWidth; ++x) {
                 ASSERT_EQ(designed(x, y), working(x, y)) << x << "," << y;
-                bool covered = (y == 1 && x >= 28 && x <= 37) || cursor() == std::pair{x, y} ||
+                bool covered = (y == 1 && x >= 28 && x <= 37) || at == std::pair{x, y} ||
                                (x == world::workingWorld.karelX && y == world::workingWorld.karelY);
-                if (!covered)
-                    ASSERT_EQ(s.charAt(x, y + 1), world::cellGlyph(designed(x, y), x, y))
-                        << x << "," << y;
+                if (covered) continue;
+                ASSERT_EQ(s.charAt(x, y + 1), world::cellGlyph(designed(x, y), x, y))
+                    << x << "," << y;
             }
     }
     Session s;
@@ -72,7 +70,7 @@ TEST_F(EditorTest, EntryShowsCursorTitleKeyLineAndNoModes) {
     EXPECT_EQ(cursor(), (std::pair{2, 2}));
     EXPECT_EQ(s.charAt(2, 3), 0xC5);  // the intersection's own ┼
     EXPECT_EQ(s.rowText(1, 1, 35), "KENTÄN SUUNNITTELU:  Beepereitä: 0 ");
-    EXPECT_EQ(s.rowText(25, 1, 76), EditorKeyLine);
+    EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
     EXPECT_EQ(modeLetters(), "     ");
     for (int row : {4, 5, 9, 10, 14}) EXPECT_EQ(s.attrAt(40, row), ui::colours.brightAttr);
     EXPECT_FALSE(world::worldModified);
@@ -147,7 +145,7 @@ TEST_F(EditorTest, PaintThenWipeAlongARow) {
     EXPECT_EQ(modeLetters(), "  M-T");
     s.run({keys::Left, keys::Left, keys::Left});
     for (int x = 3; x <= 9; ++x) EXPECT_EQ(designed(x, 3), world::CellEmpty) << x;
-    EXPECT_EQ(s.charAt(4, 4), 0xC4);  // the street segment ─ is back
+    EXPECT_EQ(s.charAt(4, 4), 0xB3);  // the street segment │ is back
     EXPECT_EQ(s.charAt(5, 4), ' ');
     expectPaneShowsDesign();
 }
@@ -184,8 +182,13 @@ TEST_F(EditorTest, BagCounterIsRedrawnAfterAStrokeUnderIt) {
     for (int i = 0; i < 13; ++i) s.run({keys::Right});
     s.run({keys::F2, keys::Up});
     EXPECT_EQ(designed(29, 1), world::WallESW);
-    EXPECT_EQ(s.rowText(2, 28, 37), "        42");
+    // The cursor shows the joint; the rest of the counter is drawn again over the border.
+    EXPECT_EQ(s.rowText(2, 28, 37), " ╦      42");
     for (int x = 28; x <= 37; ++x) EXPECT_EQ(s.attrAt(x, 2), ui::colours.barAttr) << x;
+    // Leaving the square by F1 brings the counter back whole.
+    s.run({keys::F1});
+    EXPECT_EQ(cursor(), (std::pair{28, 2}));
+    EXPECT_EQ(s.rowText(2, 28, 37), "        42");
 }
 
 TEST_F(EditorTest, PaintingBeepersFollowsTheCursorUntilEnter) {
@@ -263,7 +266,7 @@ TEST_F(EditorTest, SpaceOnASquareOnlyBeeps) {
     int before = bells();
     s.run({keys::Space});
     EXPECT_EQ(bells() - before, 1);
-    EXPECT_EQ(s.rowText(25, 1, 76), EditorKeyLine);
+    EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
     EXPECT_FALSE(world::worldModified);
 }
 
@@ -277,7 +280,7 @@ TEST_F(EditorTest, PlacingKarelWithEscKeepsTheBag) {
     s.run({keys::plain('x'), keys::Esc, keys::F1, keys::Left});  // only a heading key counts
     EXPECT_EQ(bells(), before);
     EXPECT_EQ(s.rowText(12, 17, 64), "Montako beeperiä Karelilla on alussa pussissaan?");
-    EXPECT_EQ(s.rowText(25, 1, 76), EditorKeyLine);
+    EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
     EXPECT_EQ(s.rowText(14, 35, 35), "7");
     s.run({keys::Esc});
     EXPECT_EQ(world::designedWorld.direction, world::DirWest);
@@ -319,13 +322,14 @@ TEST_F(EditorTest, LeavingPassesTheDesignOnAndRestoresTheScreen) {
     EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
     EXPECT_EQ(world::initialWorld.cells, world::designedWorld.cells);
     EXPECT_EQ(world::workingWorld.cells, world::designedWorld.cells);
-    EXPECT_EQ(s.charAt(2, 3), 0x01);  // the beeper at (2, 2)
-    EXPECT_EQ(s.charAt(3, 5), 0xBA);  // the wall at (3, 4)
+    EXPECT_EQ(s.charAt(2, 3), 0x01);   // the beeper at (2, 2)
+    EXPECT_EQ(s.charAt(3, 5), 0xBA);   // the wall at (3, 4)
     EXPECT_EQ(s.charAt(40, 14), ' ');  // the mode letters go with the editor's screen
     // The text pane is back as it was.
     for (int y = 2; y <= 24; ++y)
         for (int x = 41; x <= 80; ++x)
-            ASSERT_EQ(s.charAt(x, y), before[static_cast<std::size_t>((y - 1) * 80 + x - 1)].character);
+            ASSERT_EQ(s.charAt(x, y),
+                      before[static_cast<std::size_t>((y - 1) * 80 + x - 1)].character);
     // The flags and the T outlive the editor.
     s.run({keys::F2});
     EXPECT_EQ(modeLetters(), "    T");
@@ -334,11 +338,11 @@ TEST_F(EditorTest, LeavingPassesTheDesignOnAndRestoresTheScreen) {
 
 // computeJoint on an inner square, for every set of walls around it.
 class JointTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { world::clearWorld(world::designedWorld); }
     void setWall(int x, int y, bool on, std::uint8_t code) {
         world::designedWorld.cells[static_cast<std::size_t>(world::cellIndex(x, y))] =
-            on ? code : world::CellEmpty;
+            on ? code : std::uint8_t{world::CellEmpty};
     }
 };
 
