@@ -1,0 +1,16 @@
+#include "files/disk_error.h"
+
+#include "platform/file_system.h"
+#include "ui/boxes.h"
+
+namespace files {
+
+using ui::operator""_cp;
+
+bool checkDiskError() {
+    if (platform::takeFileError() == 0) return false;
+    ui::showError("L E V Y V I R H E !"_cp);
+    return true;
+}
+
+}  // namespace files

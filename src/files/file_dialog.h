@@ -1,0 +1,34 @@
+#pragma once
+// The one file selection dialog behind every load and save: the file name and the search
+// pattern on top, the matching files and every subdirectory below. The caller keeps the
+// pattern and the name between calls; the dialog changes both in place.
+
+#include <vector>
+
+#include "ui/text.h"
+
+namespace files {
+
+// "<DIR> " in front of a directory's name in the listing.
+extern const ui::Text DirPrefix;
+
+struct PatternParts {
+    ui::Text directory;  // with its final separator, or empty, or a drive such as "A:"
+    ui::Text file;
+};
+
+// A pattern without ".", "*" and "?" names a directory and means every file in it.
+PatternParts splitPattern(const ui::Text& pattern);
+
+// The files that match the pattern, then every subdirectory of its directory (".." last),
+// each part in ascending order.
+using DirectoryListing = std::vector<ui::Text>;
+DirectoryListing buildListing(const ui::Text& pattern);
+
+// The pattern after Enter on the listed directory name (".." is the parent).
+ui::Text enterDirectory(const ui::Text& pattern, const ui::Text& name);
+
+// True when the user chose a non-empty name with Enter; false on Ctrl+P or an empty name.
+bool chooseFile(const ui::Text& title, ui::Text& pattern, ui::Text& fileName);
+
+}  // namespace files

@@ -1,0 +1,474 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+
+#include "platform/cp437.h"
+
+namespace platform {
+
+namespace {
+
+int pendingError = 0;
+
+constexpr std::size_t ReadChunk = 4096;
+constexpr char CtrlZ = 0x1A;
+constexpr int MaxLinkDepth = 40;
+
+bool fail(int error) {
+    if (pendingError == 0) pendingError = error;
+    return false;
+}
+
+// Upper case in code page 437: ASCII and the accented letters that have both cases there.
+std::uint8_t foldCase(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 'A');
+    switch (c) {
+        case 0x81:
+            return 0x9A;  // ü
+        case 0x82:
+            return 0x90;  // é
+        case 0x84:
+            return 0x8E;  // ä
+        case 0x86:
+            return 0x8F;  // å
+        case 0x87:
+            return 0x80;  // ç
+        case 0x91:
+            return 0x92;  // æ
+        case 0x94:
+            return 0x99;  // ö
+        case 0xA4:
+            return 0xA5;  // ñ
+        default:
+            return c;
+    }
+}
+
+std::string folded(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(foldCase(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// "A:" and the like: this file system has no drives.
+bool hasDrive(const std::string& name) {
+    return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+}
+
+std::string toOsPath(const std::string& cp437) {
+    std::string slashes = cp437;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    return cp437ToUtf8(slashes);
+}
+
+// The CP437 form of a name from the disk; false when CP437 cannot show it exactly, so that
+// the name could not be typed back.
+bool fromOsName(const std::string& utf8, std::string& cp437) {
+    cp437 = utf8ToCp437(utf8);
+    return cp437ToUtf8(cp437) == utf8;
+}
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    if (directory.back() == '/') return directory + name;
+    return directory + "/" + name;
+}
+
+// The directory part of an OS path with its final "/", or empty.
+std::string directoryOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The one entry of directory whose name equals name apart from case, if there is exactly one.
+bool uniqueCaseMatch(const std::string& directory, const std::string& name, std::string& match) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return false;
+    const std::string wanted = folded(utf8ToCp437(name));
+    int count = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string shown;
+        if (!fromOsName(e->d_name, shown) || folded(shown) != wanted) continue;
+        match = e->d_name;
+        ++count;
+    }
+    ::closedir(dir);
+    return count == 1;
+}
+
+// Each part of the path that does not exist as written but exists once with other case is
+// replaced by that entry, as on a file system that ignores case.
+std::string resolveCase(const std::string& osPath) {
+    std::string resolved = !osPath.empty() && osPath[0] == '/' ? "/" : "";
+    std::size_t start = 0;
+    while (start <= osPath.size()) {
+        std::size_t end = osPath.find('/', start);
+        if (end == std::string::npos) end = osPath.size();
+        std::string part = osPath.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) continue;
+        std::string candidate = joinPath(resolved, part);
+        struct stat st;
+        std::string match;
+        if (part != "." && part != ".." && ::lstat(candidate.c_str(), &st) != 0 &&
+            uniqueCaseMatch(resolved, part, match))
+            candidate = joinPath(resolved, match);
+        resolved = candidate;
+    }
+    return resolved;
+}
+
+// The OS path of a file name typed by the user, or an errno value.
+int resolveName(const std::string& name, std::string& path) {
+    if (name.empty()) return ENOENT;
+    if (hasDrive(name)) return ENODEV;
+    if (name.find_first_of("*?") != std::string::npos) return EINVAL;
+    if (isSeparator(name.back())) return EISDIR;
+    path = resolveCase(toOsPath(name));
+    return 0;
+}
+
+// Follows symbolic links to the file that is to be written; a missing file ends the chain.
+int followLinks(std::string& path) {
+    for (int depth = 0; depth < MaxLinkDepth; ++depth) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode)) return 0;
+        std::string target(static_cast<std::size_t>(st.st_size) + 256, '\0');
+        ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) return errno;
+        target.resize(static_cast<std::size_t>(length));
+        path = target[0] == '/' ? target : directoryOf(path) + target;
+    }
+    return ELOOP;
+}
+
+// A new, empty file beside path, hidden from the listing, that nobody else has opened.
+int createTemporary(const std::string& path, std::string& temporary) {
+    static unsigned counter = 0;
+    const std::string base = path.substr(directoryOf(path).size()).substr(0, 200);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = directoryOf(path) + "." + base + ".karel-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter++);
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n =
+            ::pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a file system that cannot sync a directory has nothing
+// more to offer, so its refusal is not an error.
+void syncDirectory(const std::string& path) {
+    std::string directory = directoryOf(path);
+    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The new file goes to the disk in full, then takes the old one's place in one step.
+int writeAndReplace(FileHandle& file) {
+    int error = 0;
+    if (!writeAll(file.descriptor, file.content) || ::fsync(file.descriptor) != 0) error = errno;
+    if (::close(file.descriptor) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(file.temporary.c_str(), file.path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(file.temporary.c_str());
+        return error;
+    }
+    syncDirectory(file.path);
+    return 0;
+}
+
+// Where no new file can be made, the old one is overwritten; the room is reserved first, so a
+// full disk fails before any byte changes.
+int writeInPlace(FileHandle& file) {
+    int fd = file.descriptor;
+    const auto size = static_cast<off_t>(file.content.size());
+    int error = 0;
+    if (size > 0 && ::fallocate(fd, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+        error = errno;
+    if (error == 0 &&
+        (!writeAll(fd, file.content) || ::ftruncate(fd, size) != 0 || ::fsync(fd) != 0))
+        error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+void finishWriting(FileHandle& file) {
+    if (pendingError != 0) {
+        ::close(file.descriptor);
+        if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+        return;
+    }
+    int error = file.inPlace ? writeInPlace(file) : writeAndReplace(file);
+    if (error != 0) fail(error);
+}
+
+bool refill(FileHandle& file) {
+    if (file.physicalEnd) return false;
+    file.buffer.resize(ReadChunk);
+    file.bufferPosition = 0;
+    ssize_t n;
+    do {
+        n = ::read(file.descriptor, file.buffer.data(), file.buffer.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) fail(errno);
+    if (n <= 0) {
+        file.physicalEnd = true;
+        file.buffer.clear();
+        return false;
+    }
+    file.buffer.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+bool peek(FileHandle& file, char& c) {
+    if (file.bufferPosition >= file.buffer.size() && !refill(file)) return false;
+    c = file.buffer[file.bufferPosition];
+    return true;
+}
+
+bool readable(const FileHandle& file) {
+    return pendingError == 0 && file.descriptor >= 0 && !file.writing;
+}
+
+bool writable(const FileHandle& file) {
+    return pendingError == 0 && file.descriptor >= 0 && file.writing;
+}
+
+// Splits a name for DOS matching: "." and ".." have no extension.
+std::pair<std::string, std::string> nameAndExtension(const std::string& s) {
+    std::size_t dot = s.rfind('.');
+    if (s == "." || s == ".." || dot == std::string::npos) return {s, ""};
+    return {s.substr(0, dot), s.substr(dot + 1)};
+}
+
+bool matchesPart(const std::string& pattern, const std::string& name) {
+    std::size_t n = 0;
+    for (char p : pattern) {
+        if (p == '*') return true;
+        if (p == '?') {
+            if (n < name.size()) ++n;
+            continue;
+        }
+        if (n >= name.size() ||
+            foldCase(static_cast<std::uint8_t>(p)) != foldCase(static_cast<std::uint8_t>(name[n])))
+            return false;
+        ++n;
+    }
+    return n == name.size();
+}
+
+bool isDirectory(const std::string& directory, const dirent& e) {
+    if (e.d_type == DT_DIR) return true;
+    if (e.d_type != DT_LNK && e.d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    return ::stat(joinPath(directory, e.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// "." and ".." first, then descending by name without regard to case.
+bool searchOrder(const DirectoryEntry& a, const DirectoryEntry& b) {
+    auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
+    if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
+    return std::make_tuple(folded(a.name), a.name) > std::make_tuple(folded(b.name), b.name);
+}
+
+void collectEntries(std::vector<DirectoryEntry>& entries, const std::string& pattern) {
+    std::size_t split = pattern.find_last_of("/\\");
+    std::string namePattern = pattern;
+    std::string directory;
+    if (split != std::string::npos) {
+        namePattern = pattern.substr(split + 1);
+        directory = resolveCase(toOsPath(pattern.substr(0, split + 1)));
+    }
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* e = ::readdir(dir)) {
+        DirectoryEntry entry;
+        if (!fromOsName(e->d_name, entry.name)) continue;
+        bool hidden = entry.name[0] == '.' && entry.name != "." && entry.name != "..";
+        if (hidden || !matchesWildcards(namePattern, entry.name)) continue;
+        entry.directory = isDirectory(directory, *e);
+        entries.push_back(entry);
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), searchOrder);
+}
+
+}  // namespace
+
+int takeFileError() {
+    int error = pendingError;
+    pendingError = 0;
+    return error;
+}
+
+bool fileErrorPending() {
+    return pendingError != 0;
+}
+
+bool openForReading(FileHandle& file, const std::string& name) {
+    file = FileHandle{};
+    if (pendingError != 0) return false;
+    std::string path;
+    if (int error = resolveName(name, path)) return fail(error);
+    // Not blocking: a named pipe must fail like any other file that is not a plain file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    struct stat st;
+    int error = ::fstat(fd, &st) != 0 ? errno
+                : S_ISDIR(st.st_mode) ? EISDIR
+                : S_ISREG(st.st_mode) ? 0
+                                      : EINVAL;
+    if (error != 0) {
+        ::close(fd);
+        return fail(error);
+    }
+    file.descriptor = fd;
+    return true;
+}
+
+bool createForWriting(FileHandle& file, const std::string& name) {
+    file = FileHandle{};
+    if (pendingError != 0) return false;
+    std::string path;
+    if (int error = resolveName(name, path)) return fail(error);
+    if (int error = followLinks(path)) return fail(error);
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return fail(errno);
+    if (exists && !S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    file.writing = true;
+    file.path = path;
+    int fd = createTemporary(path, file.temporary);
+    if (fd >= 0) {
+        file.descriptor = fd;
+        // The new file takes the old one's permission bits.
+        if (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) return true;
+        int error = errno;
+        ::close(fd);
+        ::unlink(file.temporary.c_str());
+        file = FileHandle{};
+        return fail(error);
+    }
+    int error = errno;
+    file.temporary.clear();
+    if (exists && (error == EACCES || error == EPERM)) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            file.descriptor = fd;
+            file.inPlace = true;
+            return true;
+        }
+        error = errno;
+    }
+    file = FileHandle{};
+    return fail(error);
+}
+
+void closeFile(FileHandle& file) {
+    if (file.descriptor >= 0) {
+        if (file.writing)
+            finishWriting(file);
+        else
+            ::close(file.descriptor);
+    }
+    file = FileHandle{};
+}
+
+bool endOfText(FileHandle& file) {
+    char c;
+    return !readable(file) || !peek(file, c) || c == CtrlZ;
+}
+
+bool readTextLine(FileHandle& file, std::string& line, std::size_t maxLength) {
+    line.clear();
+    if (endOfText(file)) return false;
+    char c;
+    while (peek(file, c) && c != CtrlZ) {
+        ++file.bufferPosition;
+        if (c == '\r') {
+            if (peek(file, c) && c == '\n') ++file.bufferPosition;
+            break;
+        }
+        if (c == '\n') break;
+        if (line.size() < maxLength) line += c;
+    }
+    return pendingError == 0;
+}
+
+void writeTextLine(FileHandle& file, const std::string& line) {
+    if (!writable(file)) return;
+    file.content += line;
+    file.content += "\r\n";
+}
+
+bool readRecord(FileHandle& file, void* record, std::size_t size) {
+    if (!readable(file)) return false;
+    std::string bytes;
+    char c;
+    while (bytes.size() < size && peek(file, c)) {
+        std::size_t take = std::min(size - bytes.size(), file.buffer.size() - file.bufferPosition);
+        bytes.append(file.buffer.data() + file.bufferPosition, take);
+        file.bufferPosition += take;
+    }
+    if (bytes.size() < size) return fail(pendingError != 0 ? pendingError : ENODATA);
+    std::memcpy(record, bytes.data(), size);
+    return true;
+}
+
+void writeRecord(FileHandle& file, const void* record, std::size_t size) {
+    if (!writable(file)) return;
+    file.content.append(static_cast<const char*>(record), size);
+}
+
+bool findFirst(DirectorySearch& search, const std::string& pattern, DirectoryEntry& entry) {
+    search = DirectorySearch{};
+    if (!hasDrive(pattern)) collectEntries(search.entries, pattern);
+    return findNext(search, entry);
+}
+
+bool findNext(DirectorySearch& search, DirectoryEntry& entry) {
+    if (search.next >= search.entries.size()) return false;
+    entry = search.entries[search.next++];
+    return true;
+}
+
+bool matchesWildcards(const std::string& pattern, const std::string& name) {
+    auto [patternName, patternExtension] = nameAndExtension(pattern);
+    auto [baseName, extension] = nameAndExtension(name);
+    return matchesPart(patternName, baseName) && matchesPart(patternExtension, extension);
+}
+
+}  // namespace platform

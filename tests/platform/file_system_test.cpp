@@ -1,0 +1,355 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using platform::FileHandle;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+// Every test starts and ends with nothing pending, so a leaked error shows where it began.
+class FileSystem : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(platform::takeFileError(), 0); }
+    void TearDown() override { EXPECT_EQ(platform::takeFileError(), 0); }
+
+    std::vector<std::string> readLines(const std::string& name) {
+        FileHandle f;
+        std::vector<std::string> lines;
+        if (platform::openForReading(f, name)) {
+            std::string line;
+            while (!platform::endOfText(f) && platform::readTextLine(f, line, 255))
+                lines.push_back(line);
+        }
+        platform::closeFile(f);
+        return lines;
+    }
+
+    // One whole save as the program's routines do it; true when nothing failed.
+    bool saveLines(const std::string& name, const std::vector<std::string>& lines) {
+        FileHandle f;
+        platform::createForWriting(f, name);
+        for (const std::string& line : lines) platform::writeTextLine(f, line);
+        platform::closeFile(f);
+        return platform::takeFileError() == 0;
+    }
+
+    TempDir dir;
+};
+
+struct LineCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+class TextLines : public FileSystem, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(TextLines, SplitAtEveryKindOfLineEndAndStopAtCtrlZ) {
+    dir.write("t.kgb", GetParam().bytes);
+    EXPECT_EQ(readLines(dir.at("t.kgb")), GetParam().lines);
+}
+
+const std::string A300(300, 'a');
+const std::string A255(255, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, TextLines,
+    ::testing::Values(
+        LineCase{"empty", "", {}}, LineCase{"crlf", "A\r\nB\r\n", {"A", "B"}},
+        LineCase{"no final end", "A\r\nB", {"A", "B"}}, LineCase{"lf only", "A\nB\n", {"A", "B"}},
+        LineCase{"cr only", "A\rB\r", {"A", "B"}}, LineCase{"cr cr lf", "A\r\r\nB", {"A", "", "B"}},
+        LineCase{"lf cr", "A\n\rB", {"A", "", "B"}},
+        LineCase{"empty lines kept", "\r\n\r\nX\r\n", {"", "", "X"}},
+        LineCase{"ctrl z mid line",
+                 "AB\x1A"
+                 "CD\r\n",
+                 {"AB"}},
+        LineCase{"ctrl z after line", "A\r\n\x1A\r\nB", {"A"}}, LineCase{"ctrl z only", "\x1A", {}},
+        LineCase{"long line cut, rest skipped", A300 + "\r\nX", {A255, "X"}},
+        // The CR is the last byte of the first read, the LF the first of the next.
+        LineCase{"cr lf across reads", std::string(4095, 'a') + "\r\nB", {A255, "B"}},
+        LineCase{"cp437 bytes as they are", "\x84\x94\x8E\r\n", {"\x84\x94\x8E"}}),
+    [](const auto& testCase) {
+        std::string name = testCase.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+TEST_F(FileSystem, WritesEachLineWithCrLfAndNothingElse) {
+    ASSERT_TRUE(saveLines(dir.at("out.kgb"), {"BEGINNING-OF-PROGRAM", "", "  MOVE;\x84"}));
+    EXPECT_EQ(dir.read("out.kgb"), "BEGINNING-OF-PROGRAM\r\n\r\n  MOVE;\x84\r\n");
+    ASSERT_TRUE(saveLines(dir.at("out.kgb"), {}));
+    EXPECT_EQ(dir.read("out.kgb"), "");
+}
+
+TEST_F(FileSystem, RecordIsReadWholeOrNotAtAll) {
+    const std::string record = "0123456789";
+    struct Case {
+        std::string file;
+        bool ok;
+    } cases[] = {{record, true}, {record + "extra", true}, {"012345678", false}, {"", false}};
+    for (const Case& c : cases) {
+        dir.write("w.kar", c.file);
+        char buffer[10];
+        std::fill(std::begin(buffer), std::end(buffer), '#');
+        FileHandle f;
+        platform::openForReading(f, dir.at("w.kar"));
+        EXPECT_EQ(platform::readRecord(f, buffer, sizeof buffer), c.ok) << c.file;
+        platform::closeFile(f);
+        EXPECT_EQ(platform::takeFileError() == 0, c.ok) << c.file;
+        EXPECT_EQ(std::string(buffer, 10), c.ok ? record : std::string(10, '#')) << c.file;
+    }
+    FileHandle f;
+    platform::createForWriting(f, dir.at("w.kar"));
+    platform::writeRecord(f, record.data(), record.size());
+    platform::closeFile(f);
+    EXPECT_EQ(dir.read("w.kar"), record);
+}
+
+TEST_F(FileSystem, FirstFailureStaysPendingAndLaterStepsDoNothing) {
+    FileHandle in;
+    EXPECT_FALSE(platform::openForReading(in, dir.at("missing.kgb")));
+    std::string line;
+    EXPECT_FALSE(platform::readTextLine(in, line, 255));
+    FileHandle out;
+    EXPECT_FALSE(platform::createForWriting(out, dir.at("new.kgb")));
+    platform::writeTextLine(out, "X");
+    platform::closeFile(out);
+    platform::closeFile(in);
+    EXPECT_EQ(platform::takeFileError(), ENOENT);
+    EXPECT_EQ(platform::takeFileError(), 0);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+TEST_F(FileSystem, OpeningWhatIsNotAPlainFileFails) {
+    dir.makeDirectory("SUB");
+    dir.write("ok.kgb", "x");
+    ASSERT_EQ(::mkfifo(dir.at("pipe.kgb").c_str(), 0644), 0);
+    FileHandle missing;
+    EXPECT_FALSE(platform::openForReading(missing, dir.at("missing.kgb")));
+    EXPECT_EQ(platform::takeFileError(), ENOENT);
+    const std::string names[] = {
+        dir.at("SUB"), dir.at("*.kgb"), dir.at("ok.kg?"),   "C:" + dir.at("ok.kgb"),
+        "A:ok.kgb",    dir.at("SUB/"),  dir.at("pipe.kgb"), ""};
+    for (const std::string& name : names) {
+        FileHandle f;
+        EXPECT_FALSE(platform::openForReading(f, name)) << name;
+        platform::closeFile(f);
+        EXPECT_NE(platform::takeFileError(), 0) << name;
+        EXPECT_FALSE(saveLines(name, {"X"})) << name;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"SUB", "ok.kgb", "pipe.kgb"}));
+    EXPECT_EQ(dir.names("SUB"), std::vector<std::string>{});
+}
+
+TEST_F(FileSystem, NamesMatchWithoutRegardToCaseAndBackslashSeparates) {
+    dir.makeDirectory("Robot");
+    dir.write("Robot/Kierros.kgb", "MOVE;\r\n");
+    dir.write("Robot/\xC3\xA4ij\xC3\xA4.kgb", "TURNLEFT;\r\n");  // äijä in UTF-8 on the disk
+    EXPECT_EQ(readLines(dir.at("ROBOT\\KIERROS.KGB")), std::vector<std::string>{"MOVE;"});
+    // Typed in CP437 with the capital letters.
+    EXPECT_EQ(readLines(dir.at("robot/\x8EIJ\x8E.KGB")), std::vector<std::string>{"TURNLEFT;"});
+    // Saving under another case replaces the one file rather than adding a second.
+    ASSERT_TRUE(saveLines(dir.at("robot/KIERROS.KGB"), {"TURNOFF"}));
+    EXPECT_EQ(dir.read("Robot/Kierros.kgb"), "TURNOFF\r\n");
+    EXPECT_EQ(dir.names("Robot").size(), 2u);
+}
+
+TEST_F(FileSystem, TwoNamesThatDifferOnlyInCaseAreNotGuessedBetween) {
+    dir.write("a.kgb", "lower\r\n");
+    dir.write("A.KGB", "upper\r\n");
+    EXPECT_EQ(readLines(dir.at("a.kgb")), std::vector<std::string>{"lower"});
+    EXPECT_EQ(readLines(dir.at("A.Kgb")), std::vector<std::string>{});
+    EXPECT_EQ(platform::takeFileError(), ENOENT);
+}
+
+TEST_F(FileSystem, SavingKeepsPermissionBitsAndSymbolicLinks) {
+    dir.write("mode.kgb", "old\r\n");
+    ::chmod(dir.at("mode.kgb").c_str(), 0640);
+    ASSERT_TRUE(saveLines(dir.at("mode.kgb"), {"new"}));
+    EXPECT_EQ(fs::status(dir.at("mode.kgb")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    dir.makeDirectory("real");
+    dir.write("real/target.kgb", "old\r\n");
+    fs::create_symlink("real/target.kgb", dir.at("link.kgb"));
+    ASSERT_TRUE(saveLines(dir.at("link.kgb"), {"through the link"}));
+    EXPECT_TRUE(fs::is_symlink(dir.at("link.kgb")));
+    EXPECT_EQ(dir.read("real/target.kgb"), "through the link\r\n");
+
+    // A link whose file does not exist yet creates that file.
+    fs::create_symlink("real/later.kgb", dir.at("dangling.kgb"));
+    ASSERT_TRUE(saveLines(dir.at("dangling.kgb"), {"x"}));
+    EXPECT_TRUE(fs::is_symlink(dir.at("dangling.kgb")));
+    EXPECT_EQ(dir.read("real/later.kgb"), "x\r\n");
+    EXPECT_EQ(dir.names("real"), (std::vector<std::string>{"later.kgb", "target.kgb"}));
+}
+
+TEST_F(FileSystem, NewFileGetsTheUsualModeAndNoTemporaryStays) {
+    mode_t mask = ::umask(022);
+    ASSERT_TRUE(saveLines(dir.at("fresh.kgb"), {"a"}));
+    ::umask(mask);
+    EXPECT_EQ(fs::status(dir.at("fresh.kgb")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"fresh.kgb"});
+}
+
+// Runs body as an ordinary user where the tests run as root, whom permission bits do not stop.
+bool asOrdinaryUser(const std::function<bool()>& body) {
+    if (::geteuid() != 0) return body();
+    pid_t child = ::fork();
+    if (child == 0) {
+        bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && body();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileSystem, ReadOnlyDirectoryKeepsOldFileOrWritesItInPlace) {
+    dir.makeDirectory("ro");
+    dir.write("ro/locked.kgb", "old bytes\r\n");
+    dir.write("ro/open.kgb", "old bytes\r\n");
+    ::chmod(dir.at("ro/locked.kgb").c_str(), 0444);
+    ::chmod(dir.at("ro/open.kgb").c_str(), 0666);
+    ::chmod(dir.at("ro").c_str(), 0555);
+    EXPECT_TRUE(asOrdinaryUser([&] {
+        bool lockedFails = !saveLines(dir.at("ro/locked.kgb"), {"new"});
+        bool newFails = !saveLines(dir.at("ro/brand-new.kgb"), {"new"});
+        bool openWritten = saveLines(dir.at("ro/open.kgb"), {"new"});
+        return lockedFails && newFails && openWritten;
+    }));
+    EXPECT_EQ(dir.read("ro/locked.kgb"), "old bytes\r\n");
+    EXPECT_EQ(dir.read("ro/open.kgb"), "new\r\n");
+    EXPECT_EQ(dir.names("ro"), (std::vector<std::string>{"locked.kgb", "open.kgb"}));
+}
+
+TEST_F(FileSystem, FileSizeLimitFailsTheSaveAndKeepsOldFile) {
+    const std::string old = "BEGINNING-OF-PROGRAM\r\n  TURNOFF\r\n";
+    dir.write("big.kgb", old);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    bool ok = saveLines(dir.at("big.kgb"), std::vector<std::string>(50, std::string(80, 'M')));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dir.read("big.kgb"), old);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"big.kgb"});
+}
+
+// A real full disk and a read-only file system: a small tmpfs in a mount namespace of a
+// child process, where the machine allows one.
+TEST_F(FileSystem, FullAndReadOnlyFileSystemsKeepOldFile) {
+    const std::string old(3000, 'o');
+    dir.makeDirectory("disk");
+    pid_t child = ::fork();
+    if (child == 0) {
+        const std::string disk = dir.at("disk");
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0)
+            ::_exit(2);
+        dir.write("disk/keep.kgb", old);
+        // Fill what is left, so that no new block can be had.
+        dir.write("disk/filler", std::string(64 * 1024, 'f'));
+        bool full =
+            !saveLines(disk + "/keep.kgb", std::vector<std::string>(100, old.substr(0, 80)));
+        bool fullIntact = dir.read("disk/keep.kgb") == old && dir.names("disk").size() == 2;
+        ::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+        bool readOnly = !saveLines(disk + "/keep.kgb", {"x"}) && dir.read("disk/keep.kgb") == old;
+        ::_exit(full && fullIntact && readOnly ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+struct WildcardCase {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+class Wildcards : public ::testing::TestWithParam<WildcardCase> {};
+
+TEST_P(Wildcards, MatchAsDosDoes) {
+    EXPECT_EQ(platform::matchesWildcards(GetParam().pattern, GetParam().name), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Wildcards,
+    ::testing::Values(
+        WildcardCase{"*.KGB", "kierros.kgb", true}, WildcardCase{"*.KGB", "Kierros.KGB", true},
+        WildcardCase{"*.KGB", "kierros.kar", false}, WildcardCase{"*.KGB", "kgb", false},
+        WildcardCase{"*.*", "README", true}, WildcardCase{"*.*", "a.b.c", true},
+        WildcardCase{"*", "README", true}, WildcardCase{"*", "a.kgb", false},
+        WildcardCase{"*.KGB", "a.b.kgb", true}, WildcardCase{"K?R*.KAR", "KARTTA.KAR", true},
+        WildcardCase{"K?R*.KAR", "KR.KAR", false}, WildcardCase{"AB??.KGB", "AB.KGB", true},
+        WildcardCase{"AB??.KGB", "ABCDE.KGB", false}, WildcardCase{"*A.KGB", "XYZ.KGB", true},
+        WildcardCase{"\x8E*.KGB", "\x84ij\x84.kgb", true}, WildcardCase{"*.*", "..", true},
+        WildcardCase{"*.KGB", "..", false}, WildcardCase{"X.KGB", "x.kgb", true},
+        WildcardCase{"", "x", false}));
+
+std::vector<std::string> search(const std::string& pattern) {
+    std::vector<std::string> out;
+    platform::DirectorySearch s;
+    platform::DirectoryEntry e;
+    for (bool more = platform::findFirst(s, pattern, e); more; more = platform::findNext(s, e))
+        out.push_back((e.directory ? "D " : "") + e.name);
+    return out;
+}
+
+TEST_F(FileSystem, SearchGivesDotsFirstThenDescendingNamesAndHidesDotFiles) {
+    for (const char* name : {"b.kgb", "A.KGB", "c.KGB", "notes.txt", "README", ".hidden.kgb",
+                             "a-very-long-program-name.kgb"})
+        dir.write(name, "");
+    for (const char* name : {"Sub", "alpha.d", ".git"}) dir.makeDirectory(name);
+    fs::create_symlink("Sub", dir.at("linked"));
+    EXPECT_EQ(
+        search(dir.path() + "/*.KGB"),
+        (std::vector<std::string>{"c.KGB", "b.kgb", "A.KGB", "a-very-long-program-name.kgb"}));
+    EXPECT_EQ(search(dir.path() + "\\*.*"),
+              (std::vector<std::string>{"D .", "D ..", "D Sub", "README", "notes.txt", "D linked",
+                                        "c.KGB", "b.kgb", "D alpha.d", "A.KGB",
+                                        "a-very-long-program-name.kgb"}));
+    EXPECT_EQ(search(dir.path() + "/*"),
+              (std::vector<std::string>{"D .", "D ..", "D Sub", "README", "D linked"}));
+}
+
+TEST_F(FileSystem, SearchOfDriveMissingDirectoryOrNoMatchFindsNothingQuietly) {
+    dir.write("x.kgb", "");
+    for (const std::string& pattern :
+         {std::string("C:*.*"), std::string("A:\\*.KGB"), dir.at("nowhere/*.*"), dir.at("*.KAR")})
+        EXPECT_EQ(search(pattern), std::vector<std::string>{}) << pattern;
+    EXPECT_EQ(platform::takeFileError(), 0);
+}
+
+TEST_F(FileSystem, SearchFindsTheDirectoryWhateverItsCase) {
+    dir.makeDirectory("Robot");
+    dir.write("Robot/one.kgb", "");
+    EXPECT_EQ(search(dir.path() + "/ROBOT/*.KGB"), std::vector<std::string>{"one.kgb"});
+}
+
+}  // namespace
