@@ -141,7 +141,7 @@ TEST_F(LongTaskLine, CanBeOverwrittenAndShortened) {
     s.run({keys::Ins});
     s.type("AB");
     s.run({keys::End, keys::Del, keys::Home, keys::Del, keys::Esc});
-    std::string expected = "B" + text.substr(2, 97);
+    std::string expected = std::string(1, 'B').append(text, 2, 97);
     EXPECT_EQ(taskLine(world::designedWorld, 1), expected);
     EXPECT_TRUE(world::worldModified);
 }
