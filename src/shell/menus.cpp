@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "text/text_commands.h"
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
@@ -60,6 +61,7 @@ bool refreshWorld() {
     return false;
 }
 
+<<<<<<< HEAD
 bool designWorld() {
     world::worldEditor();
     return false;
@@ -67,6 +69,10 @@ bool designWorld() {
 
 bool editTask() {
     world::editTaskText();
+=======
+bool editText() {
+    text::editTextCommand();
+>>>>>>> main
     return false;
 }
 
@@ -93,6 +99,7 @@ void worldMenu() {
 
 void textMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F2, editText},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,

@@ -2,6 +2,8 @@
 
 #include "platform/console.h"
 #include "shell/menus.h"
+#include "text/editor_pane.h"
+#include "text/text_commands.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/world_display.h"
@@ -24,8 +26,10 @@ void clearForExit() {
 int runKarel() {
     ui::lastKey = {};
     ui::initScreen();
+    text::initProgramText();
     world::initWorld();
     world::initWorldEditor();
+    text::initTextCommands();
     platform::disableBreak();
     mainMenu();
     clearForExit();

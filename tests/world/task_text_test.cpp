@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/session.h"
+#include "text/program_text.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/world.h"
@@ -110,6 +111,21 @@ TEST_F(TaskTextTest, ExistingLinesAreShownCentred) {
     EXPECT_EQ(s.rowText(14, 36, 45), " nurkkaan ");
     s.run({keys::Esc});
     EXPECT_FALSE(world::worldModified);
+}
+
+TEST_F(TaskTextTest, TextEditorShowsTheTaskCentredAndForgetsTheClosingKey) {
+    setTaskLine(1, "Kerää");
+    setTaskLine(2, "kaikki beeperit");
+    s.run({keys::F2, keys::F2});
+    platform::CellMemory before = platform::videoMemory();
+    s.run({keys::CtrlO});
+    EXPECT_EQ(s.rowText(12, 37, 43), " Kerää ");
+    EXPECT_EQ(s.rowText(13, 32, 48), " kaikki beeperit ");
+    EXPECT_EQ(s.rowText(14), std::string(80, ' '));
+    s.run({keys::plain('q')});
+    EXPECT_EQ(platform::videoMemory(), before);
+    EXPECT_EQ(text::getLine(1), "");
+    EXPECT_FALSE(text::textModified);
 }
 
 // A line longer than the editor allows can come from a world file: it stays whole unless the
