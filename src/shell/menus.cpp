@@ -61,7 +61,6 @@ bool refreshWorld() {
     return false;
 }
 
-<<<<<<< HEAD
 bool designWorld() {
     world::worldEditor();
     return false;
@@ -69,10 +68,11 @@ bool designWorld() {
 
 bool editTask() {
     world::editTaskText();
-=======
+    return false;
+}
+
 bool editText() {
     text::editTextCommand();
->>>>>>> main
     return false;
 }
 
