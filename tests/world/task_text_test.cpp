@@ -20,7 +20,9 @@ std::string taskLine(const world::World& w, int k) {
     return std::string(line.characters.begin(), line.characters.begin() + line.length);
 }
 
-void setTaskLine(int k, const std::string& text) {
+// The line as CP437 bytes; the text is given in UTF-8.
+void setTaskLine(int k, const std::string& utf8) {
+    std::string text = platform::utf8ToCp437(utf8);
     world::TaskLine& line = world::designedWorld.taskLines[static_cast<std::size_t>(k - 1)];
     line.length = static_cast<std::uint8_t>(text.size());
     std::copy(text.begin(), text.end(), line.characters.begin());
