@@ -3,6 +3,8 @@
 #include <span>
 
 #include "ui/boxes.h"
+#include "ui/help_viewer.h"
+#include "ui/helppages/help_pages.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
 #include "world/world_display.h"
@@ -58,12 +60,31 @@ bool refreshWorld() {
     return false;
 }
 
+bool showMainMenuHelp() {
+    ui::showHelp(ui::helppages::mainMenuHelp, ui::RightPane);
+    return false;
+}
+
+bool showWorldMenuHelp() {
+    ui::showHelp(ui::helppages::worldMenuHelp, ui::RightPane);
+    return false;
+}
+
+bool showTextMenuHelp() {
+    ui::showHelp(ui::helppages::textMenuHelp, ui::LeftPane);
+    return false;
+}
+
 }  // namespace
 
 void mainMenu() {
     static const MenuEntry entries[] = {
-        {ui::keys::F1, openWorldMenu}, {ui::keys::F2, openTextMenu},   {ui::keys::F3, run},
-        {ui::keys::F4, refreshWorld},  {ui::keys::CtrlP, confirmExit},
+        {ui::keys::F1, openWorldMenu},
+        {ui::keys::F2, openTextMenu},
+        {ui::keys::F3, run},
+        {ui::keys::F4, refreshWorld},
+        {ui::keys::CtrlA, showMainMenuHelp},
+        {ui::keys::CtrlP, confirmExit},
     };
     runMenu("PÄÄVALIKKO:"_cp,
             "F1=kenttä, F2=teksti, F3=ajo, F4=kentän päivitys, ^P=poistuminen, ^A=apu"_cp, entries);
@@ -71,6 +92,7 @@ void mainMenu() {
 
 void worldMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::CtrlA, showWorldMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("KENTTÄ:"_cp,
@@ -79,6 +101,7 @@ void worldMenu() {
 
 void textMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::CtrlA, showTextMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,
