@@ -2,12 +2,15 @@
 
 #include <span>
 
+#include "text/program_files.h"
+#include "text/text_commands.h"
 #include "ui/boxes.h"
 #include "ui/help_viewer.h"
 #include "ui/helppages/help_pages.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
 #include "world/world_display.h"
+#include "world/world_files.h"
 
 namespace shell {
 
@@ -55,8 +58,20 @@ bool run() {
     return false;
 }
 
+// A command after which the menu goes on.
+template <void (*command)()>
+bool andStay() {
+    command();
+    return false;
+}
+
 bool refreshWorld() {
     world::resetWorld();
+    return false;
+}
+
+bool editText() {
+    text::editTextCommand();
     return false;
 }
 
@@ -92,6 +107,9 @@ void mainMenu() {
 
 void worldMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F1, andStay<world::loadWorldCommand>},
+        {ui::keys::F3, andStay<world::saveWorldCommand>},
+        {ui::keys::F4, andStay<world::clearWorldCommand>},
         {ui::keys::CtrlA, showWorldMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
     };
@@ -101,6 +119,10 @@ void worldMenu() {
 
 void textMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F1, andStay<text::loadTextCommand>},
+        {ui::keys::F2, editText},
+        {ui::keys::F3, andStay<text::saveTextCommand>},
+        {ui::keys::F4, andStay<text::clearTextCommand>},
         {ui::keys::CtrlA, showTextMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
     };
@@ -111,8 +133,13 @@ void textMenu() {
 void runCommand() { ui::showLeftTitle("AJO:"_cp, true); }
 
 bool confirmExit() {
-    return ui::askYesNo("Olet nyt poistumassa Karelista."_cp,
-                        "Tahdotko todellakin suorittaa sen"_cp, "(K/E)?"_cp);
+    if (!ui::askYesNo("Olet nyt poistumassa Karelista."_cp, "Tahdotko todellakin suorittaa sen"_cp,
+                      "(K/E)?"_cp))
+        return false;
+    // Both questions are asked even when the first save did not happen, world first.
+    bool worldUnsaved = world::askToSaveWorld();
+    bool textUnsaved = text::askToSaveText();
+    return !worldUnsaved && !textUnsaved;
 }
 
 }  // namespace shell

@@ -2,9 +2,12 @@
 
 #include "platform/console.h"
 #include "shell/menus.h"
+#include "text/editor_pane.h"
+#include "text/text_commands.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/world_display.h"
+#include "world/world_files.h"
 
 namespace shell {
 
@@ -23,7 +26,10 @@ void clearForExit() {
 int runKarel() {
     ui::lastKey = {};
     ui::initScreen();
+    text::initProgramText();
     world::initWorld();
+    world::initWorldFiles();
+    text::initTextCommands();
     platform::disableBreak();
     mainMenu();
     clearForExit();

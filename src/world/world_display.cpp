@@ -23,6 +23,8 @@ constexpr std::uint8_t StreetGlyphs[2][2] = {{0x20, 0xC4}, {0xB3, 0xC5}};
 
 constexpr std::uint8_t KarelGlyphs[] = {0x1E, 0x10, 0x1F, 0x11};  // ▲ ► ▼ ◄
 
+constexpr int CounterOverflowX = 38;
+
 constexpr int paneRow(int y) { return y + 1; }
 
 }  // namespace
@@ -54,7 +56,14 @@ void drawKarel() {
         holdsBeepers(codeAt(workingWorld, x, y)) ? ui::colours.blinkAttr : ui::colours.brightAttr);
 }
 
-void showBeeperBag() { ui::showNumber(workingWorld.beeperBag); }
+// A negative bag from a file can take 11 characters and so reach place 38 of the top border.
+// That place is drawn again first, so no digit of a longer form stays behind when the bag
+// shrinks to 10 characters.
+void showBeeperBag() {
+    drawCell(CounterOverflowX, 1);
+    if (workingWorld.karelX == CounterOverflowX && workingWorld.karelY == 1) drawKarel();
+    ui::showNumber(workingWorld.beeperBag);
+}
 
 void resetWorld() {
     workingWorld = initialWorld;

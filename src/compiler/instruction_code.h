@@ -1,0 +1,106 @@
+#pragma once
+// The compiled program: a flat array of 5-byte records that the interpreter walks by index,
+// the table of new instructions (DEFINE-NEW-INSTRUCTION) and the main program's entry.
+//
+// Every record carries the source position of the word that produced it (line, first column,
+// length), so a run can highlight the word being carried out. All references between records
+// are absolute indices into `instructions`.
+//
+// Shapes laid down by the parser (indices grow to the right; [x] is an operand record, which is
+// never fetched as an instruction):
+//   primitive            OpMove..OpTurnOff
+//   call of number n     OpCall [opcode = n]
+//   IF without ELSE      OpIf [test] [T] then-part...                  T.line -> after then-part
+//   IF with ELSE         OpIf [test] [T] then-part... OpJump [J] else-part...
+//                                  T.line -> first record of else-part, J.line -> after it
+//   ITERATE              OpIterate [C] [E] body... OpReturn     C.line = count, E.line -> after
+//                                                                the OpReturn
+//   WHILE                OpWhile [test] [E] body... OpReturn     E.line -> after the OpReturn
+//   new instruction      body... OpReturn                        entry = first record of body
+//   main program         statements... OpReturn                  mainEntry = first record
+// A test record holds a test code (OpFrontIsClear..OpNotFacingWest, OpAnyBeepersInBeeperbag,
+// OpNoBeepersInBeeperbag) in `opcode`; an operand record holds OpOperand in `opcode` and its
+// value in `line`. New instructions come first in the array, in text order; the main program
+// last (at index 0 when there are none).
+
+#include <array>
+#include <cstdint>
+
+#include "ui/text.h"
+
+namespace compiler {
+
+enum Opcode : std::uint8_t {
+    OpOperand = 0,
+    OpMove = 1,
+    OpTurnLeft = 2,
+    OpPickBeeper = 3,
+    OpPutBeeper = 4,
+    OpTurnOff = 5,
+    OpFrontIsClear = 6,
+    OpFrontIsBlocked = 7,
+    OpLeftIsClear = 8,
+    OpLeftIsBlocked = 9,
+    OpRightIsClear = 10,
+    OpRightIsBlocked = 11,
+    OpNextToABeeper = 12,
+    OpNotNextToABeeper = 13,
+    OpFacingNorth = 14,
+    OpNotFacingNorth = 15,
+    OpFacingSouth = 16,
+    OpNotFacingSouth = 17,
+    OpFacingEast = 18,
+    OpNotFacingEast = 19,
+    OpFacingWest = 20,
+    OpNotFacingWest = 21,
+    OpCall = 22,
+    OpIf = 23,
+    OpJump = 24,
+    OpIterate = 25,
+    OpWhile = 26,
+    OpReturn = 27,
+    OpAnyBeepersInBeeperbag = 28,
+    OpNoBeepersInBeeperbag = 29,
+};
+
+// One compiled record. In an operand record `line` holds the operand (a count or an index);
+// in the record after OpCall, `opcode` holds the called instruction's number (1-100). The
+// record is packed to 5 bytes: read and write its fields by value, never through a reference.
+struct [[gnu::packed]] Instruction {
+    std::uint8_t opcode;
+    std::uint8_t column;  // first column of the word, 1-based
+    std::int16_t line;    // source line, 1-based; or the operand
+    std::uint8_t length;  // characters of the word
+};
+static_assert(sizeof(Instruction) == 5);
+
+constexpr int InstructionCapacity = 4251;
+constexpr int MaxUserInstructions = 100;
+constexpr int MaxNameLength = 80;
+
+struct UserInstruction {
+    ui::Text name;  // upper case, as written
+    std::int16_t entry;
+};
+
+// Slots at or beyond instructionCount are never read.
+extern std::array<Instruction, InstructionCapacity> instructions;
+extern int instructionCount;
+// Numbered 1..MaxUserInstructions; slot 0 is unused so that a call's number is its index.
+extern std::array<UserInstruction, MaxUserInstructions + 1> userInstructions;
+extern int userInstructionCount;
+extern std::int16_t mainEntry;
+
+// Start of a compile: no records, no new instructions, mainEntry 0.
+void resetInstructionTables();
+// Appends a record stamped with the scanner's current word; a full array is reported once
+// and nothing is written.
+void emitInstruction(std::uint8_t opcode);
+void emitOperand(std::int16_t value);
+// Points the operand record at index to the next free slot (a forward jump target). A
+// placeholder that a full array never wrote is left alone.
+void patchTarget(int index);
+// The number (1..100) of the new instruction named like the scanner's current word, or 0.
+int findUserInstruction();
+
+}  // namespace compiler

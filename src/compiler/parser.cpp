@@ -1,0 +1,277 @@
+#include "compiler/parser.h"
+
+#include "compiler/compile_errors.h"
+#include "compiler/instruction_code.h"
+#include "compiler/keywords.h"
+#include "compiler/scanner.h"
+
+namespace compiler {
+
+namespace {
+
+using ui::operator""_cp;
+
+// Messages are constants so that the recursive rules keep no temporaries on their frames:
+// nesting goes as deep as the text allows.
+const ui::Text NoBeginningOfProgram = "Ohjelma alkaa aina sanalla BEGINNING-OF-PROGRAM"_cp;
+const ui::Text NoBeginningOfExecution = "BEGINNING-OF-EXECUTION puuttuu"_cp;
+const ui::Text NoEndOfExecution = "END-OF-EXECUTION puuttuu tai ; on väärin"_cp;
+const ui::Text NoEndOfProgram = "END-OF-PROGRAM tai ; puuttuu"_cp;
+const ui::Text WordsAfterEnd = "Ohjelman viimeinen käsky on AINA END-OF-PROGRAM"_cp;
+const ui::Text NoAs = "DEFINE-NEW-INSTRUCTIONin AS puuttuu"_cp;
+const ui::Text NoSemicolon = "; puuttuu"_cp;
+const ui::Text DefinedTwice = "Tämä sana yritetään määritellä toiseen kertaan"_cp;
+const ui::Text ReservedName = "Aliohjelman nimeksi määritellään varattu sana"_cp;
+const ui::Text TooManyDefinitions = "Olet määritellyt liian monta uutta käskyä"_cp;
+const ui::Text TypingError = "Kirjoitusvirhe"_cp;
+const ui::Text NoBegin = "BEGIN puuttuu tai kirjoitusvirhe"_cp;
+const ui::Text NoEndOfBlock = "END tai ; puuttuu tai kirjoitusvirhe"_cp;
+const ui::Text NoTerminator = "END tai ; puuttuu"_cp;
+const ui::Text NoThen = "THEN puuttuu"_cp;
+const ui::Text NoElseOrTerminator = "ELSE, END tai ; puuttuu"_cp;
+const ui::Text BadTest = "Virheellinen vertailukomento"_cp;
+const ui::Text BadCount = "Toistojen lukumäärässä virhe"_cp;
+const ui::Text NoTimes = "TIMES puuttuu"_cp;
+const ui::Text NoDo = "DO puuttuu"_cp;
+
+bool parseStatement();
+bool parseStatementOrBlock();
+
+// The value of a digit in base 10 or 16; -1 for any other character.
+int digitValue(char c, int base) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// count: ["+" | "-"] (decimal digits | "$" hexadecimal digits)
+// The count lives in a 16-bit operand: one outside -32768..32767 is refused rather than
+// stored as some other number.
+bool readCount(std::int16_t& count) {
+    const ui::Text& word = currentWord;
+    std::size_t at = 0;
+    bool negative = word[at] == '-';
+    if (word[at] == '+' || word[at] == '-') ++at;
+    int base = 10;
+    if (at < word.size() && word[at] == '$') {
+        base = 16;
+        ++at;
+    }
+    if (at == word.size()) return false;
+    long value = 0;
+    for (; at < word.size(); ++at) {
+        int digit = digitValue(word[at], base);
+        if (digit < 0) return false;
+        value = value * base + digit;
+        if (value > 32768) return false;  // already out of range, whatever follows
+    }
+    if (negative) value = -value;
+    if (value > 32767) return false;
+    count = static_cast<std::int16_t>(value);
+    return true;
+}
+
+// terminator: ";" | END | ELSE | END-OF-EXECUTION | END-OF-PROGRAM
+bool isTerminator() {
+    return currentIsSemicolon() || currentIs(KwEnd) || currentIs(KwElse) ||
+           currentIs(KwEndOfExecution) || currentIs(KwEndOfProgram);
+}
+
+// primitive: MOVE | TURNLEFT | PICKBEEPER | PUTBEEPER | TURNOFF
+bool parsePrimitive() {
+    for (Keyword primitive : {KwMove, KwTurnLeft, KwPickBeeper, KwPutBeeper, KwTurnOff}) {
+        if (currentIs(primitive)) {
+            emitInstruction(static_cast<std::uint8_t>(primitive));
+            return true;
+        }
+    }
+    return false;
+}
+
+// call: the name of a new instruction already in the table
+bool parseCall() {
+    int number = findUserInstruction();
+    if (number == 0) return false;
+    emitInstruction(OpCall);
+    emitInstruction(static_cast<std::uint8_t>(number));
+    return true;
+}
+
+// test: one of the 18 test words, FRONT-IS-CLEAR .. NO-BEEPERS-IN-BEEPERBAG
+bool parseTest() {
+    for (int k = KwFrontIsClear; k <= KwNoBeepersInBeeperbag; ++k) {
+        Keyword test = static_cast<Keyword>(k);
+        if (currentIs(test)) {
+            emitInstruction(static_cast<std::uint8_t>(testCode(test)));
+            return true;
+        }
+    }
+    return reportError(BadTest);
+}
+
+// body: statement-or-block terminator (the terminator is left for the enclosing rule)
+bool parseBody() {
+    nextWord();
+    if (!parseStatementOrBlock()) return false;
+    nextWord();
+    return isTerminator() || reportError(NoTerminator);
+}
+
+// statement-list: [statement {";" statement}] [";"]
+void parseStatementList() {
+    while (parseStatement() && nextIsSemicolon()) nextWord();
+    if (!isReservedWord()) reportError(TypingError);
+}
+
+// block: BEGIN statement-list END
+bool parseBlock() {
+    if (!currentIs(KwBegin)) return reportError(NoBegin);
+    nextWord();
+    parseStatementList();
+    return currentIs(KwEnd) || reportError(NoEndOfBlock);
+}
+
+// statement-or-block: statement | block
+bool parseStatementOrBlock() { return parseStatement() || parseBlock(); }
+
+// if: IF test THEN statement-or-block (ELSE body | terminator)
+bool parseIf() {
+    if (!currentIs(KwIf)) return false;
+    emitInstruction(OpIf);
+    nextWord();
+    if (!parseTest()) return false;
+    int falseTarget = instructionCount;
+    emitInstruction(OpOperand);
+    nextWord();
+    if (!currentIs(KwThen)) return reportError(NoThen);
+    nextWord();
+    if (!parseStatementOrBlock()) return false;
+    patchTarget(falseTarget);
+    if (nextIsSemicolon()) {
+        pushBackWord();
+        return true;
+    }
+    if (!currentIs(KwElse)) {
+        bool ended = isTerminator() || reportError(NoElseOrTerminator);
+        pushBackWord();
+        return ended;
+    }
+    emitInstruction(OpJump);
+    int endTarget = instructionCount;
+    emitInstruction(OpOperand);
+    patchTarget(falseTarget);
+    if (!parseBody()) return false;
+    patchTarget(endTarget);
+    pushBackWord();
+    return true;
+}
+
+// iterate: ITERATE count TIMES body
+bool parseIterate() {
+    if (!currentIs(KwIterate)) return false;
+    emitInstruction(OpIterate);
+    nextWord();
+    std::int16_t count = 0;
+    if (!readCount(count)) return reportError(BadCount);
+    emitOperand(count);
+    nextWord();
+    if (!currentIs(KwTimes)) return reportError(NoTimes);
+    int exitTarget = instructionCount;
+    emitInstruction(OpOperand);
+    if (!parseBody()) return false;
+    emitInstruction(OpReturn);
+    patchTarget(exitTarget);
+    pushBackWord();
+    return true;
+}
+
+// while: WHILE test DO body
+bool parseWhile() {
+    if (!currentIs(KwWhile)) return false;
+    emitInstruction(OpWhile);
+    nextWord();
+    if (!parseTest()) return false;
+    nextWord();
+    if (!currentIs(KwDo)) return reportError(NoDo);
+    int exitTarget = instructionCount;
+    emitInstruction(OpOperand);
+    if (!parseBody()) return false;
+    emitInstruction(OpReturn);
+    patchTarget(exitTarget);
+    pushBackWord();
+    return true;
+}
+
+// statement: if | while | iterate | primitive | call
+bool parseStatement() {
+    return parseIf() || parseWhile() || parseIterate() || parsePrimitive() || parseCall();
+}
+
+// name: a letter, then letters, digits and "-"; not reserved, not defined before
+bool registerUserInstruction() {
+    if (!checkNameCharacters()) return false;
+    if (findUserInstruction() != 0) return reportError(DefinedTwice);
+    if (isReservedWord()) return reportError(ReservedName);
+    if (userInstructionCount == MaxUserInstructions) return reportError(TooManyDefinitions);
+    UserInstruction& added = userInstructions[++userInstructionCount];
+    added.name.assign(currentWord, 0, MaxNameLength);
+    added.entry = static_cast<std::int16_t>(instructionCount);
+    return true;
+}
+
+// definition: DEFINE-NEW-INSTRUCTION name AS body ";"  (the ";" may be the body's terminator)
+bool parseDefinition() {
+    if (!currentIs(KwDefineNewInstruction)) return false;
+    nextWord();
+    if (!registerUserInstruction()) return false;
+    nextWord();
+    if (!currentIs(KwAs)) return reportError(NoAs);
+    if (!parseBody()) return false;
+    emitInstruction(OpReturn);
+    return currentIsSemicolon() || nextIsSemicolon() || reportError(NoSemicolon);
+}
+
+// end-of-program: END-OF-PROGRAM, then the end of the text
+bool parseEndOfProgram() {
+    if (!currentIs(KwEndOfProgram)) return reportError(NoEndOfProgram);
+    nextWord();
+    if (!atEndOfText()) return reportError(WordsAfterEnd);
+    emitInstruction(OpReturn);
+    return true;
+}
+
+}  // namespace
+
+// program: BEGINNING-OF-PROGRAM (statement-list | definition {definition}
+//          BEGINNING-OF-EXECUTION statement-list END-OF-EXECUTION) end-of-program
+bool parseProgram() {
+    nextWord();
+    if (!currentIs(KwBeginningOfProgram)) return reportError(NoBeginningOfProgram);
+    nextWord();
+    if (!parseDefinition()) {
+        parseStatementList();
+        return parseEndOfProgram();
+    }
+    do nextWord();
+    while (parseDefinition());
+    if (!currentIs(KwBeginningOfExecution)) return reportError(NoBeginningOfExecution);
+    mainEntry = static_cast<std::int16_t>(instructionCount);
+    nextWord();
+    parseStatementList();
+    if (!currentIs(KwEndOfExecution)) return reportError(NoEndOfExecution);
+    nextWord();
+    return parseEndOfProgram();
+}
+
+void resetCompiler() {
+    resetScanner();
+    resetInstructionTables();
+    stopFlag = false;
+}
+
+bool compileProgram() {
+    resetCompiler();
+    return parseProgram() && !stopFlag;
+}
+
+}  // namespace compiler

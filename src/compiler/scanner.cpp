@@ -1,0 +1,105 @@
+#include "compiler/scanner.h"
+
+#include "compiler/compile_errors.h"
+#include "text/program_text.h"
+
+namespace compiler {
+
+using ui::operator""_cp;
+
+const ui::Text EndOfTextMarker(1, '\0');
+
+std::int16_t scanLine = 0;
+std::int16_t scanColumn = 0;
+ui::Text restOfLine;
+ui::Text currentWord;
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+void upperCaseAsciiLetters(ui::Text& line) {
+    for (char& c : line)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// Skips blanks and blank lines until restOfLine begins with a word.
+void skipToWord() {
+    for (;;) {
+        if (restOfLine.empty()) readNextLine();
+        std::size_t blanks = 0;
+        while (blanks < restOfLine.size() && isBlank(restOfLine[blanks])) ++blanks;
+        restOfLine.erase(0, blanks);
+        scanColumn = static_cast<std::int16_t>(scanColumn + blanks);
+        if (!restOfLine.empty()) return;
+    }
+}
+
+}  // namespace
+
+void resetScanner() {
+    restOfLine.clear();
+    currentWord.clear();
+    scanLine = 0;
+    scanColumn = 0;
+}
+
+void readNextLine() {
+    ++scanLine;
+    restOfLine = scanLine > text::lineCount() ? EndOfTextMarker : text::getLine(scanLine);
+    scanColumn = 1;
+    upperCaseAsciiLetters(restOfLine);
+}
+
+void nextWord() {
+    skipToWord();
+    std::size_t length = 0;
+    while (length < restOfLine.size() && !isBlank(restOfLine[length]) && restOfLine[length] != ';')
+        ++length;
+    if (length == 0) length = 1;
+    currentWord.assign(restOfLine, 0, length);
+    restOfLine.erase(0, length);
+    scanColumn = static_cast<std::int16_t>(scanColumn + length);
+}
+
+// The space goes in front of the word: reading skips it and takes the word at its old column.
+void pushBackWord() {
+    restOfLine.insert(0, currentWord);
+    restOfLine.insert(0, 1, ' ');
+    scanColumn = static_cast<std::int16_t>(scanColumn - currentWordLength() - 1);
+}
+
+bool nextIsSemicolon() {
+    nextWord();
+    return currentIsSemicolon();
+}
+
+int currentWordColumn() { return scanColumn - currentWordLength(); }
+int currentWordLength() { return static_cast<int>(currentWord.size()); }
+bool currentIs(Keyword keyword) { return currentWord == Keywords[keyword]; }
+bool currentIsSemicolon() { return currentWord == ";"; }
+bool atEndOfText() { return currentWord == EndOfTextMarker; }
+
+bool isReservedWord() {
+    for (int k = 1; k <= KeywordCount; ++k) {
+        Keyword keyword = static_cast<Keyword>(k);
+        if (isReservedKeyword(keyword) && currentIs(keyword)) return true;
+    }
+    return false;
+}
+
+bool isNameCharacter(std::uint8_t character) {
+    return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9') ||
+           character == '-';
+}
+
+bool checkNameCharacters() {
+    std::uint8_t first = static_cast<std::uint8_t>(currentWord[0]);
+    if (first < 'A' || first > 'Z') return reportError("Komennon pitää alkaa KIRJAIMELLA"_cp);
+    for (char c : currentWord)
+        if (!isNameCharacter(static_cast<std::uint8_t>(c)))
+            return reportError("Outoja merkkejä komennossa"_cp);
+    return true;
+}
+
+}  // namespace compiler

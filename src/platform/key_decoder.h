@@ -1,0 +1,61 @@
+#pragma once
+// Turns the bytes a terminal sends for its keys into PC key events: escape sequences into
+// extended scan codes, UTF-8 into code page 437, and the few control codes a PC keyboard
+// sends differently (Backspace, Enter) into the PC's codes.
+//
+// An Esc byte may be the Esc key or the start of a sequence; it counts as the key once
+// LoneEscMs pass without a following byte. Sequences nobody knows are swallowed whole, so that
+// a key the program has no use for never arrives as a handful of stray characters.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace platform {
+
+constexpr int LoneEscMs = 25;
+
+class KeyDecoder {
+  public:
+    // Knows the usual xterm, vt220, rxvt and Linux console sequences from the start.
+    KeyDecoder();
+
+    // Adds or replaces the sequence for a key (e.g. what terminfo says the terminal sends).
+    // Sequences that do not start with Esc are ignored: single bytes keep their meaning.
+    void addSequence(std::string_view bytes, KeyPress key);
+
+    // Takes bytes read at time nowMs (any monotonic millisecond clock).
+    void feed(std::string_view bytes, std::uint64_t nowMs);
+    // Lets time pass: a lone Esc or a broken sequence older than LoneEscMs is settled.
+    void expire(std::uint64_t nowMs);
+    // When expire must be called next for a pending Esc to settle, or 0 when nothing waits.
+    std::uint64_t deadline() const;
+
+    bool hasKey() const { return !keys.empty(); }
+    KeyPress takeKey();
+    void discardKeys() { keys.clear(); }
+
+  private:
+    enum class Match { Complete, Prefix, None };
+    struct Sequence {
+        std::string bytes;
+        KeyPress key;
+    };
+    void decodePending();
+    bool decodeEscape();
+    bool decodeUtf8();
+    void decodeSingle(std::uint8_t byte);
+    Match matchKnown(KeyPress& key, std::size_t& length) const;
+    Match matchGeneric(std::size_t& length) const;
+
+    std::vector<Sequence> sequences;
+    std::string pending;  // bytes of a sequence or character not yet complete
+    std::uint64_t pendingSince = 0;
+    std::deque<KeyPress> keys;
+};
+
+}  // namespace platform

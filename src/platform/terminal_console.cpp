@@ -1,0 +1,305 @@
+#include "platform/terminal_console.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/key_decoder.h"
+#include "platform/large_stack_thread.h"
+#include "platform/terminal_screen.h"
+#include "platform/terminal_signals.h"
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+// Output waits for a flush point; between two frames at least this much time passes.
+constexpr Milliseconds FrameTime{16};
+// keyWaiting asks the terminal itself at most this often and otherwise answers from the keys
+// already decoded, so a run may call it once per instruction.
+constexpr std::chrono::microseconds PollInterval{1000};
+
+struct TerminfoKey {
+    const char* capability;
+    std::uint8_t scanCode;
+};
+
+constexpr TerminfoKey TerminfoKeys[] = {
+    {"kf1", 0x3B},   {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},   {"kf5", 0x3F},
+    {"khome", 0x47}, {"kcuu1", 0x48}, {"kpp", 0x49},   {"kcub1", 0x4B}, {"kcuf1", 0x4D},
+    {"kend", 0x4F},  {"kcud1", 0x50}, {"knp", 0x51},   {"kich1", 0x52}, {"kdch1", 0x53},
+    {"kLFT5", 0x73}, {"kRIT5", 0x74}, {"kNXT5", 0x76}, {"kPRV5", 0x84},
+};
+
+const char* terminfoString(const char* capability) {
+    char* value = tigetstr(capability);
+    return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<Milliseconds>(Clock::now().time_since_epoch()).count());
+}
+
+int millisecondsUntil(Clock::time_point when) {
+    auto left = std::chrono::ceil<Milliseconds>(when - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Curses needs a locale that knows the terminal's characters; only their encoding matters
+// here, so numbers and sorting stay those of the C locale.
+void chooseLocale() {
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+class TerminalConsole : public Backend {
+  public:
+    bool open();
+    void close();
+
+    bool monochrome() override { return display.depth() == ColourDepth::Monochrome; }
+    bool keyWaiting() override;
+    KeyPress readKeyPress() override;
+    void waitForKey() override;
+    void toneOn(int hertz) override;
+    void toneOff() override { sounding = false; }
+    void pause(int milliseconds) override;
+    int randomBelow(int bound) override;
+    void disableBreak() override { ignoreInterrupt(); }
+
+  private:
+    void enterRawMode();
+    void learnTerminfoKeys();
+    static std::string restoreSequence();
+    void flush();
+    void flushIfDue(Clock::time_point now);
+    void waitForInput(int timeoutMs);
+    void readTerminal();
+    void followSize();
+    [[noreturn]] void endBecause(int sig);
+
+    int tty = -1;
+    std::FILE* ttyStream = nullptr;
+    SCREEN* screen = nullptr;
+    termios shellModes{};
+    int shellCursor = ERR;
+    KeyDecoder decoder;
+    TerminalScreen display;
+    Clock::time_point lastPoll{};
+    Clock::time_point lastFlush{};
+    bool sounding = false;
+    bool ending = false;
+    std::mt19937 random{std::random_device{}()};
+};
+
+bool TerminalConsole::open() {
+    chooseLocale();
+    tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0 || tcgetattr(tty, &shellModes) != 0) return false;
+    // Ours first: curses leaves a signal alone that already has a handler.
+    if (!installTerminalSignals(tty, shellModes)) return false;
+    int streamFd = dup(tty);
+    ttyStream = streamFd < 0 ? nullptr : fdopen(streamFd, "r+");
+    if (ttyStream == nullptr) return false;
+    screen = newterm(nullptr, ttyStream, ttyStream);
+    if (screen == nullptr) return false;
+    enterRawMode();
+    shellCursor = curs_set(1);
+    learnTerminfoKeys();
+    setFatalRestoreSequence(restoreSequence());
+    display.start(LINES, COLS);
+    return true;
+}
+
+// Curses draws; the keyboard is read straight from the tty, so its modes are set here, after
+// curses has set its own, and curses is told to keep them.
+void TerminalConsole::enterRawMode() {
+    termios modes;
+    tcgetattr(tty, &modes);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON |   // Ctrl+S and Ctrl+Q are keys, not flow control
+                                            IXOFF |  // nor do we send them to the terminal
+                                            ICRNL |  // Enter arrives as CR, Ctrl+J as LF
+                                            INLCR |  // and LF stays LF
+                                            IGNCR |  // and CR is not dropped
+                                            ISTRIP |  // all 8 bits of UTF-8
+                                            BRKINT |  // a break condition is no interrupt
+                                            INPCK);   // no parity checking
+    modes.c_cflag |= CS8;                             // 8-bit characters
+    modes.c_lflag &=
+        ~static_cast<tcflag_t>(ECHO |    // the program shows what it wants
+                               ICANON |  // keys arrive one by one, not by the line
+                               ISIG |    // Ctrl+C, Ctrl+Z and Ctrl+\ are keys, not signals
+                               IEXTEN);  // Ctrl+V and Ctrl+O are keys too
+    modes.c_cc[VMIN] = 1;   // read waits for one byte; it is called only when poll says so,
+    modes.c_cc[VTIME] = 0;  // and then returns 0 only when the terminal has gone
+    // Output processing stays as curses set it; curses moves the cursor by it.
+    tcsetattr(tty, TCSAFLUSH, &modes);
+    def_prog_mode();
+}
+
+void TerminalConsole::learnTerminfoKeys() {
+    for (const TerminfoKey& key : TerminfoKeys)
+        if (const char* bytes = terminfoString(key.capability))
+            decoder.addSequence(bytes, KeyPress{key.scanCode, true});
+}
+
+std::string TerminalConsole::restoreSequence() {
+    std::string bytes;
+    for (const char* capability : {"sgr0", "op", "cnorm", "rmcup"})
+        if (const char* value = terminfoString(capability)) bytes += value;
+    return bytes;
+}
+
+void TerminalConsole::close() {
+    if (screen != nullptr) {
+        flush();  // the last screen shows where the terminal has no alternate screen
+        if (shellCursor != ERR) curs_set(shellCursor);
+        endwin();
+        delscreen(screen);
+        screen = nullptr;
+    }
+    if (ttyStream != nullptr) std::fclose(ttyStream);
+    ttyStream = nullptr;
+    if (tty >= 0) {
+        tcsetattr(tty, TCSADRAIN, &shellModes);
+        ::close(tty);
+    }
+    tty = -1;
+    removeTerminalSignals();
+}
+
+bool TerminalConsole::keyWaiting() {
+    if (ending) return false;
+    if (decoder.hasKey()) return true;
+    Clock::time_point now = Clock::now();
+    if (now - lastPoll < PollInterval) return false;
+    lastPoll = now;
+    flushIfDue(now);
+    waitForInput(0);
+    return decoder.hasKey();
+}
+
+KeyPress TerminalConsole::readKeyPress() {
+    waitForKey();
+    if (ending) return KeyPress{0x1B, false};  // a hangup handler gets no more keys
+    return decoder.takeKey();
+}
+
+void TerminalConsole::waitForKey() {
+    while (!ending) {
+        flush();
+        if (decoder.hasKey()) return;
+        std::uint64_t deadline = decoder.deadline();
+        std::uint64_t now = nowMs();
+        int timeout = deadline == 0 ? -1 : deadline <= now ? 0 : static_cast<int>(deadline - now);
+        waitForInput(timeout);
+    }
+}
+
+void TerminalConsole::pause(int milliseconds) {
+    if (ending) return;
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        flushIfDue(now);
+        if (now >= end) return;
+        waitForInput(millisecondsUntil(std::min(end, lastFlush + FrameTime)));
+    }
+}
+
+void TerminalConsole::toneOn(int) {
+    if (!sounding) beep();  // the terminal's only sound: one bell per tone
+    sounding = true;
+}
+
+int TerminalConsole::randomBelow(int bound) {
+    if (bound <= 1) return 0;
+    return std::uniform_int_distribution<int>(0, bound - 1)(random);
+}
+
+void TerminalConsole::flush() {
+    display.flush(videoMemory(), cursorX(), cursorY());
+    lastFlush = Clock::now();
+}
+
+void TerminalConsole::flushIfDue(Clock::time_point now) {
+    if (now - lastFlush >= FrameTime) flush();
+}
+
+// Waits up to timeoutMs (-1: for ever) for bytes from the terminal or a signal, and deals
+// with what came.
+void TerminalConsole::waitForInput(int timeoutMs) {
+    pollfd watched[2] = {{tty, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}};
+    int ready = poll(watched, 2, timeoutMs);
+    if (ready > 0 && watched[1].revents != 0) drainSignalWake();
+    if (int sig = pendingTermination()) endBecause(sig);
+    if (takeResize()) followSize();
+    if (ready > 0 && watched[0].revents != 0) readTerminal();
+    decoder.expire(nowMs());
+    if (display.tooSmall()) decoder.discardKeys();
+}
+
+void TerminalConsole::readTerminal() {
+    char bytes[256];
+    ssize_t count = read(tty, bytes, sizeof bytes);
+    if (count > 0) {
+        decoder.feed(std::string_view(bytes, static_cast<std::size_t>(count)), nowMs());
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+        endBecause(SIGHUP);  // the terminal is gone
+    }
+}
+
+void TerminalConsole::followSize() {
+    winsize size{};
+    if (ioctl(tty, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+    display.resize(size.ws_row, size.ws_col);
+    if (display.tooSmall())
+        decoder.discardKeys();
+    else
+        flush();
+}
+
+void TerminalConsole::endBecause(int sig) {
+    ending = true;
+    if (HangupHandler handler = hangupHandler()) handler();
+    close();
+    dieBySignal(sig);
+}
+
+}  // namespace
+
+int runInTerminal(int (*entry)()) {
+    TerminalConsole console;
+    if (!console.open()) {
+        console.close();
+        std::fputs("Karel tarvitsee päätteen.\n", stderr);
+        return 1;
+    }
+    installBackend(&console);
+    int result = 0;
+    runWithLargeStack([&] { result = entry(); });
+    installBackend(nullptr);
+    console.close();
+    return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// The one single-line editor behind every typed text: program lines, the file dialog's rows
+// and the task description. One step draws the field, reads one key and applies it; the
+// caller repeats it and looks at lastKey after each step to decide what the key means to it.
+
+#include <cstdint>
+
+#include "ui/text.h"
+
+namespace ui {
+
+// True when the last step changed the text.
+extern bool lineChanged;
+
+// A field of `width` cells at (x, y) on `text` (at most maxLength characters, at most 255).
+// `cursor` is the 1-based index under the cursor (it may stand past the end, up to maxLength);
+// `first` is the index shown in the field's first cell. The field shows the state from
+// before the key; the text never ends in a space afterwards.
+void editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
+                  std::int16_t& first, std::uint8_t fill, std::uint8_t attribute);
+
+}  // namespace ui

@@ -1,0 +1,15 @@
+#pragma once
+// The number input box: asks for a non-negative whole number in the message band.
+
+#include <cstdint>
+
+#include "ui/text.h"
+
+namespace ui {
+
+// Shows the prompt and the value in a field; Enter accepts a valid non-negative number
+// (decimal, or hexadecimal after "$"), anything else starts again with the old value; Esc
+// keeps the old value. lastKey holds the Enter or Esc afterwards.
+void inputNumber(const Text& prompt, std::int32_t& value);
+
+}  // namespace ui

@@ -1,0 +1,141 @@
+#include "disassembler.h"
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "compiler/instruction_code.h"
+#include "platform/cp437.h"
+
+namespace compiler_testing {
+
+namespace {
+
+using compiler::Instruction;
+using compiler::instructions;
+
+constexpr std::array<std::string_view, 30> OpcodeNames = {
+    "OPERAND",
+    "MOVE",
+    "TURNLEFT",
+    "PICKBEEPER",
+    "PUTBEEPER",
+    "TURNOFF",
+    "FRONT-IS-CLEAR",
+    "FRONT-IS-BLOCKED",
+    "LEFT-IS-CLEAR",
+    "LEFT-IS-BLOCKED",
+    "RIGHT-IS-CLEAR",
+    "RIGHT-IS-BLOCKED",
+    "NEXT-TO-A-BEEPER",
+    "NOT-NEXT-TO-A-BEEPER",
+    "FACING-NORTH",
+    "NOT-FACING-NORTH",
+    "FACING-SOUTH",
+    "NOT-FACING-SOUTH",
+    "FACING-EAST",
+    "NOT-FACING-EAST",
+    "FACING-WEST",
+    "NOT-FACING-WEST",
+    "CALL",
+    "IF",
+    "JUMP",
+    "ITERATE",
+    "WHILE",
+    "RETURN",
+    "ANY-BEEPERS-IN-BEEPERBAG",
+    "NO-BEEPERS-IN-BEEPERBAG",
+};
+
+std::string utf8(const std::string& cp437) {
+    std::string out;
+    for (char c : cp437)
+        platform::appendUtf8(out, platform::unicodeOf(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+std::string opcodeName(int code) {
+    if (code < static_cast<int>(OpcodeNames.size())) return std::string(OpcodeNames[code]);
+    return "code " + std::to_string(code);
+}
+
+// Records with a source line show line:column+length; operand records, whose line field holds
+// the operand, show only :column+length.
+void addLine(std::string& out, int index, const std::string& what, bool withLine) {
+    const Instruction& r = instructions[index];
+    char position[32];
+    if (withLine)
+        std::snprintf(position, sizeof position, "%d:%d+%d", int{r.line}, int{r.column},
+                      int{r.length});
+    else
+        std::snprintf(position, sizeof position, ":%d+%d", int{r.column}, int{r.length});
+    char text[96];
+    std::snprintf(text, sizeof text, "%5d  %-32s %s\n", index, what.c_str(), position);
+    out += text;
+}
+
+void addLabels(std::string& out, int index) {
+    for (int n = 1; n <= compiler::userInstructionCount; ++n)
+        if (compiler::userInstructions[n].entry == index)
+            out += utf8(compiler::userInstructions[n].name) + ":\n";
+    if (compiler::mainEntry == index) out += "main:\n";
+}
+
+std::string calledName(int number) {
+    if (number < 1 || number > compiler::userInstructionCount) return "?";
+    return utf8(compiler::userInstructions[number].name);
+}
+
+// Lists the record at index and its operand records; gives the index of the next instruction.
+int addInstruction(std::string& out, int index) {
+    int code = instructions[index].opcode;
+    addLine(out, index, opcodeName(code), true);
+    auto operand = [&](int at, const char* label) {
+        if (at < compiler::instructionCount)
+            addLine(out, at,
+                    std::string("  ") + label + " " + std::to_string(instructions[at].line), false);
+    };
+    auto test = [&](int at) {
+        if (at < compiler::instructionCount)
+            addLine(out, at, "  test " + opcodeName(instructions[at].opcode), true);
+    };
+    switch (code) {
+        case compiler::OpCall:
+            if (index + 1 < compiler::instructionCount) {
+                int number = instructions[index + 1].opcode;
+                addLine(out, index + 1,
+                        "  number " + std::to_string(number) + " " + calledName(number), true);
+            }
+            return index + 2;
+        case compiler::OpIf:
+            test(index + 1);
+            operand(index + 2, "else");
+            return index + 3;
+        case compiler::OpWhile:
+            test(index + 1);
+            operand(index + 2, "exit");
+            return index + 3;
+        case compiler::OpJump:
+            operand(index + 1, "to");
+            return index + 2;
+        case compiler::OpIterate:
+            operand(index + 1, "count");
+            operand(index + 2, "exit");
+            return index + 3;
+        default:
+            return index + 1;
+    }
+}
+
+}  // namespace
+
+std::string disassemble() {
+    std::string out;
+    for (int index = 0; index < compiler::instructionCount;) {
+        addLabels(out, index);
+        index = addInstruction(out, index);
+    }
+    return out;
+}
+
+}  // namespace compiler_testing

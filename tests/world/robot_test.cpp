@@ -1,0 +1,420 @@
+#include "world/robot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "world_fixture.h"
+
+namespace {
+
+using world::World;
+using world_tests::WorldTest;
+
+void place(World& w, int x, int y, std::uint8_t code) {
+    w.cells[static_cast<std::size_t>(world::cellIndex(x, y))] = code;
+}
+
+void putKarel(World& w, int x, int y, std::uint8_t direction) {
+    w.karelX = static_cast<std::int16_t>(x);
+    w.karelY = static_cast<std::int16_t>(y);
+    w.direction = direction;
+}
+
+using Arrange = void (*)(World&);
+
+// Each fixture starts from the empty world: Karel at (2, 22) facing east, empty bag.
+class RobotTest : public WorldTest {
+  protected:
+    void arrange(Arrange change) {
+        World w = world::designedWorld;
+        change(w);
+        show(w);
+    }
+};
+
+// --- Tests ---------------------------------------------------------------------------------
+
+struct TestCase {
+    const char* name;
+    Arrange arrange;
+    // front, left, right clear; next to a beeper; facing N E S W; beepers in the bag
+    const char* expected;
+};
+
+std::string allTests() {
+    const bool results[] = {
+        world::frontIsClear(),  world::leftIsClear(), world::rightIsClear(),
+        world::nextToABeeper(), world::facingNorth(), world::facingEast(),
+        world::facingSouth(),   world::facingWest(),  world::anyBeepersInBeeperbag()};
+    std::string out;
+    for (bool r : results) out += r ? '1' : '0';
+    return out;
+}
+
+class RobotTests : public RobotTest, public ::testing::WithParamInterface<TestCase> {};
+
+TEST_P(RobotTests, AnswerAndChangeNothing) {
+    arrange(GetParam().arrange);
+    World before = world::workingWorld;
+    platform::CellMemory screen = platform::videoMemory();
+    EXPECT_EQ(allTests(), GetParam().expected);
+    EXPECT_EQ(std::memcmp(&before, &world::workingWorld, sizeof(World)), 0);
+    EXPECT_EQ(platform::videoMemory(), screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, RobotTests,
+    ::testing::Values(
+        TestCase{"EmptyWorldFacingEast", [](World&) {}, "110001000"},
+        TestCase{"FacingNorth", [](World& w) { w.direction = world::DirNorth; }, "101010000"},
+        TestCase{"FacingSouth", [](World& w) { w.direction = world::DirSouth; }, "010000100"},
+        TestCase{"FacingWest", [](World& w) { w.direction = world::DirWest; }, "001000010"},
+        TestCase{"BeeperCodeOnAWallPlaceIsClear",
+                 [](World& w) {
+                     place(w, 3, 22, 7);
+                     place(w, 2, 21, 244);
+                 },
+                 "110001000"},
+        TestCase{"WallFirstIsBlocked",
+                 [](World& w) {
+                     place(w, 3, 22, world::WallNS);
+                     place(w, 2, 21, world::WallFirst);
+                 },
+                 "000001000"},
+        TestCase{"OneBeeperUnderKarel", [](World& w) { place(w, 2, 22, 1); }, "110101000"},
+        TestCase{"FullIntersection", [](World& w) { place(w, 2, 22, 244); }, "110101000"},
+        TestCase{"WallCodeUnderKarelIsNoBeeper", [](World& w) { place(w, 2, 22, 245); },
+                 "110001000"},
+        TestCase{"OneInTheBag", [](World& w) { w.beeperBag = 1; }, "110001001"},
+        TestCase{"FullBag", [](World& w) { w.beeperBag = 2147483647; }, "110001001"},
+        TestCase{"NegativeBag", [](World& w) { w.beeperBag = -1; }, "110001000"},
+        TestCase{"MostNegativeBag", [](World& w) { w.beeperBag = -2147483647 - 1; }, "110001000"},
+        TestCase{"HeadingByte4FacesNothing", [](World& w) { w.direction = 4; }, "000000000"},
+        TestCase{"HeadingByteFFFacesNothing", [](World& w) { w.direction = 255; }, "000000000"},
+        TestCase{"OutsideAnOpenBorderAllIsWall",
+                 [](World& w) {
+                     place(w, 39, 22, 0);
+                     putKarel(w, 40, 22, world::DirEast);
+                 },
+                 "000001000"},
+        TestCase{"OutsideAnOpenBorderFacingBackIn",
+                 [](World& w) {
+                     place(w, 39, 22, 0);
+                     putKarel(w, 40, 22, world::DirWest);
+                 },
+                 "100000010"},
+        TestCase{"FarOutsideTheGrid", [](World& w) { putKarel(w, -32768, 32767, world::DirSouth); },
+                 "000000100"},
+        TestCase{"OnTheCornerJoint", [](World& w) { putKarel(w, 1, 1, world::DirEast); },
+                 "000001000"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// --- Actions carried out --------------------------------------------------------------------
+
+enum class Action { Move, TurnLeft, Pick, Put };
+
+bool perform(Action action) {
+    switch (action) {
+        case Action::Move:
+            return world::moveKarel();
+        case Action::TurnLeft:
+            world::turnLeft();
+            return true;
+        case Action::Pick:
+            return world::pickBeeper();
+        case Action::Put:
+            return world::putBeeper();
+    }
+    return false;
+}
+
+enum Look { Pane, Bright, Blink };
+
+struct Drawn {
+    int column, row;
+    std::uint8_t glyph;
+    Look look;
+};
+
+struct Placed {
+    int x, y;
+    std::uint8_t code;
+};
+
+struct DoneCase {
+    const char* name;
+    Arrange arrange;
+    Action action;
+    int karelX, karelY;
+    std::uint8_t direction;
+    std::int32_t bag;
+    std::vector<Placed> cells;  // places whose code changed
+    std::vector<Drawn> drawn;   // pane cells drawn anew
+    const char* counter;        // the bag counter from column 28 on, when it changed
+};
+
+std::uint8_t attributeOf(Look look) {
+    switch (look) {
+        case Pane:
+            return ui::colours.paneAttr;
+        case Bright:
+            return ui::colours.brightAttr;
+        case Blink:
+            return ui::colours.blinkAttr;
+    }
+    return 0;
+}
+
+class RobotActions : public RobotTest, public ::testing::WithParamInterface<DoneCase> {};
+
+TEST_P(RobotActions, ChangeTheWorldAndDrawOnlyWhatChanged) {
+    const DoneCase& c = GetParam();
+    arrange(c.arrange);
+    World expected = world::workingWorld;
+    putKarel(expected, c.karelX, c.karelY, c.direction);
+    expected.beeperBag = c.bag;
+    for (const Placed& p : c.cells) place(expected, p.x, p.y, p.code);
+    platform::CellMemory screen = platform::videoMemory();
+    auto cell = [&](int column, int row) -> platform::Cell& {
+        return screen[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
+    };
+    for (const Drawn& d : c.drawn) cell(d.column, d.row) = {d.glyph, attributeOf(d.look)};
+    if (c.counter)
+        for (int i = 0; c.counter[i]; ++i)
+            cell(28 + i, 2) = {static_cast<std::uint8_t>(c.counter[i]), ui::colours.barAttr};
+
+    EXPECT_TRUE(perform(c.action));
+
+    EXPECT_EQ(world::workingWorld.karelX, c.karelX);
+    EXPECT_EQ(world::workingWorld.karelY, c.karelY);
+    EXPECT_EQ(world::workingWorld.direction, c.direction);
+    EXPECT_EQ(world::workingWorld.beeperBag, c.bag);
+    EXPECT_EQ(std::memcmp(&expected, &world::workingWorld, sizeof(World)), 0);
+    EXPECT_EQ(platform::videoMemory(), screen) << screenText();
+}
+
+constexpr std::uint8_t Lattice = 0xC5, Up = 0x1E, Right = 0x10, Down = 0x1F, Left = 0x11;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RobotActions,
+    ::testing::Values(
+        DoneCase{"MoveEast", [](World&) {}, Action::Move, 4, 22, world::DirEast, 0, {},
+                 {{2, 23, Lattice, Pane}, {4, 23, Right, Bright}}, nullptr},
+        DoneCase{"MoveNorth", [](World& w) { w.direction = world::DirNorth; }, Action::Move, 2,
+                 20, world::DirNorth, 0, {}, {{2, 23, Lattice, Pane}, {2, 21, Up, Bright}},
+                 nullptr},
+        DoneCase{"MoveSouth", [](World& w) { putKarel(w, 2, 20, world::DirSouth); },
+                 Action::Move, 2, 22, world::DirSouth, 0, {},
+                 {{2, 21, Lattice, Pane}, {2, 23, Down, Bright}}, nullptr},
+        DoneCase{"MoveWest", [](World& w) { putKarel(w, 4, 22, world::DirWest); }, Action::Move,
+                 2, 22, world::DirWest, 0, {}, {{4, 23, Lattice, Pane}, {2, 23, Left, Bright}},
+                 nullptr},
+        DoneCase{"MoveOntoBeepersBlinks", [](World& w) { place(w, 4, 22, 3); }, Action::Move, 4,
+                 22, world::DirEast, 0, {}, {{2, 23, Lattice, Pane}, {4, 23, Right, Blink}},
+                 nullptr},
+        DoneCase{"MoveOffABeeperShowsIt", [](World& w) { place(w, 2, 22, 1); }, Action::Move, 4,
+                 22, world::DirEast, 0, {}, {{2, 23, 0x01, Bright}, {4, 23, Right, Bright}},
+                 nullptr},
+        DoneCase{"MoveAcrossAWallPlaceHoldingBeepers", [](World& w) { place(w, 3, 22, 244); },
+                 Action::Move, 4, 22, world::DirEast, 0, {},
+                 {{2, 23, Lattice, Pane}, {4, 23, Right, Bright}}, nullptr},
+        DoneCase{"MoveOutThroughAnOpenBorderIsNotDrawn",
+                 [](World& w) {
+                     place(w, 39, 22, 0);
+                     putKarel(w, 38, 22, world::DirEast);
+                 },
+                 Action::Move, 40, 22, world::DirEast, 0, {}, {{38, 23, Lattice, Pane}},
+                 nullptr},
+        DoneCase{"MoveOutThroughTheTopIsNotDrawn",
+                 [](World& w) {
+                     place(w, 2, 1, 0);
+                     putKarel(w, 2, 2, world::DirNorth);
+                 },
+                 Action::Move, 2, 0, world::DirNorth, 0, {}, {{2, 3, Lattice, Pane}}, nullptr},
+        DoneCase{"MoveBackIntoThePane",
+                 [](World& w) {
+                     place(w, 39, 22, 0);
+                     putKarel(w, 40, 22, world::DirWest);
+                 },
+                 Action::Move, 38, 22, world::DirWest, 0, {}, {{38, 23, Left, Bright}}, nullptr},
+        // The counter lies over the top border; leaving a place under it keeps it on top.
+        DoneCase{"MoveFromUnderTheCounter",
+                 [](World& w) {
+                     place(w, 30, 2, 0);
+                     putKarel(w, 30, 1, world::DirSouth);
+                     w.beeperBag = 5;
+                 },
+                 Action::Move, 30, 3, world::DirSouth, 5, {}, {{30, 4, Down, Bright}}, nullptr},
+        DoneCase{"TurnFromEastToNorth", [](World&) {}, Action::TurnLeft, 2, 22, world::DirNorth,
+                 0, {}, {{2, 23, Up, Bright}}, nullptr},
+        DoneCase{"TurnFromNorthToWest", [](World& w) { w.direction = world::DirNorth; },
+                 Action::TurnLeft, 2, 22, world::DirWest, 0, {}, {{2, 23, Left, Bright}},
+                 nullptr},
+        DoneCase{"TurnFromWestToSouth", [](World& w) { w.direction = world::DirWest; },
+                 Action::TurnLeft, 2, 22, world::DirSouth, 0, {}, {{2, 23, Down, Bright}},
+                 nullptr},
+        DoneCase{"TurnFromSouthToEastOnBeepers",
+                 [](World& w) {
+                     w.direction = world::DirSouth;
+                     place(w, 2, 22, 9);
+                 },
+                 Action::TurnLeft, 2, 22, world::DirEast, 0, {}, {{2, 23, Right, Blink}},
+                 nullptr},
+        DoneCase{"TurnFromHeadingByte4", [](World& w) { w.direction = 4; }, Action::TurnLeft, 2,
+                 22, world::DirWest, 0, {}, {{2, 23, Left, Bright}}, nullptr},
+        DoneCase{"TurnFromHeadingByteFF", [](World& w) { w.direction = 255; }, Action::TurnLeft,
+                 2, 22, world::DirSouth, 0, {}, {{2, 23, Down, Bright}}, nullptr},
+        DoneCase{"TurnOutsideThePaneDrawsNothing",
+                 [](World& w) { putKarel(w, 40, 22, world::DirEast); }, Action::TurnLeft, 40, 22,
+                 world::DirNorth, 0, {}, {}, nullptr},
+        DoneCase{"Put243To244",
+                 [](World& w) {
+                     place(w, 2, 22, 243);
+                     w.beeperBag = 1;
+                 },
+                 Action::Put, 2, 22, world::DirEast, 0, {{2, 22, 244}}, {{2, 23, Right, Blink}},
+                 "         0"},
+        DoneCase{"PutOnAnEmptyIntersection", [](World& w) { w.beeperBag = 5; }, Action::Put, 2,
+                 22, world::DirEast, 4, {{2, 22, 1}}, {{2, 23, Right, Blink}}, "         4"},
+        DoneCase{"PutFromAFullBag", [](World& w) { w.beeperBag = 2147483647; }, Action::Put, 2,
+                 22, world::DirEast, 2147483646, {{2, 22, 1}}, {{2, 23, Right, Blink}},
+                 "2147483646"},
+        DoneCase{"PickTheLastBeeperStopsBlinking", [](World& w) { place(w, 2, 22, 1); },
+                 Action::Pick, 2, 22, world::DirEast, 1, {{2, 22, 0}}, {{2, 23, Right, Bright}},
+                 "         1"},
+        DoneCase{"PickLeavesSomeStillBlinks", [](World& w) { place(w, 2, 22, 5); }, Action::Pick,
+                 2, 22, world::DirEast, 1, {{2, 22, 4}}, {{2, 23, Right, Blink}}, "         1"},
+        DoneCase{"PickIntoANegativeBag",
+                 [](World& w) {
+                     place(w, 2, 22, 2);
+                     w.beeperBag = -5;
+                 },
+                 Action::Pick, 2, 22, world::DirEast, -4, {{2, 22, 1}}, {{2, 23, Right, Blink}},
+                 "        -4"},
+        // "-1000000000" reaches column 38; the shorter form must not leave its last digit.
+        DoneCase{"PickFromAnElevenCharacterBag",
+                 [](World& w) {
+                     place(w, 2, 22, 1);
+                     w.beeperBag = -1000000000;
+                 },
+                 Action::Pick, 2, 22, world::DirEast, -999999999, {{2, 22, 0}},
+                 {{2, 23, Right, Bright}, {38, 2, 0xCD, Bright}}, "-999999999"},
+        DoneCase{"PickFillsTheBag",
+                 [](World& w) {
+                     place(w, 2, 22, 1);
+                     w.beeperBag = 2147483646;
+                 },
+                 Action::Pick, 2, 22, world::DirEast, 2147483647, {{2, 22, 0}},
+                 {{2, 23, Right, Bright}}, "2147483647"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// --- Actions refused ------------------------------------------------------------------------
+
+struct RefusedCase {
+    const char* name;
+    Arrange arrange;
+    Action action;
+};
+
+class RefusedActions : public RobotTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedActions, ReturnFalseChangeAndDrawNothing) {
+    arrange(GetParam().arrange);
+    World before = world::workingWorld;
+    platform::CellMemory screen = platform::videoMemory();
+    EXPECT_FALSE(perform(GetParam().action));
+    EXPECT_EQ(std::memcmp(&before, &world::workingWorld, sizeof(World)), 0);
+    EXPECT_EQ(platform::videoMemory(), screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedActions,
+    ::testing::Values(
+        RefusedCase{"MoveWestIntoTheBorder", [](World& w) { w.direction = world::DirWest; },
+                    Action::Move},
+        RefusedCase{"MoveSouthIntoTheBorder", [](World& w) { w.direction = world::DirSouth; },
+                    Action::Move},
+        RefusedCase{"MoveIntoAWall", [](World& w) { place(w, 3, 22, world::WallNS); },
+                    Action::Move},
+        RefusedCase{"MoveWithNoHeading", [](World& w) { w.direction = 9; }, Action::Move},
+        RefusedCase{"MoveFurtherOutside",
+                    [](World& w) {
+                        place(w, 39, 22, 0);
+                        putKarel(w, 40, 22, world::DirEast);
+                    },
+                    Action::Move},
+        RefusedCase{"MoveFarOutside", [](World& w) { putKarel(w, -32768, -32768, 1); },
+                    Action::Move},
+        RefusedCase{"PutWithAnEmptyBag", [](World&) {}, Action::Put},
+        RefusedCase{"PutWithANegativeBag", [](World& w) { w.beeperBag = -3; }, Action::Put},
+        RefusedCase{"PutThe245th",
+                    [](World& w) {
+                        place(w, 2, 22, 244);
+                        w.beeperBag = 7;
+                    },
+                    Action::Put},
+        RefusedCase{"PutOnAWallCode",
+                    [](World& w) {
+                        putKarel(w, 1, 22, world::DirEast);
+                        w.beeperBag = 7;
+                    },
+                    Action::Put},
+        RefusedCase{"PutOutsideTheGrid",
+                    [](World& w) {
+                        putKarel(w, 40, 22, world::DirEast);
+                        w.beeperBag = 7;
+                    },
+                    Action::Put},
+        RefusedCase{"PickWhereNoBeeperLies", [](World&) {}, Action::Pick},
+        RefusedCase{"PickIntoAFullBag",
+                    [](World& w) {
+                        place(w, 2, 22, 3);
+                        w.beeperBag = 2147483647;
+                    },
+                    Action::Pick},
+        RefusedCase{"PickFromAWallCode", [](World& w) { putKarel(w, 1, 22, world::DirEast); },
+                    Action::Pick},
+        RefusedCase{"PickOutsideTheGrid", [](World& w) { putKarel(w, 2, 24, world::DirEast); },
+                    Action::Pick}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// --- Sequences --------------------------------------------------------------------------------
+
+TEST_F(RobotTest, FourLeftTurnsComeBackAndEachRedrawsKarel) {
+    const std::uint8_t glyphs[] = {Up, Right, Down, Left};
+    for (std::uint8_t start = 0; start < 4; ++start) {
+        world::workingWorld.direction = start;
+        for (int turn = 1; turn <= 4; ++turn) {
+            ui::putCell(2, 23, 'X', 0);
+            world::turnLeft();
+            std::uint8_t d = world::workingWorld.direction;
+            EXPECT_EQ(d, (start + 3 * turn) % 4);
+            EXPECT_EQ(charAt(2, 23), glyphs[d]);
+            EXPECT_EQ(attrAt(2, 23), ui::colours.brightAttr);
+        }
+        EXPECT_EQ(world::workingWorld.direction, start);
+    }
+}
+
+TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
+    World w = world::designedWorld;
+    w.beeperBag = 300;
+    show(w);
+    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::putBeeper()) << i;
+    EXPECT_FALSE(world::putBeeper());
+    EXPECT_EQ(world::codeAt(world::workingWorld, 2, 22), 244);
+    EXPECT_EQ(world::workingWorld.beeperBag, 56);
+    EXPECT_EQ(rowText(2, 28, 37), "        56");
+    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::pickBeeper()) << i;
+    EXPECT_FALSE(world::nextToABeeper());
+    EXPECT_FALSE(world::pickBeeper());
+    EXPECT_EQ(world::workingWorld.beeperBag, 300);
+    EXPECT_TRUE(world::moveKarel());
+    EXPECT_EQ(charAt(2, 23), 0xC5);
+    EXPECT_EQ(attrAt(2, 23), ui::colours.paneAttr);
+}
+
+}  // namespace
