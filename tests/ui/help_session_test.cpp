@@ -1,4 +1,4 @@
-// Ctrl+A in the three menus of the real program.
+// Ctrl+A in the three menus and the text editor of the real program.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -55,7 +55,7 @@ TEST_P(MenuHelp, CtrlAShowsThePageAndCtrlPReturnsToTheSameMenu) {
     s.run({keys::CtrlP});
     ASSERT_FALSE(s.ended());
     EXPECT_EQ(platform::videoMemory(), menuScreen);  // and still in the same menu
-    s.run({keys::plain('x')});
+    s.run({keys::Esc});  // ignored where we are; elsewhere it would redraw other lines
     EXPECT_EQ(platform::videoMemory(), menuScreen);
 }
 
@@ -64,7 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MenuCase{"main", {}, "PÄÄVALIKKO:", 41, 4, "PÄÄVALIKON APU:", "APU: "},
         MenuCase{"world", {keys::F1}, "KENTTÄ:", 41, 3, "NÄPPÄIMET:", "APU: PgDn=näyttö alas"},
-        MenuCase{"text", {keys::F2}, "TEKSTI:", 1, 4, "TEKSTIVALIKON APU:", "APU: "}),
+        MenuCase{"text", {keys::F2}, "TEKSTI:", 1, 4, "TEKSTIVALIKON APU:", "APU: "},
+        MenuCase{"textEditor",
+                 {keys::F2, keys::F2},
+                 "TEKSTI:",
+                 1,
+                 4,
+                 "TEKSTIN MUOKKAUKSEN APU:",
+                 "APU: PgDn=näyttö alas"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
