@@ -8,6 +8,7 @@
 #include "ui/screen.h"
 #include "world/world_display.h"
 #include "world/world_editor.h"
+#include "world/world_files.h"
 
 namespace shell {
 
@@ -29,6 +30,7 @@ int runKarel() {
     text::initProgramText();
     world::initWorld();
     world::initWorldEditor();
+    world::initWorldFiles();
     text::initTextCommands();
     platform::disableBreak();
     mainMenu();

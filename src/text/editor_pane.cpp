@@ -4,6 +4,8 @@
 
 #include "platform/console.h"
 #include "text/program_text.h"
+#include "ui/help_viewer.h"
+#include "ui/helppages/help_pages.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -151,6 +153,7 @@ const EditorKey editorKeys[] = {
     {ui::keys::Enter, newLine},
     {ui::keys::Backspace, joinLines},
     {ui::keys::CtrlO, world::showTaskText},
+    {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelp, ui::LeftPane); }},
 };
 
 void handleEditorKey() {
@@ -163,19 +166,22 @@ void handleEditorKey() {
     normaliseView();
 }
 
+// The current line while the line editor works on it; kept so that a key allocates nothing.
+ui::Text editedLine;
+
 // One key: the line editor acts within the current line, then the pane-level keys.
 void editStep() {
     platform::setCursor(view.cursorColumn - view.firstColumn + PaneLeft, view.cursorRow + 1);
     refreshPane();
     int line = currentLine();
-    ui::Text s = getLine(line);
+    editedLine = getLine(line);
     std::int16_t firstBefore = view.firstColumn;
     std::int16_t columnBefore = view.cursorColumn;
-    ui::editLineStep(PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, s, view.cursorColumn,
-                     view.firstColumn, ' ', ui::colours.paneAttr);
+    ui::editLineStep(PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine,
+                     view.cursorColumn, view.firstColumn, ' ', ui::colours.paneAttr);
     if (ui::lineChanged) textModified = true;
     if (view.firstColumn != firstBefore) redrawAll();
-    setLine(line, s);
+    setLine(line, editedLine);
     drawPaneRow(view.cursorRow);
     if (columnBefore == 1 && ui::lastKey == ui::keys::Backspace && line != 1) view.cursorColumn = 0;
     handleEditorKey();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/help_viewer.h"
+#include "ui/helppages/help_pages.h"
 #include "ui/number_input.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -29,7 +30,6 @@ const std::array<std::uint8_t, 16> jointTable = {
 namespace {
 
 constexpr int IndicatorColumn = 40;
-constexpr bool HelpOnRight = true;
 constexpr int BagCounterFirst = 28;  // the places of the top border that the counter covers
 constexpr int BagCounterLast = 37;
 
@@ -61,7 +61,8 @@ void eraseCursor(Place p) {
 }
 
 void drawHelp() {
-    ui::drawHelpScreen(ui::worldEditorHelpPage, editorHelpScreen, editorHelpAtEnd, HelpOnRight);
+    ui::drawHelpScreen(ui::helppages::worldEditorHelp, editorHelpScreen, editorHelpAtEnd,
+                       ui::RightPane);
 }
 
 // F1: from a square to the intersection up and left of it (down or right along the north and
@@ -155,9 +156,11 @@ void actOnKey(Place& cursor) {
     } else if (isArrow(key)) {
         moveCursor(cursor, key);
     } else if (key == ui::keys::PgUp) {
-        ui::helpScreenUp(ui::worldEditorHelpPage, editorHelpScreen, editorHelpAtEnd, HelpOnRight);
+        ui::helpScreenUp(ui::helppages::worldEditorHelp, editorHelpScreen, editorHelpAtEnd,
+                         ui::RightPane);
     } else if (key == ui::keys::PgDn) {
-        ui::helpScreenDown(ui::worldEditorHelpPage, editorHelpScreen, editorHelpAtEnd, HelpOnRight);
+        ui::helpScreenDown(ui::helppages::worldEditorHelp, editorHelpScreen, editorHelpAtEnd,
+                           ui::RightPane);
     } else if (key == ui::keys::Enter) {
         stopDrawing();
     } else if (key == ui::keys::Space) {

@@ -260,6 +260,28 @@ INSTANTIATE_TEST_SUITE_P(
         // the south-west square (1, 23) goes to (2, 22)
         SwitchCase{repeated(keys::Down, 10, {keys::F1, keys::Left, keys::F1}), {2, 22}}));
 
+TEST_F(EditorTest, HelpBesideTheWorldKeepsItsPlaceBetweenUses) {
+    enter();
+    EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
+    EXPECT_EQ(s.rowText(1, 41, 61), "APU: PgDn=näyttö alas");
+    EXPECT_EQ(s.attrAt(41, 3), ui::colours.barAttr);
+    s.run({keys::PgDn});
+    EXPECT_EQ(s.rowText(3, 41, 48), "YLEISTÄ:");
+    EXPECT_EQ(s.rowText(1, 41, 79), "APU: PgUp=näyttö ylös, PgDn=näyttö alas");
+    EXPECT_EQ(cursor(), (std::pair{2, 2}));
+    s.run({keys::CtrlP});
+    EXPECT_NE(s.rowText(3, 41, 48), "YLEISTÄ:");  // the text pane is back
+    s.run({keys::F2});
+    EXPECT_EQ(s.rowText(3, 41, 48), "YLEISTÄ:");
+    EXPECT_EQ(world::editorHelpScreen, 1);
+    s.run({keys::PgUp, keys::PgUp});
+    EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
+    EXPECT_EQ(world::editorHelpScreen, 0);
+    for (int i = 0; i < 6; ++i) s.run({keys::PgDn});
+    EXPECT_EQ(world::editorHelpScreen, 4);  // the last of the five screenfuls
+    EXPECT_TRUE(world::editorHelpAtEnd);
+}
+
 TEST_F(EditorTest, SpaceOnASquareOnlyBeeps) {
     enter();
     s.run({keys::F1});
@@ -334,6 +356,17 @@ TEST_F(EditorTest, LeavingPassesTheDesignOnAndRestoresTheScreen) {
     s.run({keys::F2});
     EXPECT_EQ(modeLetters(), "    T");
     EXPECT_EQ(s.charAt(2, 3), 0x01);
+}
+
+TEST(EditorStartUp, ModesAndHelpPlaceStartAfresh) {
+    world::singleOn = world::singleErase = world::paintOn = world::paintErase = true;
+    world::editorHelpScreen = 3;
+    world::editorHelpAtEnd = true;
+    Session s;
+    s.run({keys::F1, keys::F2});
+    EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
+    for (int row : {4, 5, 9, 10, 14}) EXPECT_EQ(s.charAt(40, row), ' ') << row;
+    EXPECT_FALSE(world::editorHelpAtEnd);
 }
 
 // computeJoint on an inner square, for every set of walls around it.
