@@ -9,7 +9,9 @@
 #include "ui/helppages/help_pages.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
+#include "world/task_text.h"
 #include "world/world_display.h"
+#include "world/world_editor.h"
 #include "world/world_files.h"
 
 namespace shell {
@@ -108,10 +110,12 @@ void mainMenu() {
 void worldMenu() {
     static const MenuEntry entries[] = {
         {ui::keys::F1, andStay<world::loadWorldCommand>},
+        {ui::keys::F2, andStay<world::worldEditor>},
         {ui::keys::F3, andStay<world::saveWorldCommand>},
         {ui::keys::F4, andStay<world::clearWorldCommand>},
         {ui::keys::CtrlA, showWorldMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
+        {ui::keys::CtrlO, andStay<world::editTaskText>},
     };
     runMenu("KENTTÄ:"_cp,
             "F1=lataa F2=muokkaa F3=talleta F4=hävitä ^O=ohje ^P=päävalikkoon ^A=apu"_cp, entries);

@@ -9,6 +9,7 @@
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
+#include "world/task_text.h"
 
 namespace text {
 
@@ -151,6 +152,7 @@ const EditorKey editorKeys[] = {
     {ui::keys::F5, deleteCurrentLine},
     {ui::keys::Enter, newLine},
     {ui::keys::Backspace, joinLines},
+    {ui::keys::CtrlO, world::showTaskText},
     {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelp, ui::LeftPane); }},
 };
 
