@@ -335,6 +335,8 @@ int takeFileError() {
 
 bool fileErrorPending() { return pendingError != 0; }
 
+bool osPathOf(const std::string& name, std::string& path) { return resolveName(name, path) == 0; }
+
 bool openForReading(FileHandle& file, const std::string& name) {
     file = FileHandle{};
     if (pendingError != 0) return false;
