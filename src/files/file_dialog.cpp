@@ -5,6 +5,8 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "ui/help_viewer.h"
+#include "ui/helppages/help_pages.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -161,6 +163,7 @@ struct Dialog {
             return {};
         }
         if (key == ui::keys::Enter && cursor >= FirstEntry && !chooseEntry()) return {};
+        if (key == ui::keys::CtrlA) ui::showHelp(ui::helppages::fileDialogHelp, ui::LeftPane);
         return key;
     }
 };

@@ -1,12 +1,14 @@
 #include "shell/program.h"
 
 #include "platform/console.h"
+#include "shell/emergency_save.h"
 #include "shell/menus.h"
 #include "text/editor_pane.h"
 #include "text/text_commands.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/world_display.h"
+#include "world/world_editor.h"
 #include "world/world_files.h"
 
 namespace shell {
@@ -28,9 +30,11 @@ int runKarel() {
     ui::initScreen();
     text::initProgramText();
     world::initWorld();
+    world::initWorldEditor();
     world::initWorldFiles();
     text::initTextCommands();
     platform::disableBreak();
+    platform::setHangupHandler(saveUnsavedWork);
     mainMenu();
     clearForExit();
     return 0;
