@@ -1,10 +1,15 @@
 #include "shell/program.h"
 
 #include "platform/console.h"
+#include "shell/emergency_save.h"
 #include "shell/menus.h"
+#include "text/editor_pane.h"
+#include "text/text_commands.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/world_display.h"
+#include "world/world_editor.h"
+#include "world/world_files.h"
 
 namespace shell {
 
@@ -23,8 +28,13 @@ void clearForExit() {
 int runKarel() {
     ui::lastKey = {};
     ui::initScreen();
+    text::initProgramText();
     world::initWorld();
+    world::initWorldEditor();
+    world::initWorldFiles();
+    text::initTextCommands();
     platform::disableBreak();
+    platform::setHangupHandler(saveUnsavedWork);
     mainMenu();
     clearForExit();
     return 0;

@@ -4,7 +4,12 @@
 
 #include "platform/console.h"
 #include "text/program_text.h"
+#include "ui/help_viewer.h"
+#include "ui/helppages/help_pages.h"
+#include "ui/keyboard.h"
+#include "ui/line_input.h"
 #include "ui/screen.h"
+#include "world/task_text.h"
 
 namespace text {
 
@@ -53,7 +58,145 @@ void drawPartialMark(int row, int n, const ui::Text& s) {
                    ui::colours.barAttr);
 }
 
+void redrawAll() { view.nextRedrawRow = 1; }
+
+void moveRows(int rows) { setRow(view.cursorRow + rows); }
+
+// The cursor to a place that a split made: its line lies `rows` below the current one.
+void moveToSplit(const Position& place, int line) {
+    moveRows(place.line - line);
+    view.cursorColumn = static_cast<std::int16_t>(place.column);
+    view.firstColumn = 1;
+}
+
+void markStart() {
+    if (mark.startLine == mark.endLine && mark.startColumn == mark.endColumn) {
+        mark.endLine = static_cast<std::int16_t>(currentLine());
+        mark.endColumn = view.cursorColumn;
+    }
+    mark.startLine = static_cast<std::int16_t>(currentLine());
+    mark.startColumn = view.cursorColumn;
+    normaliseMark();
+    redrawAll();
+}
+
+void markEnd() {
+    mark.endLine = static_cast<std::int16_t>(currentLine());
+    mark.endColumn = view.cursorColumn;
+    normaliseMark();
+    redrawAll();
+}
+
+void lastLineToTop() {
+    view.cursorRow = 1;
+    view.topLine = static_cast<std::int16_t>(lineCount());
+    redrawAll();
+}
+
+void firstLineToTop() {
+    view.cursorRow = 1;
+    view.topLine = 1;
+    redrawAll();
+}
+
+void cut() {
+    cutMark();
+    redrawAll();
+}
+
+void paste() {
+    int line = currentLine();
+    Position place = pasteCut(line, view.cursorColumn);
+    if (place.line != line) moveToSplit(place, line);
+    redrawAll();
+}
+
+void deleteCurrentLine() {
+    deleteLine(currentLine());
+    redrawAll();
+}
+
+void newLine() {
+    if (lineCount() >= MaxLines) return;
+    int line = currentLine();
+    moveToSplit(splitLine(line, view.cursorColumn), line);
+    redrawAll();
+}
+
+// Backspace at column 1 arrives with cursorColumn 0: join with the line above.
+void joinLines() {
+    if (view.cursorColumn != 0) return;
+    Position place = joinWithPrevious(currentLine());
+    moveRows(-1);
+    view.cursorColumn = static_cast<std::int16_t>(place.column);
+    view.firstColumn = static_cast<std::int16_t>(place.column > PaneWidth ? place.column - 39 : 1);
+    redrawAll();
+}
+
+struct EditorKey {
+    ui::KeyEvent key;
+    void (*action)();
+};
+
+const EditorKey editorKeys[] = {
+    {ui::keys::Down, [] { moveRows(1); }},
+    {ui::keys::Up, [] { moveRows(-1); }},
+    {ui::keys::PgDn, [] { moveRows(PageStep); }},
+    {ui::keys::PgUp, [] { moveRows(-PageStep); }},
+    {ui::keys::CtrlPgDn, lastLineToTop},
+    {ui::keys::CtrlPgUp, firstLineToTop},
+    {ui::keys::F1, markStart},
+    {ui::keys::F2, markEnd},
+    {ui::keys::F3, cut},
+    {ui::keys::F4, paste},
+    {ui::keys::F5, deleteCurrentLine},
+    {ui::keys::Enter, newLine},
+    {ui::keys::Backspace, joinLines},
+    {ui::keys::CtrlO, world::showTaskText},
+    {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelp, ui::LeftPane); }},
+};
+
+void handleEditorKey() {
+    for (const EditorKey& entry : editorKeys) {
+        if (entry.key == ui::lastKey) {
+            entry.action();
+            break;
+        }
+    }
+    normaliseView();
+}
+
+// The current line while the line editor works on it; kept so that a key allocates nothing.
+ui::Text editedLine;
+
+// One key: the line editor acts within the current line, then the pane-level keys.
+void editStep() {
+    platform::setCursor(view.cursorColumn - view.firstColumn + PaneLeft, view.cursorRow + 1);
+    refreshPane();
+    int line = currentLine();
+    editedLine = getLine(line);
+    std::int16_t firstBefore = view.firstColumn;
+    std::int16_t columnBefore = view.cursorColumn;
+    ui::editLineStep(PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine,
+                     view.cursorColumn, view.firstColumn, ' ', ui::colours.paneAttr);
+    if (ui::lineChanged) textModified = true;
+    if (view.firstColumn != firstBefore) redrawAll();
+    setLine(line, editedLine);
+    drawPaneRow(view.cursorRow);
+    if (columnBefore == 1 && ui::lastKey == ui::keys::Backspace && line != 1) view.cursorColumn = 0;
+    handleEditorKey();
+}
+
 }  // namespace
+
+void textEditor() {
+    redrawAll();
+    normaliseView();
+    do {
+        editStep();
+    } while (ui::lastKey != ui::keys::CtrlP);
+    platform::setCursor(1, 1);
+}
 
 void drawPaneRow(int row) {
     int n = view.topLine + row - 1;

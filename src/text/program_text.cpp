@@ -156,7 +156,8 @@ Position splitLine(int line, int column) {
     program.line(line).assign(rest, 0, cut);
     rest.erase(0, cut);
     int indent = indentColumn(program.line(line));
-    insertInto(line + 1, 1, program.line(line).substr(0, static_cast<std::size_t>(indent - 1)));
+    rest.insert(0, program.line(line), 0, static_cast<std::size_t>(indent - 1));
+    if (rest.size() > MaxLineLength) rest.resize(MaxLineLength);
     textModified = true;
     return {line + 1, indent};
 }

@@ -7,27 +7,15 @@
 
 #include "support/session.h"
 #include "text/program_text.h"
+#include "text_fixture.h"
 #include "ui/screen.h"
 
 namespace {
 
 using testing_support::Console;
 
-// Lines "L<n>" padded with the digits of their column positions to `width` characters, so
-// every cell of the pane tells which line and column it shows.
-std::string numberedLine(int n, int width) {
-    std::string s = "L";
-    s += std::to_string(n);
-    s += ':';
-    while (static_cast<int>(s.size()) < width) s += static_cast<char>('0' + (s.size() + 1) % 10);
-    return s;
-}
-
-void loadNumbered(int lines, int width) {
-    text::clearText();
-    for (int n = 1; n < lines; ++n) text::appendLoadedLine(numberedLine(n, width));
-    text::setLine(lines, numberedLine(lines, width));
-}
+using text_fixture::loadNumbered;
+using text_fixture::numberedLine;
 
 class PaneTest : public ::testing::Test, public Console {
   protected:

@@ -1,0 +1,25 @@
+#include "text/text_commands.h"
+
+#include "text/editor_pane.h"
+#include "ui/status_lines.h"
+
+namespace text {
+
+using ui::operator""_cp;
+
+ui::Text textPattern;
+ui::Text textFileName;
+
+void editTextCommand() {
+    ui::showKeyLine(
+        "F1=alku F2=loppu F3=leikkaa F4=liimaa F5=rivi_pois ^O=ohje ^P=palaa ^A=Apu"_cp);
+    textEditor();
+}
+
+void initTextCommands() {
+    textFileName.clear();
+    textPattern = "*.KGB"_cp;
+    showSpan(1, 1, 0);
+}
+
+}  // namespace text

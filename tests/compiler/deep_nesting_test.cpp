@@ -1,0 +1,93 @@
+// Programs nested as deeply as 1000 lines of 80 characters allow compile, or report their
+// error, without running out of stack.
+#include <gtest/gtest.h>
+
+#include "compile_fixture.h"
+#include "compiler/compile_errors.h"
+#include "compiler/instruction_code.h"
+#include "compiler/parser.h"
+#include "compiler/scanner.h"
+#include "platform/large_stack_thread.h"
+#include "text/program_text.h"
+
+namespace {
+
+using namespace compiler;
+using compiler_testing::CompilerTest;
+using compiler_testing::loadProgram;
+
+// BEGINNING-OF-PROGRAM, then `levels` openers `perLine` to a line, then "MOVE END-OF-PROGRAM".
+std::vector<std::string> nested(const std::string& opener, int perLine, int levels) {
+    std::vector<std::string> lines = {"BEGINNING-OF-PROGRAM"};
+    for (int done = 0; done < levels; done += perLine) {
+        std::string line;
+        for (int i = done; i < levels && i < done + perLine; ++i) line += opener;
+        lines.push_back(line);
+    }
+    lines.push_back("MOVE END-OF-PROGRAM");
+    return lines;
+}
+
+struct DeepCase {
+    const char* name;
+    std::string opener;  // one level, with its separating space
+    int perLine;
+};
+
+std::ostream& operator<<(std::ostream& out, const DeepCase& c) { return out << c.name; }
+
+class DeepNesting : public CompilerTest, public ::testing::WithParamInterface<DeepCase> {};
+
+// 998 full lines: about 5000 levels of ITERATE, 4000 of IF or WHILE. Three records a level
+// fill the array at level 1418; the parser still descends to the bottom and back.
+TEST_P(DeepNesting, AsDeepAsTheTextAllowsReportsTheFullArray) {
+    const DeepCase& c = GetParam();
+    ASSERT_LE(static_cast<int>(c.opener.size()) * c.perLine, text::MaxLineLength);
+    loadProgram(nested(c.opener, c.perLine, c.perLine * 998));
+    ASSERT_EQ(text::lineCount(), 1000);
+    press(ui::keys::Space);
+    bool compiled = true;
+    platform::runWithLargeStack([&compiled] { compiled = compileProgram(); });
+    EXPECT_FALSE(compiled);
+    EXPECT_TRUE(stopFlag);
+    EXPECT_EQ(headless().bells, 1);  // one message
+    EXPECT_EQ(instructionCount, InstructionCapacity);
+    EXPECT_TRUE(atEndOfText()) << "the parser went on to the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, DeepNesting,
+                         ::testing::Values(DeepCase{"iterate", "ITERATE 1 TIMES ", 5},
+                                           DeepCase{"if", "IF FACING-EAST THEN ", 4},
+                                           DeepCase{"while", "WHILE FACING-EAST DO ", 3},
+                                           DeepCase{"if with a block", "IF FACING-EAST THEN BEGIN ",
+                                                    3}));
+
+// The rules keep their frames small: the deepest nesting needs well under 4 MB of stack, in
+// the sanitizer build too (it needs about 1 MB there), so the logic thread's stack is ample.
+TEST_F(CompilerTest, DeepestNestingFitsInAModestStack) {
+    loadProgram(nested("ITERATE 1 TIMES ", 5, 5 * 998));
+    press(ui::keys::Space);
+    bool compiled = true;
+    platform::LargeStackThread thread;
+    ASSERT_TRUE(thread.start([&compiled] { compiled = compileProgram(); }, 4u << 20));
+    thread.join();
+    EXPECT_FALSE(compiled);
+    EXPECT_TRUE(atEndOfText());
+}
+
+TEST_F(CompilerTest, ThousandNestedLoopsCompileAndNestTheirTargets) {
+    loadProgram(nested("ITERATE 2 TIMES ", 5, 1000));
+    bool compiled = false;
+    platform::runWithLargeStack([&compiled] { compiled = compileProgram(); });
+    ASSERT_TRUE(compiled);
+    EXPECT_EQ(instructionCount, 1000 * 4 + 2);
+    // Level k starts at 3k and the MOVE at 3000; the returns follow innermost first, so the
+    // return of level k is at 4000 - k and its exit target one after it.
+    for (int level = 0; level < 1000; ++level) {
+        EXPECT_EQ(instructions[3 * level].opcode, OpIterate);
+        ASSERT_EQ(instructions[3 * level + 2].line, 4001 - level) << level;
+    }
+    EXPECT_EQ(instructions[3000].opcode, OpMove);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "support/session.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
+#include "text/text_commands.h"
+#include "ui/screen.h"
+
+namespace {
+
+using testing_support::Session;
+namespace keys = ui::keys;
+
+std::string padded(const std::string& utf8, int width) {
+    int count = 0;
+    for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
+    return utf8 + std::string(static_cast<std::size_t>(width - count), ' ');
+}
+
+TEST(EditorSession, StartUpDrawsTheEmptyPaneAndSetsThePattern) {
+    Session s;
+    EXPECT_EQ(text::textPattern, "*.KGB");
+    EXPECT_EQ(text::textFileName, "");
+    EXPECT_EQ(text::lineCount(), 1);
+    EXPECT_FALSE(text::textModified);
+    EXPECT_EQ(text::view.nextRedrawRow, 24);
+    for (int y = 2; y <= 24; ++y) EXPECT_EQ(s.rowText(y, 41, 80), std::string(40, ' '));
+}
+
+TEST(EditorSession, TypedProgramStaysAndEditorReopensWhereItWasLeft) {
+    Session s;
+    s.run({keys::F2, keys::F2});
+    EXPECT_EQ(
+        s.rowText(25, 1, 76),
+        padded("F1=alku F2=loppu F3=leikkaa F4=liimaa F5=rivi_pois ^O=ohje ^P=palaa ^A=Apu", 76));
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+    // Enter indents each new line like the one above.
+    for (const char* line : {"BEGINNING-OF-PROGRAM", "  BEGINNING-OF-EXECUTION", "  MOVE;"}) {
+        s.type(line);
+        s.press(keys::Enter);
+    }
+    s.type("TURNOFF");
+    s.run({keys::CtrlP, keys::CtrlP});
+    EXPECT_EQ(s.rowText(1, 1, 11), "PÄÄVALIKKO:");
+    const char* expected[] = {"BEGINNING-OF-PROGRAM", "  BEGINNING-OF-EXECUTION", "    MOVE;",
+                              "    TURNOFF"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(text::getLine(i + 1), expected[i]);
+        EXPECT_EQ(s.rowText(i + 2, 41, 80), padded(expected[i], 40));
+    }
+    EXPECT_EQ(text::lineCount(), 4);
+    EXPECT_TRUE(text::textModified);
+
+    s.run({keys::F2, keys::F2});
+    EXPECT_EQ(platform::cursorX(), 52);  // after "    TURNOFF"
+    EXPECT_EQ(platform::cursorY(), 5);
+    s.type("!");
+    s.run({keys::Up, keys::End});
+    s.type("!");
+    s.run();
+    EXPECT_EQ(text::getLine(4), "    TURNOFF!");
+    EXPECT_EQ(text::getLine(3), "    MOVE;!");
+    EXPECT_EQ(s.rowText(5, 41, 52), "    TURNOFF!");
+}
+
+}  // namespace
