@@ -64,7 +64,8 @@ enum Opcode : std::uint8_t {
 };
 
 // One compiled record. In an operand record `line` holds the operand (a count or an index);
-// in the record after OpCall, `opcode` holds the called instruction's number (1-100).
+// in the record after OpCall, `opcode` holds the called instruction's number (1-100). The
+// record is packed to 5 bytes: read and write its fields by value, never through a reference.
 struct [[gnu::packed]] Instruction {
     std::uint8_t opcode;
     std::uint8_t column;  // first column of the word, 1-based

@@ -37,14 +37,16 @@ const ui::Text NoDo = "DO puuttuu"_cp;
 bool parseStatement();
 bool parseStatementOrBlock();
 
+// The value of a digit in base 10 or 16; -1 for any other character.
 int digitValue(char c, int base) {
-    int value = 99;
-    if (c >= '0' && c <= '9') value = c - '0';
-    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    return value < base ? value : -1;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
-// count: ["+" | "-"] (decimal digits | "$" hexadecimal digits), within -32768..32767
+// count: ["+" | "-"] (decimal digits | "$" hexadecimal digits)
+// The count lives in a 16-bit operand: one outside -32768..32767 is refused rather than
+// stored as some other number.
 bool readCount(std::int16_t& count) {
     const ui::Text& word = currentWord;
     std::size_t at = 0;
@@ -130,9 +132,7 @@ bool parseBlock() {
 }
 
 // statement-or-block: statement | block
-bool parseStatementOrBlock() {
-    return parseStatement() || parseBlock();
-}
+bool parseStatementOrBlock() { return parseStatement() || parseBlock(); }
 
 // if: IF test THEN statement-or-block (ELSE body | terminator)
 bool parseIf() {

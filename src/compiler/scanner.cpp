@@ -16,9 +16,7 @@ ui::Text currentWord;
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 void upperCaseAsciiLetters(ui::Text& line) {
     for (char& c : line)
@@ -76,21 +74,11 @@ bool nextIsSemicolon() {
     return currentIsSemicolon();
 }
 
-int currentWordColumn() {
-    return scanColumn - currentWordLength();
-}
-int currentWordLength() {
-    return static_cast<int>(currentWord.size());
-}
-bool currentIs(Keyword keyword) {
-    return currentWord == Keywords[keyword];
-}
-bool currentIsSemicolon() {
-    return currentWord == ";";
-}
-bool atEndOfText() {
-    return currentWord == EndOfTextMarker;
-}
+int currentWordColumn() { return scanColumn - currentWordLength(); }
+int currentWordLength() { return static_cast<int>(currentWord.size()); }
+bool currentIs(Keyword keyword) { return currentWord == Keywords[keyword]; }
+bool currentIsSemicolon() { return currentWord == ";"; }
+bool atEndOfText() { return currentWord == EndOfTextMarker; }
 
 bool isReservedWord() {
     for (int k = 1; k <= KeywordCount; ++k) {

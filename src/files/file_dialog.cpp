@@ -3,13 +3,29 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/console.h"
 #include "platform/file_system.h"
+#include "ui/keyboard.h"
+#include "ui/line_input.h"
+#include "ui/screen.h"
+#include "ui/status_lines.h"
 
 namespace files {
+
+using ui::operator""_cp;
 
 const ui::Text DirPrefix = "<DIR> ";
 
 namespace {
+
+constexpr int Left = 41;
+constexpr int Width = 40;
+constexpr int MaxLength = 255;
+constexpr int NameRow = 1;
+constexpr int PatternRow = 2;
+constexpr int FirstEntry = 3;
+constexpr int VisibleEntries = 21;
+constexpr int PageStep = 22;
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -28,6 +44,127 @@ void appendSearch(DirectoryListing& listing, const ui::Text& pattern, bool direc
         listing.push_back(directories ? DirPrefix + entry.name : entry.name);
     }
 }
+
+// One call of the dialog. Rows are counted by index: the name, the pattern, then the entries.
+struct Dialog {
+    ui::Text& pattern;
+    ui::Text& fileName;
+    DirectoryListing listing;
+    int cursor = NameRow;
+    int top = 1;
+    std::int16_t column = 1;  // the line editor's cursor and first column, shared by all rows
+    std::int16_t first = 1;
+    int nextToDraw = 0;  // 0: the window is drawn
+
+    int lastIndex() const { return static_cast<int>(listing.size()) + PatternRow; }
+    void drawAll() { nextToDraw = top; }
+
+    // The row as the listing holds it, its colour and fill.
+    ui::Text rowText(int index) const {
+        if (index == NameRow) return fileName;
+        if (index == PatternRow) return pattern;
+        return index <= lastIndex() ? listing[static_cast<std::size_t>(index - FirstEntry)]
+                                    : ui::Text();
+    }
+    // The name and pattern rows stay on screen rows 2 and 3 whatever the scroll; entry index
+    // i shows on row i - top + 2.
+    void drawRow(int index) {
+        if (index < top + 2) {
+            int shown = index - top + 1;
+            ui::writeField(Left, shown + 1, Width, rowText(shown), 1, '_', ui::colours.brightAttr);
+        } else {
+            ui::writeField(Left, index - top + 2, Width, rowText(index), 1, ' ',
+                           ui::colours.paneAttr);
+        }
+    }
+
+    // Draws rows while no key waits, so keys are never held up by a long listing.
+    void drawLazily() {
+        while (nextToDraw > 0 && !platform::keyWaiting()) {
+            drawRow(nextToDraw);
+            nextToDraw = nextToDraw >= top + VisibleEntries + 1 ? 0 : nextToDraw + 1;
+        }
+    }
+
+    void applyPattern() {
+        listing = buildListing(pattern);
+        cursor = NameRow;
+        top = 1;
+        column = 1;
+        first = 1;
+        drawAll();
+    }
+
+    void keepCursorInWindow() {
+        cursor = std::clamp(cursor, NameRow, lastIndex());
+        if (cursor - 2 < top && top > 1) {
+            top = std::max(cursor - 2, 1);
+            drawAll();
+        }
+        if (top + PageStep < cursor) {
+            top = cursor - PageStep;
+            drawAll();
+        }
+    }
+
+    void editCursorRow() {
+        ui::Text text = rowText(cursor);
+        ui::editLineStep(Left, cursor - top + 2, Width, MaxLength, text, column, first, '_',
+                         ui::colours.barAttr);
+        if (cursor == NameRow) fileName = text;
+        if (cursor == PatternRow) pattern = text;
+    }
+
+    void moveCursor(int step) {
+        drawRow(cursor);
+        cursor += step;
+    }
+
+    // Enter on an entry: a directory is entered, a file chosen. True when a file was chosen.
+    bool chooseEntry() {
+        const ui::Text& entry = listing[static_cast<std::size_t>(cursor - FirstEntry)];
+        if (entry.starts_with(DirPrefix)) {
+            pattern = enterDirectory(pattern, entry.substr(DirPrefix.size()));
+            applyPattern();
+            return false;
+        }
+        fileName = splitPattern(pattern).directory + entry;
+        return true;
+    }
+
+    // Acts on the key of the last step; returns the key that decides whether the dialog ends.
+    ui::KeyEvent handleKey(ui::KeyEvent key) {
+        if (key.extended) {
+            switch (key.code) {
+                case 0x3B:  // F1
+                    fileName = pattern;
+                    drawAll();
+                    break;
+                case 0x48:
+                    moveCursor(-1);
+                    break;
+                case 0x50:
+                    moveCursor(1);
+                    break;
+                case 0x49:
+                    moveCursor(-PageStep);
+                    break;
+                case 0x51:
+                    moveCursor(PageStep);
+                    break;
+                default:
+                    break;
+            }
+            return key;
+        }
+        if (key == ui::keys::Enter && cursor == PatternRow) {
+            applyPattern();
+            return {};
+        }
+        if (key == ui::keys::Enter && cursor >= FirstEntry && !chooseEntry()) return {};
+        return key;
+    }
+};
 
 }  // namespace
 
@@ -61,6 +198,26 @@ ui::Text enterDirectory(const ui::Text& pattern, const ui::Text& name) {
     std::size_t separator = parent.find_last_of("/\\");
     if (separator != ui::Text::npos) return parent.substr(0, separator + 1) + file;
     return directory + "../" + file;
+}
+
+bool chooseFile(const ui::Text& title, ui::Text& pattern, ui::Text& fileName) {
+    ui::ScreenImage image;
+    ui::saveScreen(image);
+    ui::showLeftTitle(title, true);
+    ui::showKeyLine("F1=kopioi hakukaava tiedoston nimeksi, RET=valinta, ^P=hylkää, ^A=apu"_cp);
+    Dialog dialog{pattern, fileName, {}};
+    dialog.applyPattern();
+    ui::KeyEvent key;
+    do {
+        dialog.keepCursorInWindow();
+        dialog.drawLazily();
+        dialog.editCursorRow();
+        key = dialog.handleKey(ui::lastKey);
+    } while (key.code != ui::keys::Enter.code && key.code != ui::keys::CtrlP.code);
+    bool chosen = key.code == ui::keys::Enter.code && !fileName.empty();
+    ui::restoreScreen(image);
+    platform::setCursor(1, 1);
+    return chosen;
 }
 
 }  // namespace files

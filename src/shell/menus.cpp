@@ -2,11 +2,13 @@
 
 #include <span>
 
+#include "text/program_files.h"
 #include "text/text_commands.h"
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
 #include "world/world_display.h"
+#include "world/world_files.h"
 
 namespace shell {
 
@@ -54,6 +56,13 @@ bool run() {
     return false;
 }
 
+// A command after which the menu goes on.
+template <void (*command)()>
+bool andStay() {
+    command();
+    return false;
+}
+
 bool refreshWorld() {
     world::resetWorld();
     return false;
@@ -77,6 +86,9 @@ void mainMenu() {
 
 void worldMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F1, andStay<world::loadWorldCommand>},
+        {ui::keys::F3, andStay<world::saveWorldCommand>},
+        {ui::keys::F4, andStay<world::clearWorldCommand>},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("KENTTÄ:"_cp,
@@ -85,7 +97,10 @@ void worldMenu() {
 
 void textMenu() {
     static const MenuEntry entries[] = {
+        {ui::keys::F1, andStay<text::loadTextCommand>},
         {ui::keys::F2, editText},
+        {ui::keys::F3, andStay<text::saveTextCommand>},
+        {ui::keys::F4, andStay<text::clearTextCommand>},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,
@@ -95,8 +110,13 @@ void textMenu() {
 void runCommand() { ui::showLeftTitle("AJO:"_cp, true); }
 
 bool confirmExit() {
-    return ui::askYesNo("Olet nyt poistumassa Karelista."_cp,
-                        "Tahdotko todellakin suorittaa sen"_cp, "(K/E)?"_cp);
+    if (!ui::askYesNo("Olet nyt poistumassa Karelista."_cp, "Tahdotko todellakin suorittaa sen"_cp,
+                      "(K/E)?"_cp))
+        return false;
+    // Both questions are asked even when the first save did not happen, world first.
+    bool worldUnsaved = world::askToSaveWorld();
+    bool textUnsaved = text::askToSaveText();
+    return !worldUnsaved && !textUnsaved;
 }
 
 }  // namespace shell

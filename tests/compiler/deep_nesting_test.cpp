@@ -42,7 +42,7 @@ class DeepNesting : public CompilerTest, public ::testing::WithParamInterface<De
 // fill the array at level 1418; the parser still descends to the bottom and back.
 TEST_P(DeepNesting, AsDeepAsTheTextAllowsReportsTheFullArray) {
     const DeepCase& c = GetParam();
-    ASSERT_LE(static_cast<int>(c.opener.size()) * c.perLine, text::MaxLineLength + 1);
+    ASSERT_LE(static_cast<int>(c.opener.size()) * c.perLine, text::MaxLineLength);
     loadProgram(nested(c.opener, c.perLine, c.perLine * 998));
     ASSERT_EQ(text::lineCount(), 1000);
     press(ui::keys::Space);

@@ -1,0 +1,28 @@
+#pragma once
+// World files (one 1674-byte World record, nothing else) and the world menu's load, save and
+// clear commands with the question that offers to save unsaved changes.
+
+#include "ui/text.h"
+#include "world/world.h"
+
+namespace world {
+
+// The file dialog's search pattern and last chosen name, shared by loading and saving.
+extern ui::Text worldPattern;
+extern ui::Text worldFileName;
+
+// w is changed only by a read that succeeded; false after a disk error (the box shown).
+bool readWorldFile(World& w, const ui::Text& name);
+bool writeWorldFile(const World& w, const ui::Text& name);
+
+void loadWorldCommand();
+void saveWorldCommand();
+void clearWorldCommand();
+// True when the caller must give up its action: the user chose to save and the world is still
+// unsaved.
+bool askToSaveWorld();
+
+// Start-up: no name, the pattern "*.KAR".
+void initWorldFiles();
+
+}  // namespace world

@@ -1,0 +1,254 @@
+#include "text/program_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "support/session.h"
+#include "support/temp_dir.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
+#include "text/text_commands.h"
+#include "text_fixture.h"
+#include "ui/screen.h"
+
+namespace {
+
+namespace keys = ui::keys;
+using testing_support::InTempDir;
+using testing_support::Session;
+using text_fixture::Lines;
+
+class ProgramFile : public ::testing::Test, public testing_support::Console {
+  protected:
+    void SetUp() override {
+        ui::initScreen();
+        text::resetProgramText();
+    }
+    InTempDir dir;
+};
+
+struct WriteCase {
+    const char* what;
+    Lines text;
+    std::string bytes;
+};
+
+class ProgramFileWrite : public ProgramFile, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(ProgramFileWrite, LinesUpToTheLastNonEmptyOneWithCrLf) {
+    text_fixture::loadLines(GetParam().text);
+    ASSERT_TRUE(text::writeProgramFile("p.kgb"));
+    EXPECT_EQ(dir.read("p.kgb"), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ProgramFileWrite,
+    ::testing::Values(WriteCase{"untouched", {""}, ""},
+                      WriteCase{"only_empty_lines", {"", "", ""}, ""},
+                      WriteCase{"two_lines", {"MOVE;", "TURNOFF"}, "MOVE;\r\nTURNOFF\r\n"},
+                      WriteCase{"trailing_empty_lines_dropped",
+                                {"", "MOVE;", "", "TURNOFF", "", "", ""},
+                                "\r\nMOVE;\r\n\r\nTURNOFF\r\n"},
+                      WriteCase{"blank_line_is_not_empty", {"A", "   "}, "A\r\n   \r\n"},
+                      WriteCase{"cp437_kept", {"{ k\x84\x84nny }"}, "{ k\x84\x84nny }\r\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.what); });
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    Lines text;  // the lines in the buffer afterwards, the final empty one included
+};
+
+class ProgramFileRead : public ProgramFile, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ProgramFileRead, LinesFollowedByOneEmptyLine) {
+    text_fixture::loadLines({"old text"});
+    dir.write("p.kgb", GetParam().bytes);
+    ASSERT_TRUE(text::readProgramFile("p.kgb"));
+    EXPECT_EQ(text_fixture::textLines(), GetParam().text);
+}
+
+const std::string Long100 = std::string(60, 'x') + std::string(40, 'y');
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProgramFileRead,
+    ::testing::Values(ReadCase{"zero_bytes", "", {""}},
+                      ReadCase{"crlf", "MOVE;\r\nTURNOFF\r\n", {"MOVE;", "TURNOFF", ""}},
+                      ReadCase{"no_final_crlf", "MOVE;\r\nTURNOFF", {"MOVE;", "TURNOFF", ""}},
+                      ReadCase{"lf_only", "MOVE;\nTURNOFF\n", {"MOVE;", "TURNOFF", ""}},
+                      ReadCase{"cr_only", "MOVE;\rTURNOFF\r", {"MOVE;", "TURNOFF", ""}},
+                      ReadCase{"empty_lines_inside", "A\r\n\r\nB\r\n\r\n", {"A", "", "B", "", ""}},
+                      ReadCase{"ctrl_z_ends_file", "MOVE;\r\n\x1ATURNOFF\r\n", {"MOVE;", ""}},
+                      ReadCase{"line_of_100_keeps_80",
+                               Long100 + "\r\nEND",
+                               {std::string(60, 'x') + std::string(20, 'y'), "END", ""}}),
+    [](const auto& testCase) { return std::string(testCase.param.what); });
+
+TEST_F(ProgramFile, MoreThan999LinesKeepsTheFirst999AndTheEmptyLine) {
+    std::string bytes;
+    for (int n = 1; n <= 1200; ++n) {
+        bytes += 'L';
+        bytes += std::to_string(n);
+        bytes += "\r\n";
+    }
+    dir.write("big.kgb", bytes);
+    ASSERT_TRUE(text::readProgramFile("big.kgb"));
+    EXPECT_EQ(text::lineCount(), 1000);
+    EXPECT_EQ(text::getLine(999), "L999");
+    EXPECT_EQ(text::getLine(1000), "");
+}
+
+TEST_F(ProgramFile, SavedTextLoadsBackAsTheSameLinesPlusOneEmptyLine) {
+    const Lines original = {"BEGINNING-OF-PROGRAM", "  MOVE;", "", "END-OF-PROGRAM", "", "", ""};
+    text_fixture::loadLines(original);
+    ASSERT_TRUE(text::writeProgramFile("r.kgb"));
+    ASSERT_TRUE(text::readProgramFile("r.kgb"));
+    EXPECT_EQ(text_fixture::textLines(),
+              (Lines{"BEGINNING-OF-PROGRAM", "  MOVE;", "", "END-OF-PROGRAM", ""}));
+}
+
+// The text menu through the real program, in a temporary directory.
+class TextCommands : public ::testing::Test {
+  protected:
+    InTempDir dir;
+    Session s;
+
+    std::string band(int y) const {
+        std::string row = s.rowText(y);
+        std::size_t first = row.find_first_not_of(' ');
+        if (first == std::string::npos) return "";
+        return row.substr(first, row.find_last_not_of(' ') - first + 1);
+    }
+    // Main menu F2, text menu F2, the lines typed, back to the text menu.
+    void typeProgram(const Lines& lines) {
+        s.run({keys::F2, keys::F2});
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) s.press(keys::Enter);
+            s.type(lines[i]);
+        }
+        s.run({keys::CtrlP});
+    }
+};
+
+const Lines Program = {"BEGINNING-OF-PROGRAM", "BEGINNING-OF-EXECUTION", "MOVE;", "TURNOFF",
+                       "END-OF-EXECUTION",     "END-OF-PROGRAM"};
+const std::string ProgramBytes =
+    "BEGINNING-OF-PROGRAM\r\nBEGINNING-OF-EXECUTION\r\nMOVE;\r\nTURNOFF\r\n"
+    "END-OF-EXECUTION\r\nEND-OF-PROGRAM\r\n";
+
+TEST_F(TextCommands, SaveClearAndLoadAgain) {
+    typeProgram(Program);
+    s.run({keys::F3});
+    EXPECT_EQ(s.rowText(1, 1, 17), "TEKSTIN TALLETUS:");
+    EXPECT_EQ(s.rowText(3, 41, 45), "*.KGB");
+    s.type("kierros.kgb");
+    s.run({keys::Enter});
+    EXPECT_EQ(dir.read("kierros.kgb"), ProgramBytes);
+    EXPECT_FALSE(text::textModified);
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+
+    s.run({keys::F4});
+    EXPECT_EQ(band(12), "Hävitetäänkö tämä teksti todellakin");
+    EXPECT_EQ(band(13), "");
+    EXPECT_EQ(band(14), "(K/E)?");
+    s.run({keys::plain('K')});  // saved: no second question
+    EXPECT_EQ(text_fixture::textLines(), Lines{""});
+    EXPECT_EQ(s.rowText(2, 41, 80), std::string(40, ' '));
+
+    s.run({keys::F1});
+    EXPECT_EQ(s.rowText(1, 1, 15), "TEKSTIN LATAUS:");
+    EXPECT_EQ(s.rowText(2, 41, 51), "kierros.kgb");
+    EXPECT_EQ(s.rowText(4, 41, 51), "kierros.kgb");
+    s.run({keys::Down, keys::Down, keys::Enter});  // from the listing
+    Lines loaded = Program;
+    loaded.push_back("");
+    EXPECT_EQ(text_fixture::textLines(), loaded);
+    EXPECT_FALSE(text::textModified);
+    EXPECT_EQ(s.rowText(2, 41, 60), "BEGINNING-OF-PROGRAM");
+}
+
+TEST_F(TextCommands, LoadWithUnsavedChangesAndRejectedSaveLoadsNothing) {
+    dir.write("muu.kgb", "TURNLEFT;\r\n");
+    typeProgram({"MOVE;"});
+    s.run({keys::F1});
+    s.type("muu.kgb");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12), "Ohjelmaan viimeksi tehtyjä muutoksia EI ole talletettu.");
+    EXPECT_EQ(band(13), "Haluatko tallentaa ohjelman");
+    s.run({keys::plain('K')});
+    EXPECT_EQ(s.rowText(1, 1, 17), "TEKSTIN TALLETUS:");
+    EXPECT_EQ(s.rowText(2, 41, 47), "muu.kgb");
+    s.run({keys::CtrlP});
+    EXPECT_EQ(text_fixture::textLines(), Lines{"MOVE;"});
+    EXPECT_TRUE(text::textModified);
+    EXPECT_EQ(dir.read("muu.kgb"), "TURNLEFT;\r\n");
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+}
+
+TEST_F(TextCommands, ClearOfUnsavedTextAsksToSaveFirst) {
+    typeProgram({"MOVE;"});
+    s.run({keys::F4, keys::plain('E')});
+    EXPECT_EQ(text_fixture::textLines(), Lines{"MOVE;"});
+    s.run({keys::F4, keys::plain('K')});
+    EXPECT_EQ(band(13), "Haluatko tallentaa ohjelman");
+    s.run({keys::plain('E')});
+    EXPECT_EQ(text_fixture::textLines(), Lines{""});
+    EXPECT_FALSE(text::textModified);
+}
+
+class MissingName : public TextCommands, public ::testing::WithParamInterface<ui::KeyEvent> {};
+
+TEST_P(MissingName, BoxOnceThenTheClearQuestionAndOneEmptyLineEitherWay) {
+    dir.makeDirectory("kansio.kgb");
+    for (const char* name : {"puuttuu.kgb", "kansio.kgb"}) {
+        s.run({keys::F2, keys::F1, keys::CtrlX});
+        s.type(name);
+        int bells = s.headless().bells;
+        s.run({keys::Enter});
+        EXPECT_EQ(band(13), "L E V Y V I R H E !") << name;
+        s.run({keys::Esc});
+        EXPECT_EQ(band(12), "Hävitetäänkö tämä teksti todellakin") << name;
+        s.run({GetParam()});
+        EXPECT_EQ(s.headless().bells, bells + 2) << name;  // the box and the question
+        EXPECT_EQ(text_fixture::textLines(), Lines{""}) << name;
+        EXPECT_FALSE(text::textModified);
+        EXPECT_EQ(text::view.topLine, 1);
+        EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+        s.run({keys::CtrlP});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MissingName,
+                         ::testing::Values(keys::plain('K'), keys::plain('E')));
+
+TEST_F(TextCommands, FailedSaveKeepsOldFileAndTheChangedFlag) {
+    dir.write("vanha.kgb", "OLD\r\n");
+    typeProgram(Lines(40, std::string(80, 'M')));
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    s.run({keys::F3});
+    s.type("vanha.kgb");
+    s.run({keys::Enter});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(band(13), "L E V Y V I R H E !");
+    s.run({keys::Enter});
+    EXPECT_TRUE(text::textModified);
+    EXPECT_EQ(dir.read("vanha.kgb"), "OLD\r\n");
+    EXPECT_EQ(dir.names(), Lines{"vanha.kgb"});
+    // A missing directory fails the same way.
+    s.run({keys::F3, keys::CtrlX});
+    s.type("ei/ole.kgb");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(13), "L E V Y V I R H E !");
+    s.run({keys::Enter});
+    EXPECT_TRUE(text::textModified);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "world/world_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/session.h"
+#include "support/temp_dir.h"
+#include "ui/screen.h"
+#include "world/world_display.h"
+
+namespace {
+
+namespace keys = ui::keys;
+using testing_support::InTempDir;
+using testing_support::Session;
+
+std::string bytesOf(const world::World& w) {
+    return std::string(reinterpret_cast<const char*>(&w), sizeof w);
+}
+
+// Equal in every byte that means something: the bytes of a task line behind its length are
+// not significant.
+bool sameWorld(const world::World& a, const world::World& b) {
+    if (std::memcmp(&a, &b, offsetof(world::World, taskLines)) != 0) return false;
+    for (int i = 0; i < world::TaskLineCount; ++i) {
+        const world::TaskLine& la = a.taskLines[static_cast<std::size_t>(i)];
+        const world::TaskLine& lb = b.taskLines[static_cast<std::size_t>(i)];
+        if (la.length != lb.length ||
+            std::memcmp(la.characters.data(), lb.characters.data(), la.length) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A world unlike the empty one in every field.
+world::World sampleWorld() {
+    world::World w{};
+    world::clearWorld(w);
+    w.cells[static_cast<std::size_t>(world::cellIndex(4, 10))] = 7;
+    w.cells[static_cast<std::size_t>(world::cellIndex(5, 10))] = world::WallNS;
+    w.karelX = 12;
+    w.karelY = 8;
+    w.direction = world::DirWest;
+    w.beeperBag = 123456;
+    w.taskLines[1].length = 3;
+    std::memcpy(w.taskLines[1].characters.data(), "Ved", 3);
+    return w;
+}
+
+class WorldFile : public ::testing::Test, public testing_support::Console {
+  protected:
+    void SetUp() override { ui::initScreen(); }
+    InTempDir dir;
+};
+
+TEST_F(WorldFile, EmptyWorldIsOneRecordWithTheClassicBytes) {
+    world::World w{};
+    world::clearWorld(w);
+    ASSERT_TRUE(world::writeWorldFile(w, "tyhja.kar"));
+    const std::string file = dir.read("tyhja.kar");
+    ASSERT_EQ(file.size(), 1674u);
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(file[i]); };
+    EXPECT_EQ(byte(0), 248);
+    EXPECT_EQ(byte(38), 249);
+    EXPECT_EQ(byte(858), 250);
+    EXPECT_EQ(byte(896), 251);
+    EXPECT_EQ(byte(897), 2);
+    EXPECT_EQ(byte(898), 0);
+    EXPECT_EQ(byte(899), 22);
+    EXPECT_EQ(byte(900), 0);
+    EXPECT_EQ(byte(901), 1);
+    for (std::size_t i = 902; i <= 905; ++i) EXPECT_EQ(byte(i), 0) << i;
+    EXPECT_EQ(byte(906), 0);
+    EXPECT_EQ(byte(1162), 0);
+    EXPECT_EQ(byte(1418), 0);
+    EXPECT_TRUE(file == bytesOf(w));
+}
+
+struct ReadCase {
+    const char* what;
+    std::size_t size;  // bytes of the sample record in the file
+    std::string tail;  // bytes after them
+    bool ok;
+};
+
+class WorldFileRead : public WorldFile, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(WorldFileRead, WholeRecordOrDiskErrorAndNothingChanged) {
+    const std::string sample = bytesOf(sampleWorld());
+    dir.write("w.kar", sample.substr(0, GetParam().size) + GetParam().tail);
+    world::World target{};
+    world::clearWorld(target);
+    const world::World untouched = target;
+    press(keys::Enter);  // for the error box
+    EXPECT_EQ(world::readWorldFile(target, "w.kar"), GetParam().ok);
+    EXPECT_EQ(headless().bells, GetParam().ok ? 0 : 1);
+    EXPECT_EQ(headless().pendingKeys(), GetParam().ok ? 1u : 0u);
+    EXPECT_TRUE(bytesOf(target) == (GetParam().ok ? sample : bytesOf(untouched)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WorldFileRead,
+    ::testing::Values(ReadCase{"exact", 1674, "", true}, ReadCase{"longer", 1674, "x", true},
+                      ReadCase{"much_longer", 1674, std::string(5000, 'z'), true},
+                      ReadCase{"one_short", 1673, "", false}, ReadCase{"empty", 0, "", false}),
+    [](const auto& testCase) { return std::string(testCase.param.what); });
+
+TEST_F(WorldFile, MissingNameOrDirectoryIsADiskError) {
+    dir.makeDirectory("kansio.kar");
+    world::World w{};
+    world::clearWorld(w);
+    for (const char* name : {"puuttuu.kar", "kansio.kar", "*.kar"}) {
+        press({keys::Enter, keys::Enter});
+        EXPECT_FALSE(world::readWorldFile(w, name)) << name;
+        EXPECT_EQ(headless().pendingKeys(), 1u) << name;
+        if (std::string(name) != "puuttuu.kar") {
+            EXPECT_FALSE(world::writeWorldFile(w, name));
+        }
+        headless().clearKeys();
+    }
+    EXPECT_EQ(headless().bells, 5);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"kansio.kar"});
+}
+
+// The world menu through the real program, in a temporary directory.
+class WorldCommands : public ::testing::Test {
+  protected:
+    InTempDir dir;
+    Session s;
+
+    std::string band(int y) const {
+        std::string row = s.rowText(y);
+        std::size_t first = row.find_first_not_of(' ');
+        return first == std::string::npos
+                   ? ""
+                   : row.substr(first, row.find_last_not_of(' ') - first + 1);
+    }
+    // Changes the designed world as the editor would, while the program waits.
+    void editWorld() {
+        world::designedWorld.cells[static_cast<std::size_t>(world::cellIndex(6, 6))] = 3;
+        world::worldModified = true;
+    }
+};
+
+TEST_F(WorldCommands, SaveThenLoadRoundTripsTheDesignedWorld) {
+    s.run({keys::F1});
+    editWorld();
+    const std::string edited = bytesOf(world::designedWorld);
+    s.run({keys::F3});
+    EXPECT_EQ(s.rowText(1, 1, 17), "KENTÄN TALLENNUS:");
+    EXPECT_EQ(s.rowText(3, 41, 45), "*.KAR");
+    s.type("koe.kar");
+    s.run({keys::Enter});
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+    EXPECT_TRUE(dir.read("koe.kar") == edited);
+    EXPECT_FALSE(world::worldModified);
+    EXPECT_EQ(world::worldFileName, "koe.kar");
+
+    dir.write("toinen.kar", bytesOf(sampleWorld()));
+    s.run({keys::F1});
+    EXPECT_EQ(s.rowText(1, 1, 14), "KENTÄN LATAUS:");
+    EXPECT_EQ(s.rowText(2, 41, 47), "koe.kar");  // the last name, kept between calls
+    EXPECT_EQ(s.rowText(5, 41, 50), "toinen.kar");
+    s.run({keys::Down, keys::Down, keys::Down, keys::Enter});
+    EXPECT_TRUE(sameWorld(world::designedWorld, sampleWorld()));
+    EXPECT_TRUE(sameWorld(world::initialWorld, sampleWorld()));
+    EXPECT_TRUE(sameWorld(world::workingWorld, sampleWorld()));
+    EXPECT_EQ(world::worldFileName, "toinen.kar");
+    EXPECT_EQ(s.charAt(12, 9), 0x11);  // Karel facing west at (12, 8), drawn
+    EXPECT_FALSE(world::worldModified);
+}
+
+TEST_F(WorldCommands, LoadWithUnsavedChangesAsksAfterTheChoiceAndCancelledSaveLoadsNothing) {
+    dir.write("toinen.kar", bytesOf(sampleWorld()));
+    s.run({keys::F1});
+    editWorld();
+    const std::string edited = bytesOf(world::designedWorld);
+    s.run({keys::F1});
+    s.type("toinen.kar");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12), "Kenttään viimeksi tehtyjä muutoksia EI ole talletettu.");
+    EXPECT_EQ(band(13), "Haluatko tallentaa kentän");
+    EXPECT_EQ(band(14), "(K/E)?");
+    s.run({keys::plain('K')});
+    EXPECT_EQ(s.rowText(1, 1, 17), "KENTÄN TALLENNUS:");
+    EXPECT_EQ(s.rowText(2, 41, 50), "toinen.kar");  // the save starts from the chosen name
+    s.run({keys::CtrlP});
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+    EXPECT_TRUE(bytesOf(world::designedWorld) == edited);
+    EXPECT_TRUE(world::worldModified);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"toinen.kar"});
+}
+
+TEST_F(WorldCommands, LoadAfterSavingUnderANewNameReadsTheFirstChoice) {
+    dir.write("toinen.kar", bytesOf(sampleWorld()));
+    s.run({keys::F1});
+    editWorld();
+    const std::string edited = bytesOf(world::designedWorld);
+    s.run({keys::F1});
+    s.type("toinen.kar");
+    s.run({keys::Enter, keys::plain('K'), keys::CtrlX});
+    s.type("talteen.kar");
+    s.run({keys::Enter});
+    EXPECT_TRUE(dir.read("talteen.kar") == edited);
+    // The load reads the name the save left behind, as the classic system does.
+    EXPECT_EQ(world::worldFileName, "talteen.kar");
+    EXPECT_TRUE(bytesOf(world::designedWorld) == edited);
+    EXPECT_FALSE(world::worldModified);
+}
+
+TEST_F(WorldCommands, ShortFileShowsTheBoxAndChangesNothing) {
+    dir.write("lyhyt.kar", bytesOf(sampleWorld()).substr(0, 1673));
+    s.run({keys::F1, keys::F1});
+    s.type("lyhyt.kar");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(13), "L E V Y V I R H E !");
+    s.run({keys::Esc});
+    world::World empty{};
+    world::clearWorld(empty);
+    EXPECT_TRUE(sameWorld(world::designedWorld, empty));
+    EXPECT_TRUE(sameWorld(world::initialWorld, empty));
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+}
+
+TEST_F(WorldCommands, ClearAsksFirstThenOffersToSave) {
+    s.run({keys::F1});
+    s.run({keys::F4});
+    EXPECT_EQ(band(12), "Tyhjennetäänkö kenttä todellakin");
+    EXPECT_EQ(band(13), "(K/E)?");
+    s.run({keys::plain('K')});  // nothing unsaved: no second question
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+
+    editWorld();
+    s.run({keys::F4, keys::plain('E')});  // no: nothing happens
+    EXPECT_TRUE(world::worldModified);
+    s.run({keys::F4, keys::plain('K')});
+    EXPECT_EQ(band(13), "Haluatko tallentaa kentän");
+    s.run({keys::plain('E')});
+    world::World empty{};
+    world::clearWorld(empty);
+    EXPECT_TRUE(sameWorld(world::designedWorld, empty));
+    EXPECT_TRUE(sameWorld(world::workingWorld, empty));
+    EXPECT_FALSE(world::worldModified);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+}  // namespace
