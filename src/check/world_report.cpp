@@ -34,8 +34,15 @@ std::string drawWorld(const world::World& w) {
 namespace {
 
 std::string place(int x, int y) {
-    return "(" + std::to_string(x) + "," + std::to_string(y) + ") katu " +
-           std::to_string(streetOf(y)) + ", avenue " + std::to_string(avenueOf(x));
+    std::string out = "(";
+    out += std::to_string(x);
+    out += ',';
+    out += std::to_string(y);
+    out += ") katu ";
+    out += std::to_string(streetOf(y));
+    out += ", avenue ";
+    out += std::to_string(avenueOf(x));
+    return out;
 }
 
 int beepersAt(const world::World& w, int x, int y) {
