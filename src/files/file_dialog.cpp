@@ -5,6 +5,8 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "ui/help_viewer.h"
+#include "ui/helppages/help_pages.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -24,8 +26,7 @@ constexpr int MaxLength = 255;
 constexpr int NameRow = 1;
 constexpr int PatternRow = 2;
 constexpr int FirstEntry = 3;
-constexpr int VisibleEntries = 21;
-constexpr int PageStep = 22;
+constexpr int PageStep = 22;  // also the distance from the top index to the last row's
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -59,7 +60,7 @@ struct Dialog {
     int lastIndex() const { return static_cast<int>(listing.size()) + PatternRow; }
     void drawAll() { nextToDraw = top; }
 
-    // The row as the listing holds it, its colour and fill.
+    // The text of a row as the caller's strings and the listing hold it.
     ui::Text rowText(int index) const {
         if (index == NameRow) return fileName;
         if (index == PatternRow) return pattern;
@@ -82,7 +83,7 @@ struct Dialog {
     void drawLazily() {
         while (nextToDraw > 0 && !platform::keyWaiting()) {
             drawRow(nextToDraw);
-            nextToDraw = nextToDraw >= top + VisibleEntries + 1 ? 0 : nextToDraw + 1;
+            nextToDraw = nextToDraw >= top + PageStep ? 0 : nextToDraw + 1;
         }
     }
 
@@ -162,6 +163,7 @@ struct Dialog {
             return {};
         }
         if (key == ui::keys::Enter && cursor >= FirstEntry && !chooseEntry()) return {};
+        if (key == ui::keys::CtrlA) ui::showHelp(ui::helppages::fileDialogHelp, ui::LeftPane);
         return key;
     }
 };

@@ -60,9 +60,7 @@ std::string folded(const std::string& s) {
     return out;
 }
 
-bool isSeparator(char c) {
-    return c == '/' || c == '\\';
-}
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // "A:" and the like: this file system has no drives.
 bool hasDrive(const std::string& name) {
@@ -334,9 +332,7 @@ int takeFileError() {
     return error;
 }
 
-bool fileErrorPending() {
-    return pendingError != 0;
-}
+bool fileErrorPending() { return pendingError != 0; }
 
 bool openForReading(FileHandle& file, const std::string& name) {
     file = FileHandle{};

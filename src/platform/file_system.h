@@ -16,7 +16,6 @@ namespace platform {
 
 // The pending error (an errno value, 0 for none), read and cleared.
 int takeFileError();
-bool fileErrorPending();
 
 // One open file. Reading goes through a small buffer; writing collects the whole content,
 // which closeFile puts on the disk.

@@ -5,9 +5,13 @@
 #include "text/program_files.h"
 #include "text/text_commands.h"
 #include "ui/boxes.h"
+#include "ui/help_viewer.h"
+#include "ui/helppages/help_pages.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
+#include "world/task_text.h"
 #include "world/world_display.h"
+#include "world/world_editor.h"
 #include "world/world_files.h"
 
 namespace shell {
@@ -73,12 +77,31 @@ bool editText() {
     return false;
 }
 
+bool showMainMenuHelp() {
+    ui::showHelp(ui::helppages::mainMenuHelp, ui::RightPane);
+    return false;
+}
+
+bool showWorldMenuHelp() {
+    ui::showHelp(ui::helppages::worldMenuHelp, ui::RightPane);
+    return false;
+}
+
+bool showTextMenuHelp() {
+    ui::showHelp(ui::helppages::textMenuHelp, ui::LeftPane);
+    return false;
+}
+
 }  // namespace
 
 void mainMenu() {
     static const MenuEntry entries[] = {
-        {ui::keys::F1, openWorldMenu}, {ui::keys::F2, openTextMenu},   {ui::keys::F3, run},
-        {ui::keys::F4, refreshWorld},  {ui::keys::CtrlP, confirmExit},
+        {ui::keys::F1, openWorldMenu},
+        {ui::keys::F2, openTextMenu},
+        {ui::keys::F3, run},
+        {ui::keys::F4, refreshWorld},
+        {ui::keys::CtrlA, showMainMenuHelp},
+        {ui::keys::CtrlP, confirmExit},
     };
     runMenu("PÄÄVALIKKO:"_cp,
             "F1=kenttä, F2=teksti, F3=ajo, F4=kentän päivitys, ^P=poistuminen, ^A=apu"_cp, entries);
@@ -87,9 +110,12 @@ void mainMenu() {
 void worldMenu() {
     static const MenuEntry entries[] = {
         {ui::keys::F1, andStay<world::loadWorldCommand>},
+        {ui::keys::F2, andStay<world::worldEditor>},
         {ui::keys::F3, andStay<world::saveWorldCommand>},
         {ui::keys::F4, andStay<world::clearWorldCommand>},
+        {ui::keys::CtrlA, showWorldMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
+        {ui::keys::CtrlO, andStay<world::editTaskText>},
     };
     runMenu("KENTTÄ:"_cp,
             "F1=lataa F2=muokkaa F3=talleta F4=hävitä ^O=ohje ^P=päävalikkoon ^A=apu"_cp, entries);
@@ -101,6 +127,7 @@ void textMenu() {
         {ui::keys::F2, editText},
         {ui::keys::F3, andStay<text::saveTextCommand>},
         {ui::keys::F4, andStay<text::clearTextCommand>},
+        {ui::keys::CtrlA, showTextMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
     };
     runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,

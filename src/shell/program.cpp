@@ -7,6 +7,7 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/world_display.h"
+#include "world/world_editor.h"
 #include "world/world_files.h"
 
 namespace shell {
@@ -28,6 +29,7 @@ int runKarel() {
     ui::initScreen();
     text::initProgramText();
     world::initWorld();
+    world::initWorldEditor();
     world::initWorldFiles();
     text::initTextCommands();
     platform::disableBreak();

@@ -4,9 +4,12 @@
 
 #include "platform/console.h"
 #include "text/program_text.h"
+#include "ui/help_viewer.h"
+#include "ui/helppages/help_pages.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
+#include "world/task_text.h"
 
 namespace text {
 
@@ -149,6 +152,8 @@ const EditorKey editorKeys[] = {
     {ui::keys::F5, deleteCurrentLine},
     {ui::keys::Enter, newLine},
     {ui::keys::Backspace, joinLines},
+    {ui::keys::CtrlO, world::showTaskText},
+    {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelp, ui::LeftPane); }},
 };
 
 void handleEditorKey() {

@@ -146,6 +146,24 @@ TEST_F(FileDialog, RejectingKeepsTheTypedPatternAndAltQRejectsToo) {
     EXPECT_EQ(pattern, "maailmat/*.kar");
 }
 
+TEST_F(FileDialog, CtrlAShowsItsHelpOverTheLeftPaneAndTheDialogGoesOn) {
+    dir.write("a.kgb", "");
+    open("*.KGB");
+    const platform::CellMemory dialogScreen = platform::videoMemory();
+    keys({keys::CtrlA});
+    bool inLeftHalf = false;
+    for (int y = 2; y <= 24; ++y)
+        inLeftHalf |=
+            rowText(y, 1, 40).find("TIEDOSTON NIMEN VALITSEMISEN APU:") != std::string::npos;
+    EXPECT_TRUE(inLeftHalf) << screenText();
+    EXPECT_EQ(row(4), field("a.kgb", ' '));  // the right half still shows the dialog
+    keys({keys::CtrlP});                     // closes the help only
+    ASSERT_FALSE(closed());
+    EXPECT_EQ(platform::videoMemory(), dialogScreen);
+    keys({keys::CtrlP});
+    EXPECT_TRUE(closed());
+}
+
 TEST_F(FileDialog, PageDownWithThirtyEntriesThenScrollingBackUp) {
     for (int i = 1; i <= 29; ++i) {
         char file[16];

@@ -1,0 +1,89 @@
+#include "ui/help_viewer.h"
+
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "ui/status_lines.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int FirstTextRow = 3;
+
+int windowColumn(bool rightSide) { return rightSide ? 41 : 1; }
+
+// A page without its end line ends where its lines run out.
+bool isEnd(const HelpPage& page, std::size_t index) {
+    return index >= page.lines.size() || page.lines[index] == HelpEndLine;
+}
+
+Text helpTitle(std::int16_t screenful, bool endReached) {
+    Text title = "APU: "_cp;
+    if (screenful > 0) title += "PgUp=näyttö ylös"_cp;
+    if (screenful > 0 && !endReached) title += ", "_cp;
+    if (!endReached) title += "PgDn=näyttö alas"_cp;
+    return title;
+}
+
+}  // namespace
+
+HelpPage makeHelpPage(std::span<const std::string_view> utf8Lines) {
+    HelpPage page;
+    page.lines.reserve(utf8Lines.size());
+    for (std::string_view line : utf8Lines) page.lines.push_back(platform::utf8ToCp437(line));
+    return page;
+}
+
+void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReached,
+                    bool rightSide) {
+    int column = windowColumn(rightSide);
+    fillCells(column, 2, HelpLineWidth, ' ', colours.paneAttr);
+    fillCells(column, 24, HelpLineWidth, ' ', colours.paneAttr);
+    endReached = false;
+    for (int i = 0; i < HelpScreenLines; ++i) {
+        std::size_t index = static_cast<std::size_t>(screenful) * HelpScreenLines + i;
+        int row = FirstTextRow + i;
+        if (!endReached && isEnd(page, index)) endReached = true;
+        if (endReached) {
+            fillCells(column, row, HelpLineWidth, ' ', colours.barAttr);
+        } else {
+            writeField(column, row, HelpLineWidth, page.lines[index], 1, ' ', colours.barAttr);
+        }
+    }
+    Text title = helpTitle(screenful, endReached);
+    if (rightSide) {
+        showRightTitle(title, true);
+    } else {
+        showLeftTitle(title, true);
+    }
+}
+
+void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReached,
+                    bool rightSide) {
+    if (!endReached) ++screenful;
+    drawHelpScreen(page, screenful, endReached, rightSide);
+}
+
+void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, bool rightSide) {
+    if (screenful > 0) --screenful;
+    drawHelpScreen(page, screenful, endReached, rightSide);
+}
+
+void showHelp(const HelpPage& page, bool rightSide) {
+    ScreenImage image;
+    saveScreen(image);
+    std::int16_t screenful = 0;
+    bool endReached = false;
+    showKeyLine("APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp);
+    drawHelpScreen(page, screenful, endReached, rightSide);
+    for (;;) {
+        readKey();
+        if (lastKey == keys::CtrlP) break;
+        if (lastKey == keys::PgDn) helpScreenDown(page, screenful, endReached, rightSide);
+        if (lastKey == keys::PgUp) helpScreenUp(page, screenful, endReached, rightSide);
+    }
+    restoreScreen(image);
+    lastKey.code = 0;
+}
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+#pragma once
+// The help viewer: a page of at most 40-column lines shown 21 lines at a time in a window over
+// the left or the right pane, paged with PgUp and PgDn. The world editor keeps the page beside
+// its work and pages it itself with the screenful operations.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ui/text.h"
+
+namespace ui {
+
+constexpr int HelpScreenLines = 21;
+constexpr int HelpLineWidth = 40;
+// The page's last line; it marks the end and is never shown.
+inline const Text HelpEndLine = "@";
+
+// Which pane the window covers.
+constexpr bool RightPane = true;
+constexpr bool LeftPane = false;
+
+struct HelpPage {
+    std::vector<Text> lines;  // code page 437, the end line last
+};
+
+// A page from lines written in UTF-8.
+HelpPage makeHelpPage(std::span<const std::string_view> utf8Lines);
+
+// Draws screenful number screenful (0 the first) and the title that names the possible page
+// moves; endReached tells whether this screenful holds the end line.
+void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReached, bool rightSide);
+// The next or the previous screenful where there is one; both redraw in any case.
+void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReached,
+                    bool rightSide);
+void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, bool rightSide);
+
+// Shows the page from its first screenful until Ctrl+P; then the screen is as before and
+// lastKey holds no key.
+void showHelp(const HelpPage& page, bool rightSide);
+
+}  // namespace ui

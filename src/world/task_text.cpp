@@ -1,0 +1,115 @@
+#include "world/task_text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/console.h"
+#include "ui/boxes.h"
+#include "ui/keyboard.h"
+#include "ui/line_input.h"
+#include "ui/screen.h"
+#include "ui/sound.h"
+#include "ui/status_lines.h"
+#include "world/world.h"
+
+namespace world {
+
+using ui::operator""_cp;
+
+namespace {
+
+constexpr int FieldColumn = 2;
+constexpr int FirstFieldRow = 12;
+constexpr int FieldWidth = 78;
+constexpr int LineLimit = 78;
+
+ui::Text textOf(const TaskLine& line) {
+    return ui::Text(line.characters.begin(), line.characters.begin() + line.length);
+}
+
+void store(TaskLine& line, const ui::Text& text) {
+    line.length = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), line.characters.begin());
+}
+
+// The shared place of the cursor in the three lines.
+struct Caret {
+    std::int16_t cursor = 1;
+    std::int16_t first = 1;
+};
+
+// One step on an ordinary line: the field keeps it within 78 characters.
+bool editShortLine(ui::Text& text, Caret& caret, int row) {
+    ui::editLineStep(FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor, caret.first, ' ',
+                     ui::colours.barAttr);
+    return ui::lineChanged;
+}
+
+// Whether the step's key made the text longer, or would have: a full record line loses its
+// last character to a character inserted before it.
+bool lengthened(const ui::Text& before, const ui::Text& after) {
+    bool typed = !ui::lastKey.extended && ui::lastKey.code >= ' ';
+    return after.size() > before.size() ||
+           (before.size() == TaskLineCapacity && typed && ui::insertMode && ui::lineChanged);
+}
+
+// A line from a file can be longer than 78 characters. It is edited within its own length:
+// it is never cut behind the user's back, and a key that would lengthen it beeps instead.
+bool editLongLine(ui::Text& text, Caret& caret, int row) {
+    const ui::Text before = text;
+    const Caret caretBefore = caret;
+    ui::editLineStep(FieldColumn, row, FieldWidth, TaskLineCapacity, text, caret.cursor,
+                     caret.first, ' ', ui::colours.barAttr);
+    if (lengthened(before, text)) {
+        text = before;
+        caret = caretBefore;
+        ui::beep();
+        return false;
+    }
+    // The cursor stays on the line's last character at most, as on a full ordinary line.
+    const auto limit = static_cast<std::int16_t>(std::max<std::size_t>(LineLimit, text.size()));
+    if (caret.cursor > static_cast<int>(before.size())) ui::beep();
+    caret.cursor = std::min(caret.cursor, limit);
+    return ui::lineChanged;
+}
+
+void editLine(int index, Caret& caret) {
+    TaskLine& line = designedWorld.taskLines[static_cast<std::size_t>(index - 1)];
+    ui::Text text = textOf(line);
+    int row = FirstFieldRow + index - 1;
+    bool changed =
+        text.size() > LineLimit ? editLongLine(text, caret, row) : editShortLine(text, caret, row);
+    store(line, text);
+    if (changed) worldModified = true;
+}
+
+}  // namespace
+
+void editTaskText() {
+    ui::ScreenImage saved;
+    ui::saveScreen(saved);
+    const auto& lines = designedWorld.taskLines;
+    ui::drawBox(textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
+    ui::showKeyLine("Anna tehtävän ohjeet ja paina sitten ESC -näppäintä."_cp);
+    int current = 1;
+    Caret caret;
+    do {
+        editLine(current, caret);
+        if (ui::lastKey == ui::keys::Enter) {
+            caret.cursor = 1;
+            ui::lastKey = ui::keys::Down;
+        }
+        if (ui::lastKey == ui::keys::Up && current > 1) --current;
+        if (ui::lastKey == ui::keys::Down && current < TaskLineCount) ++current;
+    } while (!(ui::lastKey == ui::keys::Esc));
+    platform::setCursor(1, 1);
+    ui::restoreScreen(saved);
+    setWorld(designedWorld);
+}
+
+void showTaskText() {
+    const auto& lines = initialWorld.taskLines;
+    ui::showInfo(textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
+}
+
+}  // namespace world

@@ -1,0 +1,167 @@
+#include "world/task_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/session.h"
+#include "text/program_text.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "world/world.h"
+
+namespace {
+
+using testing_support::Session;
+namespace keys = ui::keys;
+
+std::string taskLine(const world::World& w, int k) {
+    const world::TaskLine& line = w.taskLines[static_cast<std::size_t>(k - 1)];
+    return std::string(line.characters.begin(), line.characters.begin() + line.length);
+}
+
+// The line as CP437 bytes; the text is given in UTF-8.
+void setTaskLine(int k, const std::string& utf8) {
+    std::string text = platform::utf8ToCp437(utf8);
+    world::TaskLine& line = world::designedWorld.taskLines[static_cast<std::size_t>(k - 1)];
+    line.length = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), line.characters.begin());
+    world::setWorld(world::designedWorld);
+}
+
+// The task editor, opened with Ctrl+O from the world menu.
+class TaskTextTest : public ::testing::Test {
+  protected:
+    void open() { s.run({keys::F1, keys::CtrlO}); }
+    int bells() { return s.headless().bells; }
+    Session s;
+};
+
+TEST_F(TaskTextTest, TypedLineIsKeptOnEscAndPassedOn) {
+    open();
+    EXPECT_EQ(s.rowText(25, 1, 52), "Anna tehtävän ohjeet ja paina sitten ESC -näppäintä.");
+    for (int y = 11; y <= 15; ++y) {
+        EXPECT_EQ(s.rowText(y), std::string(80, ' ')) << y;
+        for (int x = 1; x <= 80; ++x) ASSERT_EQ(s.attrAt(x, y), ui::colours.barAttr);
+    }
+    s.type("Kerää beeperit");
+    s.run({keys::Esc});
+    EXPECT_EQ(taskLine(world::designedWorld, 1), platform::utf8ToCp437("Kerää beeperit"));
+    EXPECT_EQ(taskLine(world::initialWorld, 1), taskLine(world::designedWorld, 1));
+    EXPECT_EQ(taskLine(world::workingWorld, 1), taskLine(world::designedWorld, 1));
+    EXPECT_TRUE(world::worldModified);
+    // The screen is back: the world menu and the pane without the band.
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+    EXPECT_EQ(s.rowText(13, 1, 3), "║┼─");
+}
+
+TEST_F(TaskTextTest, EnterGoesDownToColumnOneAndStaysOnTheLastLine) {
+    open();
+    s.type("abc");
+    s.run({keys::Enter});
+    s.type("de");
+    s.run({keys::Enter});
+    s.type("f");
+    s.run({keys::Enter});
+    s.type("g");
+    // A visited line is shown from the band's second column.
+    EXPECT_EQ(s.rowText(12, 1, 5), " abc ");
+    EXPECT_EQ(s.rowText(13, 1, 4), " de ");
+    s.run({keys::Esc});
+    EXPECT_EQ(taskLine(world::designedWorld, 1), "abc");
+    EXPECT_EQ(taskLine(world::designedWorld, 2), "de");
+    EXPECT_EQ(taskLine(world::designedWorld, 3), "gf");
+}
+
+TEST_F(TaskTextTest, UpAndDownStopAtTheEdgesAndKeepTheColumn) {
+    open();
+    s.run({keys::Up});
+    s.type("x");
+    s.run({keys::Down, keys::Down, keys::Down});
+    s.type("y");
+    s.run({keys::Esc});
+    EXPECT_EQ(taskLine(world::designedWorld, 1), "x");
+    EXPECT_EQ(taskLine(world::designedWorld, 2), "");
+    EXPECT_EQ(taskLine(world::designedWorld, 3), " y");  // the column 2 reached on line 1
+}
+
+TEST_F(TaskTextTest, SeventyNinthCharacterIsRefused) {
+    open();
+    s.type(std::string(78, 'a'));
+    int before = bells();
+    s.type("b");
+    s.run({keys::Esc});
+    EXPECT_EQ(taskLine(world::designedWorld, 1).size(), 78u);
+    EXPECT_GT(bells(), before);
+}
+
+TEST_F(TaskTextTest, MovingWithoutTypingChangesNothing) {
+    setTaskLine(2, "valmis");
+    open();
+    s.run({keys::Down, keys::Right, keys::Right, keys::Enter, keys::Up, keys::Up, keys::Home,
+           keys::End, keys::Esc});
+    EXPECT_FALSE(world::worldModified);
+    EXPECT_EQ(taskLine(world::designedWorld, 2), "valmis");
+}
+
+TEST_F(TaskTextTest, ExistingLinesAreShownCentred) {
+    setTaskLine(1, "Vie beeperi");
+    setTaskLine(3, "nurkkaan");
+    open();
+    // Line 1 is the field now, drawn from the band's second column; the others stay centred.
+    EXPECT_EQ(s.rowText(12, 1, 13), " Vie beeperi ");
+    EXPECT_EQ(s.rowText(14, 36, 45), " nurkkaan ");
+    s.run({keys::Esc});
+    EXPECT_FALSE(world::worldModified);
+}
+
+TEST_F(TaskTextTest, TextEditorShowsTheTaskCentredAndForgetsTheClosingKey) {
+    setTaskLine(1, "Kerää");
+    setTaskLine(2, "kaikki beeperit");
+    s.run({keys::F2, keys::F2});
+    platform::CellMemory before = platform::videoMemory();
+    s.run({keys::CtrlO});
+    EXPECT_EQ(s.rowText(12, 37, 43), " Kerää ");
+    EXPECT_EQ(s.rowText(13, 32, 48), " kaikki beeperit ");
+    EXPECT_EQ(s.rowText(14), std::string(80, ' '));
+    s.run({keys::plain('q')});
+    EXPECT_EQ(platform::videoMemory(), before);
+    EXPECT_EQ(text::getLine(1), "");
+    EXPECT_FALSE(text::textModified);
+}
+
+// A line longer than the editor allows can come from a world file: it stays whole unless the
+// user shortens it.
+class LongTaskLine : public TaskTextTest {
+  protected:
+    void SetUp() override {
+        for (int i = 0; i < 100; ++i) text += static_cast<char>('0' + i % 10);
+        setTaskLine(1, text);
+        open();
+    }
+    std::string text;
+};
+
+TEST_F(LongTaskLine, IsShownAndKeysThatLengthenItBeep) {
+    EXPECT_EQ(s.rowText(12, 2, 79), text.substr(0, 78));
+    int before = bells();
+    s.type("x");
+    s.run({keys::Tab});
+    EXPECT_EQ(bells() - before, 2);
+    s.run({keys::End});  // onto the last character, not past it
+    EXPECT_EQ(bells() - before, 3);
+    s.run({keys::Esc});
+    EXPECT_EQ(taskLine(world::designedWorld, 1), text);
+    EXPECT_FALSE(world::worldModified);
+}
+
+TEST_F(LongTaskLine, CanBeOverwrittenAndShortened) {
+    s.run({keys::Ins});
+    s.type("AB");
+    s.run({keys::End, keys::Del, keys::Home, keys::Del, keys::Esc});
+    std::string expected = std::string(1, 'B').append(text, 2, 97);
+    EXPECT_EQ(taskLine(world::designedWorld, 1), expected);
+    EXPECT_TRUE(world::worldModified);
+}
+
+}  // namespace

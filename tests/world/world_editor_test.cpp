@@ -1,0 +1,408 @@
+#include "world/world_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "ui/screen.h"
+#include "world/world.h"
+#include "world/world_display.h"
+
+namespace {
+
+using testing_support::Session;
+namespace keys = ui::keys;
+
+const std::string EditorKeyLine =
+    "F1=alue F2=piirrä F3=poista F4=maalaa F5=pyyhi RET=liiku SPC=karel ^P=palaa";
+
+std::uint8_t designed(int x, int y) { return world::codeAt(world::designedWorld, x, y); }
+
+std::uint8_t working(int x, int y) { return world::codeAt(world::workingWorld, x, y); }
+
+// The editor on the empty world, entered from the main menu through the world menu.
+class EditorTest : public ::testing::Test {
+  protected:
+    void enter() { s.run({keys::F1, keys::F2}); }
+    // Puts a code into the design before the editor is entered; the editor starts from
+    // initialWorld, so the design is passed on as the world menu's commands do.
+    void prepare(int x, int y, std::uint8_t code) {
+        world::designedWorld.cells[static_cast<std::size_t>(world::cellIndex(x, y))] = code;
+        world::setWorld(world::designedWorld);
+    }
+    // The one pane cell in barAttr outside the bag counter: the cursor, in grid places.
+    std::pair<int, int> cursor() {
+        std::vector<std::pair<int, int>> found;
+        for (int y = 1; y <= world::GridHeight; ++y)
+            for (int x = 1; x <= world::GridWidth; ++x) {
+                bool counter = y == 1 && x >= 28 && x <= 37;
+                if (!counter && s.attrAt(x, y + 1) == ui::colours.barAttr) found.push_back({x, y});
+            }
+        EXPECT_EQ(found.size(), 1u) << s.screenText();
+        return found.empty() ? std::pair{0, 0} : found.front();
+    }
+    std::string modeLetters() {
+        std::string out;
+        for (int row : {4, 5, 9, 10, 14}) out += static_cast<char>(s.charAt(40, row));
+        return out;
+    }
+    int bells() { return s.headless().bells; }
+    // Every cell of the design equals the working world's and what the pane shows under it.
+    void expectPaneShowsDesign() {
+        const std::pair<int, int> at = cursor();
+        for (int y = 1; y <= world::GridHeight; ++y)
+            for (int x = 1; x <= world::GridWidth; ++x) {
+                ASSERT_EQ(designed(x, y), working(x, y)) << x << "," << y;
+                bool covered = (y == 1 && x >= 28 && x <= 37) || at == std::pair{x, y} ||
+                               (x == world::workingWorld.karelX && y == world::workingWorld.karelY);
+                if (covered) continue;
+                ASSERT_EQ(s.charAt(x, y + 1), world::cellGlyph(designed(x, y), x, y))
+                    << x << "," << y;
+            }
+    }
+    Session s;
+};
+
+TEST_F(EditorTest, EntryShowsCursorTitleKeyLineAndNoModes) {
+    enter();
+    EXPECT_EQ(cursor(), (std::pair{2, 2}));
+    EXPECT_EQ(s.charAt(2, 3), 0xC5);  // the intersection's own ┼
+    EXPECT_EQ(s.rowText(1, 1, 35), "KENTÄN SUUNNITTELU:  Beepereitä: 0 ");
+    EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
+    EXPECT_EQ(modeLetters(), "     ");
+    for (int row : {4, 5, 9, 10, 14}) EXPECT_EQ(s.attrAt(40, row), ui::colours.brightAttr);
+    EXPECT_FALSE(world::worldModified);
+}
+
+struct BeeperCase {
+    std::uint8_t start;
+    ui::KeyEvent key;
+    std::uint8_t after;
+    int beeps;
+    const char* title;
+};
+
+class BeeperKeys : public EditorTest, public ::testing::WithParamInterface<BeeperCase> {};
+
+TEST_P(BeeperKeys, ChangeCountOrBeepAtTheLimits) {
+    const BeeperCase& c = GetParam();
+    s.run({keys::F1});
+    prepare(2, 2, c.start);
+    s.run({keys::F2});
+    int before = bells();
+    s.run({c.key});
+    EXPECT_EQ(designed(2, 2), c.after);
+    EXPECT_EQ(working(2, 2), c.after);
+    EXPECT_EQ(bells() - before, c.beeps);
+    EXPECT_EQ(s.rowText(1, 1, 39).substr(0, std::string(c.title).size()), c.title);
+    EXPECT_EQ(world::worldModified, c.beeps == 0);
+    EXPECT_EQ(s.charAt(40, 14), c.beeps == 0 ? 'T' : ' ');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, BeeperKeys,
+    ::testing::Values(BeeperCase{243, keys::F2, 244, 0, "KENTÄN SUUNNITTELU:  Beepereitä: 244"},
+                      BeeperCase{244, keys::F2, 244, 1, "KENTÄN SUUNNITTELU:  Beepereitä: 244"},
+                      BeeperCase{0, keys::F3, 0, 1, "KENTÄN SUUNNITTELU:  Beepereitä: 0 "},
+                      BeeperCase{1, keys::F3, 0, 0, "KENTÄN SUUNNITTELU:  Beepereitä: 0 "},
+                      BeeperCase{11, keys::F2, 12, 0, "KENTÄN SUUNNITTELU:  Beepereitä: 12 "}));
+
+TEST_F(EditorTest, SingleStrokeUpFromInsideTurnsBorderIntoJoint) {
+    enter();
+    s.run({keys::F1});
+    EXPECT_EQ(cursor(), (std::pair{3, 3}));
+    EXPECT_EQ(s.rowText(1, 1, 20), "KENTÄN SUUNNITTELU: ");
+    s.run({keys::F2});
+    EXPECT_EQ(modeLetters(), "S+   ");
+    s.run({keys::Up});
+    EXPECT_EQ(designed(3, 2), world::WallNS);
+    EXPECT_EQ(designed(3, 3), world::WallNS);
+    EXPECT_EQ(designed(3, 1), world::WallESW);
+    EXPECT_EQ(s.charAt(3, 3), 0xBA);  // ║ at place (3, 2)
+    EXPECT_EQ(s.charAt(3, 4), 0xBA);  // the wall end at (3, 3)
+    EXPECT_EQ(s.charAt(3, 2), 0xCB);  // ╦ under the cursor at (3, 1)
+    EXPECT_EQ(cursor(), (std::pair{3, 1}));
+    EXPECT_EQ(modeLetters(), "    T");
+    int before = bells();
+    s.run({keys::Up});
+    EXPECT_EQ(bells() - before, 1);
+    EXPECT_EQ(cursor(), (std::pair{3, 1}));
+    expectPaneShowsDesign();
+}
+
+TEST_F(EditorTest, PaintThenWipeAlongARow) {
+    enter();
+    s.run({keys::F1, keys::F4});
+    EXPECT_EQ(modeLetters(), "  M+ ");
+    s.run({keys::Right, keys::Right, keys::Right});
+    for (int x = 3; x <= 9; ++x) EXPECT_EQ(designed(x, 3), world::WallEW) << x;
+    for (int x = 3; x <= 9; ++x) EXPECT_EQ(s.charAt(x, 4), 0xCD) << x;  // ═ all along
+    EXPECT_EQ(cursor(), (std::pair{9, 3}));
+    expectPaneShowsDesign();
+    s.run({keys::F5});
+    EXPECT_EQ(modeLetters(), "  M-T");
+    s.run({keys::Left, keys::Left, keys::Left});
+    for (int x = 3; x <= 9; ++x) EXPECT_EQ(designed(x, 3), world::CellEmpty) << x;
+    EXPECT_EQ(s.charAt(4, 4), 0xB3);  // the street segment │ is back
+    EXPECT_EQ(s.charAt(5, 4), ' ');
+    expectPaneShowsDesign();
+}
+
+TEST_F(EditorTest, StrokesAlongTheBorderChangeNothing) {
+    enter();
+    world::World before = world::designedWorld;
+    // From (3, 3) up to the border square (3, 1) while moving freely, then paint along it,
+    // down the west border and back.
+    s.run({keys::F1, keys::Up, keys::F4, keys::Right, keys::Right, keys::Left, keys::Left,
+           keys::Left, keys::Down, keys::Down, keys::Up});
+    EXPECT_EQ(cursor(), (std::pair{1, 3}));
+    EXPECT_EQ(world::designedWorld.cells, before.cells);
+    s.run({keys::F2, keys::Up, keys::Right});  // a single stroke between border squares
+    EXPECT_EQ(world::designedWorld.cells, before.cells);
+    EXPECT_FALSE(world::worldModified);
+}
+
+TEST_F(EditorTest, StrokeFromTheWestBorderMakesATeeJoint) {
+    enter();
+    s.run({keys::F1, keys::Left, keys::F2, keys::Right});
+    EXPECT_EQ(designed(2, 3), world::WallEW);
+    EXPECT_EQ(designed(1, 3), world::WallNES);  // ╠
+    EXPECT_EQ(designed(3, 3), world::WallEW);
+    EXPECT_EQ(s.charAt(1, 4), 0xCC);
+}
+
+TEST_F(EditorTest, BagCounterIsRedrawnAfterAStrokeUnderIt) {
+    world::designedWorld.beeperBag = 42;
+    world::setWorld(world::designedWorld);
+    enter();
+    // Square (29, 3), then a stroke up to the border square (29, 1) under the counter.
+    s.run({keys::F1});
+    for (int i = 0; i < 13; ++i) s.run({keys::Right});
+    s.run({keys::F2, keys::Up});
+    EXPECT_EQ(designed(29, 1), world::WallESW);
+    // The cursor shows the joint; the rest of the counter is drawn again over the border.
+    EXPECT_EQ(s.rowText(2, 28, 37), " ╦      42");
+    for (int x = 28; x <= 37; ++x) EXPECT_EQ(s.attrAt(x, 2), ui::colours.barAttr) << x;
+    // Leaving the square by F1 brings the counter back whole.
+    s.run({keys::F1});
+    EXPECT_EQ(cursor(), (std::pair{28, 2}));
+    EXPECT_EQ(s.rowText(2, 28, 37), "        42");
+}
+
+TEST_F(EditorTest, PaintingBeepersFollowsTheCursorUntilEnter) {
+    enter();
+    s.run({keys::F4});
+    EXPECT_EQ(designed(2, 2), 1);
+    EXPECT_EQ(modeLetters(), "  M+T");
+    int before = bells();
+    s.run({keys::Up});  // refused: nothing added
+    EXPECT_EQ(bells() - before, 1);
+    EXPECT_EQ(designed(2, 2), 1);
+    s.run({keys::Right, keys::Down, keys::Left, keys::Up});
+    EXPECT_EQ(designed(4, 2), 1);
+    EXPECT_EQ(designed(4, 4), 1);
+    EXPECT_EQ(designed(2, 4), 1);
+    EXPECT_EQ(designed(2, 2), 2);
+    EXPECT_EQ(s.rowText(1, 1, 35), "KENTÄN SUUNNITTELU:  Beepereitä: 2 ");
+    s.run({keys::Enter});
+    EXPECT_EQ(modeLetters(), "    T");
+    s.run({keys::Right});
+    EXPECT_EQ(designed(4, 2), 1);
+    s.run({keys::F5, keys::Left});
+    EXPECT_EQ(designed(4, 2), 0);
+    EXPECT_EQ(designed(2, 2), 1);
+    EXPECT_EQ(s.charAt(4, 3), 0xC5);
+    expectPaneShowsDesign();
+}
+
+TEST_F(EditorTest, SingleStrokeArmedStaysShownInIntersectionAreaAndIsDropped) {
+    enter();
+    s.run({keys::F1, keys::F3, keys::F1});
+    EXPECT_EQ(cursor(), (std::pair{2, 2}));
+    EXPECT_EQ(modeLetters(), "S-   ");
+    s.run({keys::Right});  // no effect on intersections
+    EXPECT_EQ(designed(4, 2), 0);
+    s.run({keys::F1});
+    EXPECT_EQ(cursor(), (std::pair{5, 3}));
+    EXPECT_EQ(modeLetters(), "     ");
+}
+
+struct SwitchCase {
+    std::vector<ui::KeyEvent> moves;  // from (2, 2)
+    std::pair<int, int> reached;
+};
+
+class AreaSwitch : public EditorTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(AreaSwitch, F1StaysInsideTheGrid) {
+    enter();
+    for (ui::KeyEvent key : GetParam().moves) s.run({key});
+    EXPECT_EQ(cursor(), GetParam().reached);
+}
+
+std::vector<ui::KeyEvent> repeated(ui::KeyEvent key, int count, std::vector<ui::KeyEvent> tail) {
+    std::vector<ui::KeyEvent> out(static_cast<std::size_t>(count), key);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, AreaSwitch,
+    ::testing::Values(
+        // to the south-east intersection (38, 22), then to the square (39, 23) and back
+        SwitchCase{repeated(keys::Right, 18, repeated(keys::Down, 10, {keys::F1})), {39, 23}},
+        SwitchCase{repeated(keys::Right, 18, repeated(keys::Down, 10, {keys::F1, keys::F1})),
+                   {38, 22}},
+        // the north-west square (1, 1) goes to the intersection (2, 2)
+        SwitchCase{{keys::F1, keys::Up, keys::Left, keys::F1}, {2, 2}},
+        // the south-west square (1, 23) goes to (2, 22)
+        SwitchCase{repeated(keys::Down, 10, {keys::F1, keys::Left, keys::F1}), {2, 22}}));
+
+TEST_F(EditorTest, HelpBesideTheWorldKeepsItsPlaceBetweenUses) {
+    enter();
+    EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
+    EXPECT_EQ(s.rowText(1, 41, 61), "APU: PgDn=näyttö alas");
+    EXPECT_EQ(s.attrAt(41, 3), ui::colours.barAttr);
+    s.run({keys::PgDn});
+    EXPECT_EQ(s.rowText(3, 41, 48), "YLEISTÄ:");
+    EXPECT_EQ(s.rowText(1, 41, 79), "APU: PgUp=näyttö ylös, PgDn=näyttö alas");
+    EXPECT_EQ(cursor(), (std::pair{2, 2}));
+    s.run({keys::CtrlP});
+    EXPECT_NE(s.rowText(3, 41, 48), "YLEISTÄ:");  // the text pane is back
+    s.run({keys::F2});
+    EXPECT_EQ(s.rowText(3, 41, 48), "YLEISTÄ:");
+    EXPECT_EQ(world::editorHelpScreen, 1);
+    s.run({keys::PgUp, keys::PgUp});
+    EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
+    EXPECT_EQ(world::editorHelpScreen, 0);
+    for (int i = 0; i < 6; ++i) s.run({keys::PgDn});
+    EXPECT_EQ(world::editorHelpScreen, 4);  // the last of the five screenfuls
+    EXPECT_TRUE(world::editorHelpAtEnd);
+}
+
+TEST_F(EditorTest, SpaceOnASquareOnlyBeeps) {
+    enter();
+    s.run({keys::F1});
+    int before = bells();
+    s.run({keys::Space});
+    EXPECT_EQ(bells() - before, 1);
+    EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
+    EXPECT_FALSE(world::worldModified);
+}
+
+TEST_F(EditorTest, PlacingKarelWithEscKeepsTheBag) {
+    world::designedWorld.beeperBag = 7;
+    world::setWorld(world::designedWorld);
+    enter();
+    s.run({keys::Right, keys::Down, keys::Space});
+    EXPECT_EQ(s.rowText(25, 1, 29), "NUOLINÄPPÄIMET=Karelin suunta");
+    int before = bells();
+    s.run({keys::plain('x'), keys::Esc, keys::F1, keys::Left});  // only a heading key counts
+    EXPECT_EQ(bells(), before);
+    EXPECT_EQ(s.rowText(12, 17, 64), "Montako beeperiä Karelilla on alussa pussissaan?");
+    EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
+    EXPECT_EQ(s.rowText(14, 35, 35), "7");
+    s.run({keys::Esc});
+    EXPECT_EQ(world::designedWorld.direction, world::DirWest);
+    EXPECT_EQ(world::designedWorld.karelX, 4);
+    EXPECT_EQ(world::designedWorld.karelY, 4);
+    EXPECT_EQ(world::designedWorld.beeperBag, 7);
+    // Passed on at once: a run started now would see the new start.
+    EXPECT_EQ(world::initialWorld.karelX, 4);
+    EXPECT_EQ(world::initialWorld.direction, world::DirWest);
+    EXPECT_EQ(s.charAt(2, 23), 0xC5);  // the old start place shows its intersection again
+    EXPECT_EQ(s.rowText(2, 28, 37), "         7");
+    // Placing Karel changes what a world file stores: the world counts as changed.
+    EXPECT_TRUE(world::worldModified);
+    EXPECT_EQ(s.charAt(40, 14), 'T');
+    // The cursor shows the place's own character over Karel; off it, Karel shows.
+    EXPECT_EQ(s.charAt(4, 5), 0xC5);
+    s.run({keys::Right});
+    EXPECT_EQ(s.charAt(4, 5), 0x11);  // ◄
+}
+
+TEST_F(EditorTest, PlacingKarelTakesLetterCodesAndANewBag) {
+    enter();
+    s.run({keys::F4, keys::Enter, keys::Space, keys::plain('H'), keys::CtrlX});
+    s.type("5");
+    s.run({keys::Enter});
+    EXPECT_EQ(world::designedWorld.direction, world::DirNorth);
+    EXPECT_EQ(world::designedWorld.beeperBag, 5);
+    EXPECT_EQ(world::workingWorld.beeperBag, 5);
+    // Karel on a beeper blinks once the cursor has left it.
+    s.run({keys::Down});
+    EXPECT_EQ(s.charAt(2, 3), 0x1E);
+    EXPECT_EQ(s.attrAt(2, 3), ui::colours.blinkAttr);
+}
+
+TEST_F(EditorTest, LeavingPassesTheDesignOnAndRestoresTheScreen) {
+    platform::CellMemory before = platform::videoMemory();
+    enter();
+    s.run({keys::F2, keys::F1, keys::F2, keys::Down, keys::CtrlP});
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+    EXPECT_EQ(world::initialWorld.cells, world::designedWorld.cells);
+    EXPECT_EQ(world::workingWorld.cells, world::designedWorld.cells);
+    EXPECT_EQ(s.charAt(2, 3), 0x01);   // the beeper at (2, 2)
+    EXPECT_EQ(s.charAt(3, 5), 0xBA);   // the wall at (3, 4)
+    EXPECT_EQ(s.charAt(40, 14), ' ');  // the mode letters go with the editor's screen
+    // The text pane is back as it was.
+    for (int y = 2; y <= 24; ++y)
+        for (int x = 41; x <= 80; ++x)
+            ASSERT_EQ(s.charAt(x, y),
+                      before[static_cast<std::size_t>((y - 1) * 80 + x - 1)].character);
+    // The flags and the T outlive the editor.
+    s.run({keys::F2});
+    EXPECT_EQ(modeLetters(), "    T");
+    EXPECT_EQ(s.charAt(2, 3), 0x01);
+}
+
+TEST(EditorStartUp, ModesAndHelpPlaceStartAfresh) {
+    world::singleOn = world::singleErase = world::paintOn = world::paintErase = true;
+    world::editorHelpScreen = 3;
+    world::editorHelpAtEnd = true;
+    Session s;
+    s.run({keys::F1, keys::F2});
+    EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
+    for (int row : {4, 5, 9, 10, 14}) EXPECT_EQ(s.charAt(40, row), ' ') << row;
+    EXPECT_FALSE(world::editorHelpAtEnd);
+}
+
+// computeJoint on an inner square, for every set of walls around it.
+class JointTest : public ::testing::Test {
+  protected:
+    void SetUp() override { world::clearWorld(world::designedWorld); }
+    void setWall(int x, int y, bool on, std::uint8_t code) {
+        world::designedWorld.cells[static_cast<std::size_t>(world::cellIndex(x, y))] =
+            on ? code : std::uint8_t{world::CellEmpty};
+    }
+};
+
+TEST_F(JointTest, AllSixteenNeighbourSets) {
+    // index: 8 north, 4 east, 2 south, 1 west
+    const std::uint8_t expected[16] = {0,   246, 245, 249, 246, 246, 248, 255,
+                                       245, 251, 245, 253, 250, 254, 252, 247};
+    for (int index = 0; index < 16; ++index) {
+        setWall(9, 8, index & 8, world::WallNS);
+        setWall(10, 9, index & 4, world::WallEW);
+        setWall(9, 10, index & 2, world::WallNS);
+        setWall(8, 9, index & 1, world::WallEW);
+        EXPECT_EQ(world::computeJoint(9, 9), expected[index]) << index;
+        EXPECT_EQ(world::jointTable[static_cast<std::size_t>(index)], expected[index]);
+    }
+}
+
+TEST_F(JointTest, AnyWallCodeCountsAndBeepersDoNot) {
+    setWall(9, 8, true, world::WallNESW);
+    setWall(10, 9, true, 244);
+    EXPECT_EQ(world::computeJoint(9, 9), world::WallNS);
+}
+
+TEST_F(JointTest, BorderSquaresOfTheEmptyWorldKeepTheirCodes) {
+    for (int y = 1; y <= world::GridHeight; y += 2)
+        for (int x = 1; x <= world::GridWidth; x += 2)
+            EXPECT_EQ(world::computeJoint(x, y), designed(x, y)) << x << "," << y;
+}
+
+}  // namespace
