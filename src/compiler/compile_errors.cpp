@@ -7,13 +7,17 @@
 namespace compiler {
 
 bool stopFlag = false;
+Report firstReport;
+bool showReports = true;
 
 bool reportError(const ui::Text& message) {
     if (!stopFlag) {
-        // The highlight first, so the word is visible beside the box while it waits.
-        text::showSpan(scanLine, currentWordColumn(), currentWordLength());
-        ui::showError(message);
+        firstReport = {message, scanLine, currentWordColumn(), currentWordLength()};
         stopFlag = true;
+        if (!showReports) return false;
+        // The highlight first, so the word is visible beside the box while it waits.
+        text::showSpan(firstReport.line, firstReport.column, firstReport.length);
+        ui::showError(message);
     }
     return false;
 }

@@ -11,6 +11,18 @@ namespace compiler {
 // running program stops.
 extern bool stopFlag;
 
+// The message that set stopFlag and the word it pointed at, kept for reports without the
+// screen (karel-check).
+struct Report {
+    ui::Text message;
+    int line = 0;
+    int column = 0;
+    int length = 0;
+};
+extern Report firstReport;
+// False when nobody watches the screen: reports are then only kept in firstReport.
+extern bool showReports;
+
 // Highlights the scanner's current word and shows message, unless a message has been shown
 // already. Always false, so a rule can give it as its own result.
 bool reportError(const ui::Text& message);
