@@ -7,11 +7,16 @@ namespace check {
 
 std::string headingName(std::uint8_t direction) {
     switch (direction) {
-        case world::DirNorth: return "pohjoinen";
-        case world::DirEast: return "itä";
-        case world::DirSouth: return "etelä";
-        case world::DirWest: return "länsi";
-        default: return "?";
+        case world::DirNorth:
+            return "pohjoinen";
+        case world::DirEast:
+            return "itä";
+        case world::DirSouth:
+            return "etelä";
+        case world::DirWest:
+            return "länsi";
+        default:
+            return "?";
     }
 }
 

@@ -39,18 +39,18 @@ TEST_P(CheckUsage, IsRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CheckUsage,
-    ::testing::Values(
-        UsageCase{{}, "give a world file and at least one program file"},
-        UsageCase{{"w.kar"}, "give a world file and at least one program file"},
-        UsageCase{{"w.kar", "a.kgb", "--max-steps"}, "--max-steps needs a value"},
-        UsageCase{{"--max-steps", "0", "w.kar", "a.kgb"},
-                  "--max-steps needs a positive whole number, not \"0\""},
-        UsageCase{{"--max-steps", "12x", "w.kar", "a.kgb"},
-                  "--max-steps needs a positive whole number, not \"12x\""},
-        UsageCase{{"--bogus", "w.kar", "a.kgb"}, "unknown option --bogus"},
-        UsageCase{{"--save-final", "f.kar", "w.kar", "a.kgb", "b.kgb"},
-                  "--save-final takes exactly one program"},
-        UsageCase{{"--ignore-karel", "w.kar", "a.kgb"}, "--ignore-karel needs --expect"}));
+    ::testing::Values(UsageCase{{}, "give a world file and at least one program file"},
+                      UsageCase{{"w.kar"}, "give a world file and at least one program file"},
+                      UsageCase{{"w.kar", "a.kgb", "--max-steps"}, "--max-steps needs a value"},
+                      UsageCase{{"--max-steps", "0", "w.kar", "a.kgb"},
+                                "--max-steps needs a positive whole number, not \"0\""},
+                      UsageCase{{"--max-steps", "12x", "w.kar", "a.kgb"},
+                                "--max-steps needs a positive whole number, not \"12x\""},
+                      UsageCase{{"--bogus", "w.kar", "a.kgb"}, "unknown option --bogus"},
+                      UsageCase{{"--save-final", "f.kar", "w.kar", "a.kgb", "b.kgb"},
+                                "--save-final takes exactly one program"},
+                      UsageCase{{"--ignore-karel", "w.kar", "a.kgb"},
+                                "--ignore-karel needs --expect"}));
 
 TEST(CheckOptions, HelpNeedsNoFiles) {
     auto p = parseOptions({"--help"});

@@ -60,7 +60,7 @@ TEST(WorldReport, DifferencesListBeepersThenKarel) {
 TEST(WorldReport, WallsAndSquaresAreNotCompared) {
     world::World goal = emptyWorld();
     world::World final = emptyWorld();
-    setCell(final, 3, 21, world::WallNS);  // a wall place
+    setCell(final, 3, 21, world::WallNS);   // a wall place
     setCell(final, 5, 5, world::WallNESW);  // a square
     EXPECT_TRUE(check::differences(final, goal, false).empty());
 }
