@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "check/grader.h"
+#include "platform/large_stack_thread.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    return check::runCheck(arguments, std::cout, std::cerr);
+    int status = 2;
+    // Deeply nested programs compile on a large stack, whatever the shell's limit.
+    platform::runWithLargeStack([&] { status = check::runCheck(arguments, std::cout, std::cerr); });
+    return status;
 }
