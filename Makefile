@@ -2,7 +2,7 @@
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build build-asan deps format clean
+.PHONY: run test build build-asan fuzz deps format clean
 
 run: build
 	./build/karel
@@ -10,6 +10,28 @@ run: build
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz
+
+# Each fuzz target for a fixed number of runs, starting from its checked-in seeds; what it finds
+# on the way is kept in build-fuzz/corpus. FUZZ_RUNS_SCALE=10 runs ten times as long.
+FUZZ_RUNS_SCALE ?= 1
+FUZZ_TARGETS := compiler:20000 program_file:20000
+fuzz:
+	@if ! command -v clang++ >/dev/null 2>&1; then \
+	  echo "clang++ not found: fuzz targets skipped"; exit 0; \
+	fi; \
+	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz >/dev/null && \
+	cmake --build build-fuzz -j $(JOBS) && \
+	for entry in $(FUZZ_TARGETS); do \
+	  name=$${entry%%:*}; runs=$$(( $${entry##*:} * $(FUZZ_RUNS_SCALE) )); \
+	  mkdir -p build-fuzz/corpus/$$name build-fuzz/crashes; \
+	  echo "fuzz $$name: $$runs runs"; \
+	  ./build-fuzz/$${name}_fuzzer -runs=$$runs -max_len=65536 -dict=fuzz/karel.dict \
+	    -artifact_prefix=build-fuzz/crashes/ -print_final_stats=0 \
+	    build-fuzz/corpus/$$name fuzz/corpus/$$name 2>build-fuzz/$$name.log \
+	    || { tail -50 build-fuzz/$$name.log; exit 1; }; \
+	  grep -E '^Done' build-fuzz/$$name.log; \
+	done
 
 build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -36,4 +58,4 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

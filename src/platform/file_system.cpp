@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
@@ -334,6 +335,8 @@ int takeFileError() {
 
 bool fileErrorPending() { return pendingError != 0; }
 
+bool osPathOf(const std::string& name, std::string& path) { return resolveName(name, path) == 0; }
+
 bool openForReading(FileHandle& file, const std::string& name) {
     file = FileHandle{};
     if (pendingError != 0) return false;
@@ -356,6 +359,8 @@ bool openForReading(FileHandle& file, const std::string& name) {
 }
 
 bool createForWriting(FileHandle& file, const std::string& name) {
+    // A file-size limit must fail the write like a full disk, not end the program unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
     file = FileHandle{};
     if (pendingError != 0) return false;
     std::string path;

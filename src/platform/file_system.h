@@ -17,6 +17,11 @@ namespace platform {
 // The pending error (an errno value, 0 for none), read and cleared.
 int takeFileError();
 
+// The OS path of a file name as the user typed it, each part found as opening would find it
+// (case aside); false for a name no file can have (empty, a drive letter, wildcards, a final
+// separator).
+bool osPathOf(const std::string& name, std::string& path);
+
 // One open file. Reading goes through a small buffer; writing collects the whole content,
 // which closeFile puts on the disk.
 struct FileHandle {

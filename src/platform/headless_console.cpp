@@ -31,6 +31,7 @@ bool HeadlessConsole::keyWaiting() {
 }
 
 KeyPress HeadlessConsole::readKeyPress() {
+    if (beforeKeyRead) beforeKeyRead();
     while (script.empty()) {
         if (std::this_thread::get_id() != programThread) throw HeadlessStop{};
         handBackToTest();

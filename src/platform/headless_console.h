@@ -42,6 +42,9 @@ class HeadlessConsole : public Backend {
     std::uint64_t now() const { return clock; }
     // Runs on the program's thread after each pause, with the pause's length.
     std::function<void(int)> onPause;
+    // Runs on the reading thread each time a key is about to be read, before the script is
+    // looked at: a soak checks the program's state there and may push the next key.
+    std::function<void()> beforeKeyRead;
 
     std::vector<int> tones;  // every frequency set, in order
     int bells = 0;           // tone starts after silence: one per beep

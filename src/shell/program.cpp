@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include "platform/console.h"
+#include "shell/emergency_save.h"
 #include "shell/menus.h"
 #include "text/editor_pane.h"
 #include "text/text_commands.h"
@@ -33,6 +34,7 @@ int runKarel() {
     world::initWorldFiles();
     text::initTextCommands();
     platform::disableBreak();
+    platform::setHangupHandler(saveUnsavedWork);
     mainMenu();
     clearForExit();
     return 0;

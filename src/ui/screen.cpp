@@ -8,6 +8,7 @@
 namespace ui {
 
 ColourScheme colours = ColourColours;
+std::uint64_t refusedWrites = 0;
 
 const Text ProductTitle = "Karel 1.0"_cp;
 const Text ProductLongTitle = "Karel-robotin opetusympäristö 1.0"_cp;
@@ -19,7 +20,10 @@ bool onScreen(int x, int y) {
 }  // namespace
 
 void putCell(int x, int y, std::uint8_t character, std::uint8_t attribute) {
-    if (!onScreen(x, y)) return;
+    if (!onScreen(x, y)) {
+        ++refusedWrites;
+        return;
+    }
     platform::cellAt(x, y) = {character, attribute};
 }
 
@@ -53,6 +57,7 @@ void restoreScreen(const ScreenImage& image) { platform::videoMemory() = image; 
 
 void initScreen() {
     colours = platform::isMonochrome() ? MonochromeColours : ColourColours;
+    refusedWrites = 0;
     setInsertMode(true);
     for (int y = 2; y <= 24; ++y) fillCells(1, y, platform::ScreenColumns, ' ', colours.paneAttr);
     showLeftTitle(ProductTitle, true);

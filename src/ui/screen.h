@@ -22,6 +22,10 @@ constexpr ColourScheme ColourColours{0x03, 0x0E, 0x5B, 0x8E};
 
 extern ColourScheme colours;
 
+// putCell refuses a cell outside the screen and counts it here; a caller that keeps its writes
+// inside the screen never adds to it (the soak test watches it). Reset by initScreen.
+extern std::uint64_t refusedWrites;
+
 void putCell(int x, int y, std::uint8_t character, std::uint8_t attribute);
 void fillCells(int x, int y, int count, std::uint8_t character, std::uint8_t attribute);
 void writeText(int x, int y, const Text& text, std::uint8_t attribute);

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "ui/boxes.h"
 #include "world/world_display.h"
+#include "world/world_editor.h"
 
 namespace world {
 
@@ -63,6 +64,7 @@ void clearWorldCommand() {
     setWorld(designedWorld);
     resetWorld();
     worldModified = false;
+    showModeIndicators();  // the letter T goes
 }
 
 void initWorldFiles() {

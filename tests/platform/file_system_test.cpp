@@ -243,16 +243,21 @@ TEST_F(FileSystem, ReadOnlyDirectoryKeepsOldFileOrWritesItInPlace) {
 TEST_F(FileSystem, FileSizeLimitFailsTheSaveAndKeepsOldFile) {
     const std::string old = "BEGINNING-OF-PROGRAM\r\n  TURNOFF\r\n";
     dir.write("big.kgb", old);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    bool ok = saveLines(dir.at("big.kgb"), std::vector<std::string>(50, std::string(80, 'M')));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(ok);
+    // In a child, with the signal at its default, which would end the program.
+    pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit small;
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 1000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        bool ok = saveLines(dir.at("big.kgb"), std::vector<std::string>(50, std::string(80, 'M')));
+        ::_exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(dir.read("big.kgb"), old);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"big.kgb"});
 }

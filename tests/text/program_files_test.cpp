@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
-
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -226,7 +224,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, MissingName,
 TEST_F(TextCommands, FailedSaveKeepsOldFileAndTheChangedFlag) {
     dir.write("vanha.kgb", "OLD\r\n");
     typeProgram(Lines(40, std::string(80, 'M')));
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved;
     ::getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
@@ -236,7 +233,6 @@ TEST_F(TextCommands, FailedSaveKeepsOldFileAndTheChangedFlag) {
     s.type("vanha.kgb");
     s.run({keys::Enter});
     ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});
     EXPECT_TRUE(text::textModified);

@@ -1,4 +1,4 @@
-// Ctrl+A in the three menus and the text editor of the real program.
+// Ctrl+A in the menus, the text editor and the file dialog of the real program.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -71,6 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  4,
                  "TEKSTIN MUOKKAUKSEN APU:",
+                 "APU: PgDn=näyttö alas"},
+        MenuCase{"fileDialog",
+                 {keys::F2, keys::F1},
+                 "TEKSTIN LATAUS:",
+                 1,
+                 4,
+                 "TIEDOSTON NIMEN VALITSEMISEN APU:",
                  "APU: PgDn=näyttö alas"}),
     [](const auto& test) { return std::string(test.param.name); });
 

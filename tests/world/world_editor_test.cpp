@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/session.h"
+#include "support/temp_dir.h"
 #include "ui/screen.h"
 #include "world/world.h"
 #include "world/world_display.h"
@@ -403,6 +405,79 @@ TEST_F(JointTest, BorderSquaresOfTheEmptyWorldKeepTheirCodes) {
     for (int y = 1; y <= world::GridHeight; y += 2)
         for (int x = 1; x <= world::GridWidth; x += 2)
             EXPECT_EQ(world::computeJoint(x, y), designed(x, y)) << x << "," << y;
+}
+
+// A world designed with the editor and the task editor, saved, cleared and loaded again, in a
+// temporary directory through the real world menu.
+class DesignRoundTrip : public ::testing::Test {
+  protected:
+    testing_support::InTempDir dir;
+    Session s;
+
+    std::string pane() {
+        std::string out;
+        for (int y = 2; y <= 24; ++y) out += s.rowText(y, 1, 39) + "\n";
+        return out;
+    }
+    char modifiedLetter() {
+        s.run({keys::F2});
+        char letter = static_cast<char>(s.charAt(40, 14));
+        s.run({keys::CtrlP});
+        return letter;
+    }
+    void design() {
+        s.run({keys::F1, keys::F2});
+        s.run({keys::F2, keys::F2});  // two beepers at (2, 2)
+        s.run({keys::Right, keys::F4, keys::Right, keys::Right, keys::Enter});  // a row of ones
+        s.run({keys::F1, keys::F2, keys::Down});                 // a wall down from (9, 3)
+        s.run({keys::F4, keys::Left, keys::Left, keys::Enter});  // and west from (9, 5)
+        s.run({keys::F1, keys::Space, keys::Up, keys::CtrlX});   // Karel at (4, 4), north
+        s.type("5");
+        s.run({keys::Enter, keys::CtrlP, keys::CtrlO});
+        s.type("Vie beeperit");
+        s.run({keys::Enter});
+        s.type("nurkkaan");
+        s.run({keys::Enter});
+        s.type("ja sammu.");
+        s.run({keys::Esc});
+    }
+};
+
+TEST_F(DesignRoundTrip, SavedClearedLoadedGivesTheSameRecordAndPane) {
+    design();
+    const world::World designedRecord = world::designedWorld;
+    EXPECT_EQ(designedRecord.karelX, 4);
+    EXPECT_EQ(designedRecord.karelY, 4);
+    EXPECT_EQ(designedRecord.direction, world::DirNorth);
+    EXPECT_EQ(designedRecord.beeperBag, 5);
+    EXPECT_EQ(designedRecord.taskLines[2].length, 9);
+    EXPECT_EQ(designed(6, 5), world::WallEW);
+    EXPECT_EQ(designed(9, 5), world::WallNW);  // ╝: walls north and west
+    const std::string shown = pane();
+    EXPECT_EQ(modifiedLetter(), 'T');
+
+    s.run({keys::F3});
+    s.type("koe.kar");
+    s.run({keys::Enter});
+    EXPECT_EQ(modifiedLetter(), ' ');
+
+    s.run({keys::F4, keys::plain('K')});
+    EXPECT_NE(pane(), shown);
+    EXPECT_EQ(world::designedWorld.beeperBag, 0);
+
+    s.run({keys::F1, keys::Enter});  // the dialog offers the last name
+    EXPECT_EQ(std::memcmp(&world::designedWorld, &designedRecord, sizeof(world::World)), 0);
+    EXPECT_EQ(std::memcmp(&world::initialWorld, &designedRecord, sizeof(world::World)), 0);
+    EXPECT_EQ(pane(), shown);
+    EXPECT_EQ(modifiedLetter(), ' ');
+}
+
+TEST_F(DesignRoundTrip, ClearingRemovesTheChangedLetter) {
+    s.run({keys::F1, keys::F2, keys::F2, keys::CtrlP});
+    EXPECT_EQ(modifiedLetter(), 'T');
+    s.run({keys::F4, keys::plain('K'), keys::plain('E')});  // clear, and do not save
+    EXPECT_FALSE(world::worldModified);
+    EXPECT_EQ(modifiedLetter(), ' ');
 }
 
 }  // namespace

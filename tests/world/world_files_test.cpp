@@ -169,6 +169,9 @@ TEST_F(WorldCommands, SaveThenLoadRoundTripsTheDesignedWorld) {
     EXPECT_EQ(world::worldFileName, "toinen.kar");
     EXPECT_EQ(s.charAt(12, 9), 0x11);  // Karel facing west at (12, 8), drawn
     EXPECT_FALSE(world::worldModified);
+    s.run({keys::F2});  // no letter T in the editor after the load
+    EXPECT_EQ(s.charAt(40, 14), ' ');
+    s.run({keys::CtrlP});
 }
 
 TEST_F(WorldCommands, LoadWithUnsavedChangesAsksAfterTheChoiceAndCancelledSaveLoadsNothing) {
@@ -232,6 +235,9 @@ TEST_F(WorldCommands, ClearAsksFirstThenOffersToSave) {
     EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
 
     editWorld();
+    s.run({keys::F2});  // the editor shows the letter T for unsaved changes
+    EXPECT_EQ(s.charAt(40, 14), 'T');
+    s.run({keys::CtrlP});
     s.run({keys::F4, keys::plain('E')});  // no: nothing happens
     EXPECT_TRUE(world::worldModified);
     s.run({keys::F4, keys::plain('K')});
@@ -242,6 +248,9 @@ TEST_F(WorldCommands, ClearAsksFirstThenOffersToSave) {
     EXPECT_TRUE(sameWorld(world::designedWorld, empty));
     EXPECT_TRUE(sameWorld(world::workingWorld, empty));
     EXPECT_FALSE(world::worldModified);
+    s.run({keys::F2});
+    EXPECT_EQ(s.charAt(40, 14), ' ');
+    s.run({keys::CtrlP});
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 

@@ -1,0 +1,82 @@
+#include "support/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "text/editor_pane.h"
+#include "text/program_files.h"
+#include "text/text_commands.h"
+#include "ui/keyboard.h"
+#include "ui/screen.h"
+#include "world/world_display.h"
+#include "world/world_files.h"
+
+namespace fuzzing {
+
+namespace {
+
+constexpr int MessageRow = 13;
+
+const std::string& scratchDirectory() {
+    static const std::string directory = [] {
+        char name[] = "/tmp/karel-fuzz-XXXXXX";
+        if (mkdtemp(name) == nullptr) fail("no scratch directory");
+        return std::string(name);
+    }();
+    return directory;
+}
+
+}  // namespace
+
+platform::HeadlessConsole& console() {
+    static platform::HeadlessConsole* headless = [] {
+        auto* made = new platform::HeadlessConsole;
+        platform::installBackend(made);
+        return made;
+    }();
+    return *headless;
+}
+
+void startSystem() {
+    platform::HeadlessConsole& headless = console();
+    headless.clearKeys();
+    headless.beforeKeyRead = nullptr;
+    ui::lastKey = {};
+    ui::initScreen();
+    text::initProgramText();
+    world::initWorld();
+    world::initWorldFiles();
+    text::initTextCommands();
+}
+
+ui::Text writeScratchFile(const char* leaf, const std::uint8_t* data, std::size_t size) {
+    std::string path = scratchDirectory() + "/" + leaf;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) fail("cannot write " + path);
+    return path;
+}
+
+bool loadProgramBytes(const std::uint8_t* data, std::size_t size) {
+    return text::readProgramFile(writeScratchFile("PROGRAM.KGB", data, size));
+}
+
+ui::Text messageLine() {
+    ui::Text line;
+    for (int x = 1; x <= platform::ScreenColumns; ++x)
+        line += static_cast<char>(platform::cellAt(x, MessageRow).character);
+    std::size_t first = line.find_first_not_of(' ');
+    if (first == ui::Text::npos) return ui::Text();
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+void fail(const std::string& what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+    std::abort();
+}
+
+}  // namespace fuzzing
