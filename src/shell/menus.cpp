@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "runtime/run_control.h"
 #include "text/program_files.h"
 #include "text/text_commands.h"
 #include "ui/boxes.h"
@@ -134,7 +135,13 @@ void textMenu() {
             entries);
 }
 
-void runCommand() { ui::showLeftTitle("AJO:"_cp, true); }
+void runCommand() {
+    ui::showLeftTitle("AJO:"_cp, true);
+    if (runtime::compileAndRun()) return;
+    // The error's word is highlighted: the editor opens on it, then the text menu follows.
+    text::editTextCommand();
+    textMenu();
+}
 
 bool confirmExit() {
     if (!ui::askYesNo("Olet nyt poistumassa Karelista."_cp, "Tahdotko todellakin suorittaa sen"_cp,
