@@ -26,8 +26,8 @@ namespace {
 // The readers report a disk error in a box that waits for a key; here one key is ready to
 // close it, and the result tells what happened.
 class Readers {
-public:
-    explicit Readers(platform::HeadlessConsole& console) : console(console) {}
+  public:
+    explicit Readers(platform::HeadlessConsole& headless) : console(headless) {}
 
     bool readWorld(const std::string& path, world::World& w) {
         console.pushKey({0x1B, false});
@@ -50,12 +50,12 @@ public:
         return written;
     }
 
-private:
+  private:
     platform::HeadlessConsole& console;
 };
 
 std::string unreadable(const std::string& path, const char* what, bool isWorld) {
-    struct stat info{};
+    struct stat info {};
     std::string reason = "cannot be read";
     if (stat(path.c_str(), &info) != 0) {
         reason = "does not exist";
@@ -70,9 +70,12 @@ std::string unreadable(const std::string& path, const char* what, bool isWorld) 
 
 std::string outcomeText(const runtime::RunResult& result) {
     switch (result.end) {
-        case runtime::RunEnd::Finished: return "ohjelma päättyi ilman TURNOFFia";
-        case runtime::RunEnd::StepLimit: return "askelraja ylittyi";
-        default: return platform::cp437ToUtf8(result.message);
+        case runtime::RunEnd::Finished:
+            return "ohjelma päättyi ilman TURNOFFia";
+        case runtime::RunEnd::StepLimit:
+            return "askelraja ylittyi";
+        default:
+            return platform::cp437ToUtf8(result.message);
     }
 }
 
