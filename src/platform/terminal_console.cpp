@@ -252,10 +252,11 @@ void TerminalConsole::waitForInput(int timeoutMs) {
     int ready = poll(watched, 2, timeoutMs);
     if (ready > 0 && watched[1].revents != 0) drainSignalWake();
     if (int sig = pendingTermination()) endBecause(sig);
-    if (takeResize()) followSize();
+    // Bytes that came before a resize were typed at the old size.
     if (ready > 0 && watched[0].revents != 0) readTerminal();
     decoder.expire(nowMs());
     if (display.tooSmall()) decoder.discardKeys();
+    if (takeResize()) followSize();
 }
 
 void TerminalConsole::readTerminal() {

@@ -1,0 +1,182 @@
+// The real program in a real terminal: start-up, menus, the insert indicator, Ctrl+C, exit,
+// signals and resizing, as a user sees them in an 80x25 tmux pane.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "tmux_driver.h"
+
+namespace {
+
+using e2e::TmuxSession;
+
+const std::string Karel = KAREL_BINARY;
+const char* const MainKeys = "F1=kenttä, F2=teksti, F3=ajo, F4=kentän päivitys, ^P=poistuminen";
+const char* const TooSmall = "Pääte on liian pieni: Karel tarvitsee vähintään 80x25 merkkiä.";
+
+// Characters, not bytes, of a UTF-8 text.
+std::size_t width(const std::string& utf8) {
+    std::size_t count = 0;
+    for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+class Terminal : public ::testing::Test {
+  protected:
+    testing_support::TempDir dir;
+};
+
+// The program is in its main menu, waiting for a key: the title has flashed and its bar at
+// column 40 stands.
+void expectMainMenu(TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:" + std::string(28, ' ') + "│")) << tmux.capture();
+    ASSERT_TRUE(tmux.waitForRow(25, MainKeys)) << tmux.capture();
+}
+
+TEST_F(Terminal, StartsInTheMainMenuWithTitlesAndIndicator) {
+    TmuxSession tmux(Karel, dir.path());
+    ASSERT_TRUE(tmux.started());
+    expectMainMenu(tmux);
+    std::string top = tmux.row(1);
+    EXPECT_NE(top.find("│Karel"), std::string::npos) << top;
+    EXPECT_EQ(width(top.substr(0, top.find("│"))), 39u) << "bar at column 40: " << top;
+    std::string bottom = tmux.row(25);
+    EXPECT_EQ(width(bottom), 80u);
+    EXPECT_TRUE(bottom.ends_with("│INS")) << bottom;
+}
+
+TEST_F(Terminal, InsTogglesTheIndicator) {
+    TmuxSession tmux(Karel, dir.path());
+    expectMainMenu(tmux);
+    tmux.sendKeys({"IC"});
+    EXPECT_TRUE(tmux.waitForRow(25, "│OVR")) << tmux.row(25);
+    tmux.sendKeys({"IC"});
+    EXPECT_TRUE(tmux.waitForRow(25, "│INS")) << tmux.row(25);
+}
+
+TEST_F(Terminal, F1OpensTheWorldMenuAndCtrlPReturns) {
+    TmuxSession tmux(Karel, dir.path());
+    expectMainMenu(tmux);
+    tmux.sendKeys({"F1"});
+    ASSERT_TRUE(tmux.waitForRow(1, "KENTTÄ:")) << tmux.capture();
+    tmux.sendKeys({"C-p"});
+    expectMainMenu(tmux);
+}
+
+TEST_F(Terminal, CtrlCChangesNothing) {
+    TmuxSession tmux(Karel, dir.path());
+    expectMainMenu(tmux);
+    ASSERT_TRUE(tmux.waitForRow(25, "│INS"));
+    std::string before = tmux.capture();
+    // Ins after Ctrl+C: once the indicator turns, Ctrl+C has been dealt with.
+    tmux.sendKeys({"C-c", "C-z", "C-s", "C-q", "IC"});
+    ASSERT_TRUE(tmux.waitForRow(25, "│OVR")) << tmux.capture();
+    std::string after = tmux.capture();
+    after.replace(after.find("│OVR"), std::string("│OVR").size(), "│INS");
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(tmux.running());
+}
+
+// Runs the program from an interactive shell that notes the terminal's modes before and
+// compares them after.
+void startFromShell(TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.waitForRow(1, "$"));
+    tmux.type("ulimit -c 0; stty -g > modes; " + Karel +
+              "; echo EXIT:$?; stty -g | cmp -s - modes && echo MODES-SAME");
+    tmux.sendKeys({"Enter"});
+    expectMainMenu(tmux);
+}
+
+void expectShellBack(TmuxSession& tmux, int status) {
+    std::string exit = "EXIT:" + std::to_string(status);
+    ASSERT_TRUE(tmux.waitFor(exit)) << tmux.capture();
+    EXPECT_TRUE(tmux.waitFor("MODES-SAME")) << tmux.capture();
+    // The alternate screen is left: the shell's own screen, with the command, is back.
+    EXPECT_TRUE(tmux.row(1).starts_with("$ ulimit -c 0; stty -g > modes;")) << tmux.capture();
+    EXPECT_EQ(tmux.capture().find("PÄÄVALIKKO"), std::string::npos) << tmux.capture();
+}
+
+TEST_F(Terminal, CtrlPThenKEndsWithZeroAndGivesTheShellBackAsItWas) {
+    TmuxSession tmux("PS1='$ ' sh", dir.path());
+    startFromShell(tmux);
+    tmux.sendKeys({"C-p"});
+    ASSERT_TRUE(tmux.waitFor("(K/E)?")) << tmux.capture();
+    tmux.sendKeys({"k"});
+    expectShellBack(tmux, 0);
+}
+
+// The program's process: the innermost descendant of the pane's command (a shell that runs
+// the interactive shell that runs the program).
+pid_t programPid(TmuxSession& tmux) {
+    pid_t pid = tmux.panePid();
+    for (;;) {
+        std::string id = std::to_string(pid);
+        std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+        pid_t child = 0;
+        if (!(children >> child)) return pid;
+        pid = child;
+    }
+}
+
+struct SignalCase {
+    int sig;
+    const char* name;
+};
+
+class EndingSignal : public Terminal, public ::testing::WithParamInterface<SignalCase> {};
+
+// Told to end, or crashing, the program still leaves the terminal as it found it.
+TEST_P(EndingSignal, RestoresTheTerminalAndDiesByTheSignal) {
+    TmuxSession tmux("PS1='$ ' sh", dir.path());
+    startFromShell(tmux);
+    tmux.sendKeys({"IC"});  // some state, and proof that the program is reading keys
+    ASSERT_TRUE(tmux.waitForRow(25, "│OVR"));
+    pid_t program = programPid(tmux);
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, GetParam().sig), 0);
+    expectShellBack(tmux, 128 + GetParam().sig);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SignalCase{SIGTERM, "TERM"}, SignalCase{SIGHUP, "HUP"},
+                                           SignalCase{SIGQUIT, "QUIT"}, SignalCase{SIGSEGV, "SEGV"},
+                                           SignalCase{SIGABRT, "ABRT"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Terminal, SmallTerminalShowsNoticeIgnoresKeysAndRecoversOnResize) {
+    TmuxSession tmux(Karel, dir.path(), 70, 20);
+    ASSERT_TRUE(tmux.waitForRow(1, TooSmall)) << tmux.capture();
+    tmux.resize(30, 10);  // wrapped to the width
+    ASSERT_TRUE(tmux.waitForRow(1, "Pääte on liian pieni: Karel")) << tmux.capture();
+    EXPECT_EQ(tmux.row(2), "tarvitsee vähintään 80x25");
+    EXPECT_EQ(tmux.row(3), "merkkiä.");
+    tmux.sendKeys({"F1"});  // typed while too small: ignored
+    tmux.resize(80, 25);
+    expectMainMenu(tmux);
+    EXPECT_EQ(tmux.capture().find("liian pieni"), std::string::npos) << tmux.capture();
+    tmux.sendKeys({"IC"});
+    ASSERT_TRUE(tmux.waitForRow(25, "│OVR")) << tmux.capture();
+    EXPECT_NE(tmux.row(1).find("PÄÄVALIKKO:"), std::string::npos) << tmux.capture();
+}
+
+TEST_F(Terminal, ResizedWhileRunningKeepsStateAndLargerTerminalShowsScreenTopLeft) {
+    TmuxSession tmux(Karel, dir.path());
+    expectMainMenu(tmux);
+    tmux.sendKeys({"F1", "IC"});
+    ASSERT_TRUE(tmux.waitForRow(25, "│OVR")) << tmux.capture();
+    tmux.resize(60, 25);
+    ASSERT_TRUE(tmux.waitForRow(1, "Pääte on liian pieni")) << tmux.capture();
+    tmux.resize(100, 30);
+    ASSERT_TRUE(tmux.waitForRow(1, "KENTTÄ:")) << tmux.capture();
+    std::string bottom = tmux.row(25);
+    EXPECT_EQ(width(bottom), 80u) << bottom;
+    EXPECT_TRUE(bottom.ends_with("│OVR")) << bottom;
+    for (int y = 26; y <= 30; ++y) EXPECT_EQ(tmux.row(y), "") << y;
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "tmux_driver.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+constexpr auto PollStep = 20ms;
+
+// The environment of tmux and so of the pane: a UTF-8 locale, and nothing that would tie it
+// to a tmux the tests themselves may run in.
+std::vector<std::string> paneEnvironment() {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string_view item(*entry);
+        if (item.starts_with("LANG=") || item.starts_with("LC_") || item.starts_with("TMUX"))
+            continue;
+        result.emplace_back(item);
+    }
+    result.emplace_back("LANG=C.UTF-8");
+    result.emplace_back("LC_ALL=C.UTF-8");
+    return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& s : strings) result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+std::string uniqueSocket() {
+    static std::atomic<int> counter{0};
+    return "karel-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::string& command, const std::string& directory, int columns,
+                         int rows)
+    : socket(uniqueSocket()), target("karel") {
+    int status = -1;
+    tmux({"start-server",
+          ";",
+          "set",
+          "-g",
+          "default-terminal",
+          "tmux-256color",
+          ";",
+          "set",
+          "-g",
+          "default-shell",
+          "/bin/sh",
+          ";",
+          "set",
+          "-g",
+          "remain-on-exit",
+          "on",
+          ";",
+          "set",
+          "-g",
+          "status",
+          "off",
+          ";",
+          "new-session",
+          "-d",
+          "-s",
+          target,
+          "-x",
+          std::to_string(columns),
+          "-y",
+          std::to_string(rows),
+          "-c",
+          directory,
+          command},
+         &status, false);
+    isStarted = status == 0;
+}
+
+TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+
+std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status, bool keepOutput) {
+    std::vector<std::string> argv = {"tmux", "-L", socket, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = paneEnvironment();
+    std::vector<char*> argvPointers = pointers(argv);
+    std::vector<char*> envPointers = pointers(env);
+
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return "";  // the server must not inherit it
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (keepOutput)
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int spawned =
+        posix_spawnp(&child, "tmux", &actions, nullptr, argvPointers.data(), envPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int waitStatus = 0;
+    if (spawned == 0) waitpid(child, &waitStatus, 0);
+    if (status != nullptr)
+        *status = spawned == 0 && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    return output;
+}
+
+void TmuxSession::sendKeys(std::initializer_list<std::string_view> names) {
+    std::vector<std::string> args = {"send-keys", "-t", target};
+    for (std::string_view name : names) args.emplace_back(name);
+    tmux(args);
+}
+
+void TmuxSession::type(std::string_view text) {
+    tmux({"send-keys", "-t", target, "-l", std::string(text)});
+}
+
+std::string TmuxSession::capture() { return tmux({"capture-pane", "-p", "-t", target}); }
+
+std::vector<std::string> TmuxSession::rows() {
+    std::vector<std::string> lines;
+    std::istringstream text(capture());
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string TmuxSession::row(int y) {
+    std::vector<std::string> lines = rows();
+    return y >= 1 && y <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(y - 1)]
+                                                         : "";
+}
+
+template <typename Condition>
+bool TmuxSession::poll(Condition done, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(PollStep);
+    }
+}
+
+bool TmuxSession::waitFor(std::string_view text, std::chrono::milliseconds timeout) {
+    return poll([&] { return capture().find(text) != std::string::npos; }, timeout);
+}
+
+bool TmuxSession::waitForRow(int y, std::string_view text, std::chrono::milliseconds timeout) {
+    return poll([&] { return row(y).find(text) != std::string::npos; }, timeout);
+}
+
+bool TmuxSession::waitForGone(std::string_view text, std::chrono::milliseconds timeout) {
+    return poll([&] { return capture().find(text) == std::string::npos; }, timeout);
+}
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux(
+        {"resize-window", "-t", target, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+int TmuxSession::panePid() {
+    std::string pid = tmux({"display-message", "-p", "-t", target, "#{pane_pid}"});
+    return pid.empty() || pid == "\n" ? -1 : std::stoi(pid);
+}
+
+bool TmuxSession::running() {
+    return tmux({"display-message", "-p", "-t", target, "#{pane_dead}"}) == "0\n";
+}
+
+int TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
+    if (!poll([&] { return !running(); }, timeout)) return -1;
+    std::string status = tmux({"display-message", "-p", "-t", target, "#{pane_dead_status}"});
+    return status.empty() || status == "\n" ? -1 : std::stoi(status);
+}
+
+}  // namespace e2e

@@ -1,0 +1,270 @@
+// Runs through the real program from the main menu's F3: the keys of a run, what the screen
+// shows while it goes and when it ends, and where the user is afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_fixture.h"
+#include "runtime/run_control.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
+#include "world/world.h"
+
+namespace {
+
+using namespace run_testing;
+namespace keys = ui::keys;
+
+const std::string HighlightKeyLine =
+    "0=askellus,  1-9=suoritusnopeus,  +=älä näytä suoritusta,  ESC=keskeytys";
+const std::string PlainKeyLine =
+    "0=askellus,  1-9=suoritusnopeus,  +=näytä suoritus,  ESC=keskeytys";
+
+class RunSession : public testing_support::Session {
+  public:
+    // Puts the program and the world in place and presses F3 in the main menu.
+    void start(const std::vector<std::string>& lines, const WorldSetup& setup = {}) {
+        loadProgram(lines);
+        makeInitialWorld(setup);
+        run({keys::F3});
+    }
+    int karelX() const { return world::workingWorld.karelX; }
+    std::string keyLine() const {
+        std::string line = rowText(25, 1, 76);
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+    bool inMainMenu() const { return rowText(1, 1, 11) == "PÄÄVALIKKO:"; }
+};
+
+// One MOVE a line, so that the highlighted line tells which instruction is next.
+std::vector<std::string> moves(int count) {
+    std::vector<std::string> lines = {"BEGINNING-OF-PROGRAM"};
+    for (int i = 0; i < count; ++i) lines.push_back("  MOVE;");
+    lines.push_back("END-OF-PROGRAM");
+    return lines;
+}
+
+TEST(RunKeys, RunStartsInSingleStepModeWithTheFirstInstructionHighlighted) {
+    RunSession s;
+    s.start(moves(3));
+    EXPECT_EQ(s.rowText(1, 1, 4), "AJO:");
+    EXPECT_EQ(s.keyLine(), HighlightKeyLine);
+    EXPECT_EQ(highlighted(s), "line 2: MOVE");
+    EXPECT_EQ(s.karelX(), 2) << "nothing happens before a key";
+    EXPECT_TRUE(runtime::isStepMode());
+}
+
+struct StepKey {
+    ui::KeyEvent key;
+    int karelX;          // after the key
+    const char* line;    // the highlight after the key
+    bool highlightKeys;  // which key line is shown
+};
+
+TEST(RunKeys, SingleStepKeysCarryOutOneInstructionOrNone) {
+    RunSession s;
+    s.start(moves(6));
+    const StepKey steps[] = {
+        {keys::Enter, 4, "line 3: MOVE", true},
+        {keys::plain('a'), 6, "line 4: MOVE", true},
+        {keys::Right, 8, "line 5: MOVE", true},
+        {keys::plain('+'), 8, "line 5: MOVE", false},  // off: the old highlight stays
+        {keys::Enter, 10, "line 5: MOVE", false},      // and is not moved on
+        {keys::plain('+'), 10, "line 6: MOVE", true},  // on: at once on the next instruction
+    };
+    for (const StepKey& step : steps) {
+        s.run({step.key});
+        EXPECT_EQ(s.karelX(), step.karelX) << "key " << int(step.key.code);
+        EXPECT_EQ(highlighted(s), step.line) << "key " << int(step.key.code);
+        EXPECT_EQ(s.keyLine(), step.highlightKeys ? HighlightKeyLine : PlainKeyLine);
+    }
+    s.run({keys::Esc});
+    EXPECT_EQ(s.rowText(12, 24, 56), "Haluatko keskeyttää ohjelman ajon");
+    EXPECT_EQ(s.rowText(14, 38, 43), "(K/E)?");
+    s.run({keys::plain('E')});
+    EXPECT_EQ(s.karelX(), 10) << "Esc answered no carries out nothing";
+    EXPECT_NE(s.rowText(12, 24, 56), "Haluatko keskeyttää ohjelman ajon") << "the box is gone";
+    EXPECT_EQ(highlighted(s), "line 6: MOVE");
+    s.run({keys::Enter});
+    EXPECT_EQ(s.karelX(), 12);
+}
+
+TEST(RunKeys, NineRunsWithoutPausesAndZeroReturnsToSingleStep) {
+    RunSession s;
+    s.start(moves(6));
+    // 9 lets the first MOVE go at full speed; 0, seen before the second, lets that one go
+    // and stops at the third.
+    s.run({keys::plain('9'), keys::plain('0')});
+    EXPECT_EQ(s.karelX(), 6);
+    EXPECT_TRUE(runtime::isStepMode());
+    EXPECT_EQ(highlighted(s), "line 4: MOVE");
+    std::uint64_t before = s.headless().now();
+    s.run({keys::plain('9')});
+    EXPECT_EQ(s.karelX(), 14);
+    EXPECT_TRUE(s.inMainMenu());
+    EXPECT_EQ(highlighted(s), "") << "the pane shows the text without a highlight";
+    // Only the main menu's two flashes take time; the run itself paused nowhere.
+    EXPECT_EQ(s.headless().now() - before, 400u);
+}
+
+TEST(RunKeys, DigitsSetTheStepDelay) {
+    RunSession s;
+    s.start(moves(3));
+    std::uint64_t before = s.headless().now();
+    s.run({keys::plain('5')});
+    EXPECT_EQ(runtime::stepDelay, 80);
+    EXPECT_EQ(s.karelX(), 8);
+    // Two MOVEs at 80 ms each, then the main menu's flashes.
+    EXPECT_EQ(s.headless().now() - before, 2 * 80 + 400u);
+}
+
+struct EscCase {
+    const char* name;
+    std::vector<std::string> lines;
+    world::Direction heading;
+    int karelX;
+};
+
+std::ostream& operator<<(std::ostream& out, const EscCase& c) { return out << c.name; }
+
+// Esc and K at the first instruction: it is still carried out, through calls at the start of
+// bodies, then the run ends without a message.
+const EscCase EscCases[] = {
+    {"PrimitiveIsCarriedOut", moves(3), world::DirEast, 4},
+    {"CallCarriesOutTheFirstInstructionOfItsBodies",
+     {"BEGINNING-OF-PROGRAM", "  DEFINE-NEW-INSTRUCTION A AS BEGIN MOVE; MOVE END;",
+      "  DEFINE-NEW-INSTRUCTION B AS BEGIN A; MOVE END;", "  BEGINNING-OF-EXECUTION", "    B; MOVE",
+      "  END-OF-EXECUTION", "END-OF-PROGRAM"},
+     world::DirEast,
+     4},
+    {"LoopStartsNoIteration",
+     {"BEGINNING-OF-PROGRAM", "  ITERATE 3 TIMES MOVE; MOVE", "END-OF-PROGRAM"},
+     world::DirEast,
+     2},
+    {"FailingActionShowsNoMessage", moves(2), world::DirWest, 2},
+};
+
+class EscYes : public ::testing::TestWithParam<EscCase> {};
+
+TEST_P(EscYes, EndsTheRunAfterTheHighlightedInstruction) {
+    const EscCase& c = GetParam();
+    RunSession s;
+    s.start(c.lines, WorldSetup().facing(c.heading));
+    s.run({keys::Esc, keys::plain('K')});
+    EXPECT_EQ(s.karelX(), c.karelX);
+    EXPECT_TRUE(s.inMainMenu()) << s.screenText();
+    EXPECT_EQ(s.headless().bells, 1) << "only the question's beep";
+    EXPECT_EQ(s.charAt(c.karelX, 23), c.heading == world::DirEast ? 0x10 : 0x11)
+        << "the world pane keeps Karel where the run left him";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, EscYes, ::testing::ValuesIn(EscCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RunKeys, HighlightFollowsCallsIfAndIterateButNotReturnsOrIterations) {
+    RunSession s;
+    s.start({"BEGINNING-OF-PROGRAM", "  DEFINE-NEW-INSTRUCTION STEP-TWICE AS BEGIN MOVE; MOVE END;",
+             "  BEGINNING-OF-EXECUTION", "    STEP-TWICE;", "    IF FACING-EAST THEN TURNLEFT;",
+             "    ITERATE 2 TIMES MOVE", "  END-OF-EXECUTION", "END-OF-PROGRAM"});
+    const char* const expected[] = {
+        "line 4: STEP-TWICE", "line 2: MOVE",    "line 2: MOVE", "line 5: IF",
+        "line 5: TURNLEFT",   "line 6: ITERATE", "line 6: MOVE", "line 6: MOVE",
+    };
+    for (const char* line : expected) {
+        EXPECT_EQ(highlighted(s), line);
+        s.run({keys::Enter});
+    }
+    EXPECT_TRUE(s.inMainMenu());
+    EXPECT_EQ(world::workingWorld.karelY, 18) << "two MOVEs north after the turn";
+}
+
+struct EndCase {
+    const char* name;
+    std::vector<std::string> lines;
+    WorldSetup world;
+    const char* message;  // "" for a silent end
+};
+
+std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
+
+const EndCase EndCases[] = {
+    {"Wall", moves(1), WorldSetup().facing(world::DirSouth),
+     "SHUTOFF!  Karel ei pääse seinän läpi :-)"},
+    {"NoBeeper",
+     {"BEGINNING-OF-PROGRAM", "  PICKBEEPER", "END-OF-PROGRAM"},
+     {},
+     "SHUTOFF!  Karel ei ole beeperin päällä :-)"},
+    {"EmptyBag",
+     {"BEGINNING-OF-PROGRAM", "  PUTBEEPER", "END-OF-PROGRAM"},
+     {},
+     "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)"},
+    {"FullPlace",
+     {"BEGINNING-OF-PROGRAM", "  PUTBEEPER", "END-OF-PROGRAM"},
+     WorldSetup().withBag(9).withBeepers({{2, 22, 244}}),
+     "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)"},
+    {"TurnOffInLoopInNewInstruction",
+     {"BEGINNING-OF-PROGRAM", "  DEFINE-NEW-INSTRUCTION STOP AS",
+      "    WHILE FRONT-IS-CLEAR DO BEGIN MOVE; TURNOFF END;", "  BEGINNING-OF-EXECUTION",
+      "    STOP; MOVE", "  END-OF-EXECUTION", "END-OF-PROGRAM"},
+     {},
+     "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"},
+    {"NoTurnOff", moves(2), {}, ""},
+};
+
+class RunEnds : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RunEnds, ShowTheirMessageUntilAKeyThenTheMainMenu) {
+    const EndCase& c = GetParam();
+    RunSession s;
+    s.start(c.lines, c.world);
+    s.run({keys::plain('9')});
+    if (*c.message != '\0') {
+        EXPECT_EQ(messageLine(s), c.message);
+        EXPECT_EQ(s.headless().bells, 1);
+        EXPECT_FALSE(s.inMainMenu());
+        s.run({keys::plain('x')});
+    }
+    EXPECT_TRUE(s.inMainMenu()) << s.screenText();
+    EXPECT_EQ(s.headless().bells, *c.message != '\0' ? 1 : 0);
+    EXPECT_EQ(highlighted(s), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunEnds, ::testing::ValuesIn(EndCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RunCommand, NextRunStartsFromTheInitialWorldAndF4RestoresIt) {
+    RunSession s;
+    s.start(moves(3), WorldSetup().withBag(2));
+    s.run({keys::plain('9')});
+    ASSERT_EQ(s.karelX(), 8);
+    s.run({keys::F3});
+    EXPECT_EQ(s.karelX(), 2) << "the second run starts from the initial world";
+    s.run({keys::plain('9')});
+    s.run({keys::F4});
+    EXPECT_EQ(workingState(), (WorldState{2, 22, world::DirEast, 2, {}}));
+    EXPECT_EQ(s.charAt(8, 23), s.charAt(6, 23)) << "Karel's glyph is gone from the pane";
+}
+
+TEST(RunCommand, CompileErrorLeadsToTheEditorThenTheTextMenu) {
+    RunSession s;
+    s.start(moves(2));
+    s.run({keys::plain('9')});
+    ASSERT_EQ(s.karelX(), 6);
+    loadProgram({"BEGINNING-OF-PROGRAM", "  MOVE;", "  HOP", "END-OF-PROGRAM"});
+    s.run({keys::F3});
+    EXPECT_EQ(messageLine(s), "Kirjoitusvirhe");
+    EXPECT_EQ(s.karelX(), 6) << "the world is left as it was";
+    s.run({keys::Enter});
+    EXPECT_EQ(s.rowText(25, 1, 9), "F1=alku F");
+    // The editor opens on the word: marked, with the cursor on its line.
+    EXPECT_EQ(text::mark, (text::SourceSpan{3, 3, 3, 6}));
+    EXPECT_EQ(text::view.topLine + text::view.cursorRow - 1, 3);
+    EXPECT_EQ(s.charAt(6, 23), 0x10);
+    s.run({keys::CtrlP});
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+    s.run({keys::CtrlP});
+    EXPECT_TRUE(s.inMainMenu());
+}
+
+}  // namespace
