@@ -179,7 +179,7 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     startSystem();
     Readers readers(console);
 
-    world::World start;
+    world::World start{};
     int status = 0;
     std::optional<world::World> goal;
     if (!readers.readWorld(options.worldFile, start)) {

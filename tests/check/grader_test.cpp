@@ -20,7 +20,7 @@ std::string worldBytes(const world::World& w) {
 }
 
 world::World emptyWorld() {
-    world::World w;
+    world::World w{};
     world::clearWorld(w);
     return w;
 }

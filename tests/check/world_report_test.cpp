@@ -7,7 +7,7 @@
 namespace {
 
 world::World emptyWorld() {
-    world::World w;
+    world::World w{};
     world::clearWorld(w);
     return w;
 }
