@@ -90,6 +90,16 @@ TEST(RunKeys, SingleStepKeysCarryOutOneInstructionOrNone) {
     EXPECT_EQ(s.karelX(), 12);
 }
 
+TEST(RunKeys, KeysTypedAheadInSingleStepEachCarryOutOneInstruction) {
+    RunSession s;
+    s.start({"BEGINNING-OF-PROGRAM", "  ITERATE 400 TIMES TURNLEFT", "END-OF-PROGRAM"});
+    // The ITERATE and 299 turns, however the loop looks at the keys between iterations.
+    for (int i = 0; i < 300; ++i) s.press(keys::Enter);
+    s.run();
+    EXPECT_EQ(world::workingWorld.direction, world::DirSouth);
+    EXPECT_FALSE(s.inMainMenu());
+}
+
 TEST(RunKeys, NineRunsWithoutPausesAndZeroReturnsToSingleStep) {
     RunSession s;
     s.start(moves(6));
