@@ -47,44 +47,25 @@ std::string uniqueSocket() {
 
 }  // namespace
 
+// No status line, a pane that stays after its command, Esc passed on at once.
+const char* const ServerOptions[][2] = {
+    {"default-terminal", "tmux-256color"},
+    {"default-shell", "/bin/sh"},
+    {"remain-on-exit", "on"},
+    {"status", "off"},
+    {"escape-time", "0"},
+};
+
 TmuxSession::TmuxSession(const std::string& command, const std::string& directory, int columns,
                          int rows)
     : socket(uniqueSocket()), target("karel") {
+    std::vector<std::string> args = {"start-server"};
+    for (const auto& option : ServerOptions)
+        args.insert(args.end(), {";", "set", "-g", option[0], option[1]});
+    args.insert(args.end(), {";", "new-session", "-d", "-s", target, "-x", std::to_string(columns),
+                             "-y", std::to_string(rows), "-c", directory, command});
     int status = -1;
-    tmux({"start-server",
-          ";",
-          "set",
-          "-g",
-          "default-terminal",
-          "tmux-256color",
-          ";",
-          "set",
-          "-g",
-          "default-shell",
-          "/bin/sh",
-          ";",
-          "set",
-          "-g",
-          "remain-on-exit",
-          "on",
-          ";",
-          "set",
-          "-g",
-          "status",
-          "off",
-          ";",
-          "new-session",
-          "-d",
-          "-s",
-          target,
-          "-x",
-          std::to_string(columns),
-          "-y",
-          std::to_string(rows),
-          "-c",
-          directory,
-          command},
-         &status, false);
+    tmux(args, &status, false);
     isStarted = status == 0;
 }
 
