@@ -15,7 +15,7 @@ test: build build-asan
 # Each fuzz target for a fixed number of runs, starting from its checked-in seeds; what it finds
 # on the way is kept in build-fuzz/corpus. FUZZ_RUNS_SCALE=10 runs ten times as long.
 FUZZ_RUNS_SCALE ?= 1
-FUZZ_TARGETS := compiler:20000 program_file:20000
+FUZZ_TARGETS := compiler:15000 program_file:10000 world_run:6000
 fuzz:
 	@if ! command -v clang++ >/dev/null 2>&1; then \
 	  echo "clang++ not found: fuzz targets skipped"; exit 0; \

@@ -143,13 +143,15 @@ bool KeyDecoder::decodeEscape() {
         return true;
     }
     if (known == Match::Prefix) return false;
-    length = 2;  // Alt with a key: Esc and the key's byte, both dropped
     if (pending[1] == '[' || pending[1] == 'O') {
         if (matchGeneric(length) == Match::Prefix) return false;
-    } else if (static_cast<std::uint8_t>(pending[1]) >= 0x80) {
-        length = 1;  // Alt with a non-ASCII character: the character still counts
+        pending.erase(0, length);  // a sequence this terminal sends for a key Karel lacks
+        return true;
     }
-    pending.erase(0, length);
+    // Esc and a key that came with it in one read (typed fast, or bunched by a slow
+    // connection; Alt is sent so too): both are keys, none is lost.
+    keys.push_back(KeyPress{0x1B, false});
+    pending.erase(0, 1);
     return true;
 }
 

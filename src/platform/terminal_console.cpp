@@ -123,10 +123,13 @@ bool TerminalConsole::open() {
     screen = newterm(nullptr, ttyStream, ttyStream);
     if (screen == nullptr) return false;
     enterRawMode();
+    // Curses must not look for typed-ahead keys and stop a frame half drawn: it never reads
+    // them, so nothing would finish that frame.
+    typeahead(-1);
     shellCursor = curs_set(1);
     learnTerminfoKeys();
     setFatalRestoreSequence(restoreSequence());
-    display.start(LINES, COLS);
+    display.start(LINES, COLS, fileno(ttyStream), tty);
     return true;
 }
 

@@ -75,7 +75,8 @@ std::vector<std::string> wrapWords(std::string_view text, int width) {
     return lines;
 }
 
-void TerminalScreen::start(int rows, int columns) {
+void TerminalScreen::start(int rows, int columns, int cursesFd, int ttyFd) {
+    frames.start(cursesFd, ttyFd);
     if (!has_colors() || start_color() == ERR)
         colourDepth = ColourDepth::Monochrome;
     else
@@ -146,8 +147,14 @@ void TerminalScreen::showTooSmall(int rows, int columns) {
                      Cell{static_cast<std::uint8_t>(line[x]), MessageAttribute});
     }
     wmove(stdscr, 0, 0);
+    update();
+}
+
+void TerminalScreen::update() {
     wnoutrefresh(stdscr);
+    frames.begin();
     doupdate();
+    frames.end();
 }
 
 void TerminalScreen::flush(const CellMemory& cells, int cursorX, int cursorY) {
@@ -171,8 +178,7 @@ void TerminalScreen::flush(const CellMemory& cells, int cursorX, int cursorY) {
     shownCursorX = cursorX;
     shownCursorY = cursorY;
     wmove(stdscr, cursorY - 1, cursorX - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
+    update();
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/frame_output.h"
 #include "platform/terminal_colours.h"
 
 namespace platform {
@@ -20,8 +21,9 @@ std::vector<std::string> wrapWords(std::string_view text, int width);
 
 class TerminalScreen {
   public:
-    // Once curses runs on the terminal, at its size.
-    void start(int rows, int columns);
+    // Once curses runs on the terminal, at its size; curses writes to cursesFd, a copy of
+    // ttyFd.
+    void start(int rows, int columns, int cursesFd, int ttyFd);
     ColourDepth depth() const { return colourDepth; }
 
     // Follows a new terminal size: clears the terminal and shows either all cells again (at
@@ -47,7 +49,9 @@ class TerminalScreen {
     short pairFor(short foreground, short background);
     void drawCell(int x, int y, Cell cell);
     void showTooSmall(int rows, int columns);
+    void update();
 
+    FrameOutput frames;
     ColourDepth colourDepth = ColourDepth::Monochrome;
     std::array<Glyph, 256> glyphs{};
     std::array<Look, 256> looks{};

@@ -19,9 +19,10 @@ using compiler::stopFlag;
 
 namespace {
 
-// A loop whose body reaches no pacing looks for a waiting key once in this many iterations:
-// a few microseconds apart, so Esc is answered at once and the check costs next to nothing.
-constexpr int IterationsPerKeyCheck = 1024;
+// Where nothing else makes a run wait or draw (a loop whose body reaches no pacing, or speed 9
+// with the highlight off), it looks for a waiting key once in this many steps: microseconds
+// apart, so a key is answered at once, while the look costs next to nothing.
+constexpr int StepsPerKeyCheck = 256;
 
 enum class Activation : std::uint8_t { Main, Call, Iterate, While };
 
@@ -89,13 +90,14 @@ class Run {
     void startWhile(int next);
     void leaveBody();
     bool beginIteration(int loop);
+    bool keyCheckDue();
     bool enter(Activation kind, int index, int count);
 
     const RunOptions& options;
     RunResult& result;
     int current = 0;
     int depth = 0;
-    int unpacedIterations = 0;
+    int stepsSinceKeyCheck = 0;
     bool entered = false;   // the last instruction started the body of a call
     bool finished = false;  // the main program's OpReturn was carried out
 };
@@ -123,15 +125,19 @@ void Run::from(int entry) {
 }
 
 void Run::pace(int index, compiler::Instruction record) {
-    unpacedIterations = 0;
     if (options.unattended) return;
     if (showExecution) text::showSpan(record.line, record.column, record.length);
     if (isStepMode())
         platform::waitForKey();
     else if (stepDelay > 0)
         platform::pause(stepDelay);
+    else if (!showExecution && !keyCheckDue())
+        return;
+    stepsSinceKeyCheck = 0;
     if (platform::keyWaiting()) handleRunKey(index);
 }
+
+bool Run::keyCheckDue() { return ++stepsSinceKeyCheck >= StepsPerKeyCheck; }
 
 bool Run::takeStep() {
     if (options.stepLimit > 0 && result.instructions + result.iterations >= options.stepLimit) {
@@ -243,8 +249,8 @@ void Run::leaveBody() {
 // stopped. A body that paces nothing still gets its keys looked at now and then, so that
 // every loop can be interrupted.
 bool Run::beginIteration(int loop) {
-    if (!options.unattended && ++unpacedIterations >= IterationsPerKeyCheck) {
-        unpacedIterations = 0;
+    if (!options.unattended && keyCheckDue()) {
+        stepsSinceKeyCheck = 0;
         if (platform::keyWaiting()) handleRunKey(loop - 1);
     }
     if (stopFlag || !takeStep()) return false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -101,6 +102,17 @@ void expectShellBack(TmuxSession& tmux, int status) {
     EXPECT_EQ(tmux.capture().find("PÄÄVALIKKO"), std::string::npos) << tmux.capture();
 }
 
+TEST_F(Terminal, EscAloneAnswersTheExitQuestionAtOnce) {
+    TmuxSession tmux(Karel, dir.path());
+    expectMainMenu(tmux);
+    tmux.sendKeys({"C-p"});
+    ASSERT_TRUE(tmux.waitFor("(K/E)?")) << tmux.capture();
+    tmux.sendKeys({"Escape"});  // nothing follows: the key stands alone after the short delay
+    ASSERT_TRUE(tmux.waitForGone("(K/E)?")) << tmux.capture();
+    expectMainMenu(tmux);
+    EXPECT_TRUE(tmux.running());
+}
+
 TEST_F(Terminal, CtrlPThenKEndsWithZeroAndGivesTheShellBackAsItWas) {
     TmuxSession tmux("PS1='$ ' sh", dir.path());
     startFromShell(tmux);
@@ -147,6 +159,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                                            SignalCase{SIGQUIT, "QUIT"}, SignalCase{SIGSEGV, "SEGV"},
                                            SignalCase{SIGABRT, "ABRT"}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Closing the window is handled outside the signal handler: unsaved work is written, then the
+// program ends.
+TEST_F(Terminal, ClosingTheTerminalKeepsUnsavedTextAndEnds) {
+    TmuxSession tmux(Karel, dir.path());
+    expectMainMenu(tmux);
+    tmux.sendKeys({"F2", "F2"});
+    tmux.type("MOVE;");
+    ASSERT_TRUE(tmux.waitFor("MOVE;")) << tmux.capture();
+    pid_t program = programPid(tmux);
+    tmux.hangUp();
+    std::string copy = dir.at("karel.KGB.save");
+    for (int tries = 0; tries < 500 && (kill(program, 0) == 0 || !exists(copy)); ++tries)
+        usleep(20'000);
+    EXPECT_NE(kill(program, 0), 0) << "still running";
+    ASSERT_TRUE(exists(copy));
+    EXPECT_NE(dir.read("karel.KGB.save").find("MOVE;"), std::string::npos);
+}
 
 TEST_F(Terminal, SmallTerminalShowsNoticeIgnoresKeysAndRecoversOnResize) {
     TmuxSession tmux(Karel, dir.path(), 70, 20);

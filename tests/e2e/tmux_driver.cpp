@@ -45,46 +45,33 @@ std::string uniqueSocket() {
     return "karel-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
+// tmux takes a ";" at the end of an argument for the end of the command.
+std::string keepSemicolon(std::string_view argument) {
+    if (!argument.ends_with(';')) return std::string(argument);
+    return std::string(argument.substr(0, argument.size() - 1)) + "\\;";
+}
+
 }  // namespace
+
+// No status line, a pane that stays after its command, Esc passed on at once.
+const char* const ServerOptions[][2] = {
+    {"default-terminal", "tmux-256color"},
+    {"default-shell", "/bin/sh"},
+    {"remain-on-exit", "on"},
+    {"status", "off"},
+    {"escape-time", "0"},
+};
 
 TmuxSession::TmuxSession(const std::string& command, const std::string& directory, int columns,
                          int rows)
     : socket(uniqueSocket()), target("karel") {
+    std::vector<std::string> args = {"start-server"};
+    for (const auto& option : ServerOptions)
+        args.insert(args.end(), {";", "set", "-g", option[0], option[1]});
+    args.insert(args.end(), {";", "new-session", "-d", "-s", target, "-x", std::to_string(columns),
+                             "-y", std::to_string(rows), "-c", directory, command});
     int status = -1;
-    tmux({"start-server",
-          ";",
-          "set",
-          "-g",
-          "default-terminal",
-          "tmux-256color",
-          ";",
-          "set",
-          "-g",
-          "default-shell",
-          "/bin/sh",
-          ";",
-          "set",
-          "-g",
-          "remain-on-exit",
-          "on",
-          ";",
-          "set",
-          "-g",
-          "status",
-          "off",
-          ";",
-          "new-session",
-          "-d",
-          "-s",
-          target,
-          "-x",
-          std::to_string(columns),
-          "-y",
-          std::to_string(rows),
-          "-c",
-          directory,
-          command},
-         &status, false);
+    tmux(args, &status, false);
     isStarted = status == 0;
 }
 
@@ -126,12 +113,12 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status,
 
 void TmuxSession::sendKeys(std::initializer_list<std::string_view> names) {
     std::vector<std::string> args = {"send-keys", "-t", target};
-    for (std::string_view name : names) args.emplace_back(name);
+    for (std::string_view name : names) args.push_back(keepSemicolon(name));
     tmux(args);
 }
 
 void TmuxSession::type(std::string_view text) {
-    tmux({"send-keys", "-t", target, "-l", std::string(text)});
+    tmux({"send-keys", "-t", target, "-l", keepSemicolon(text)});
 }
 
 std::string TmuxSession::capture() { return tmux({"capture-pane", "-p", "-t", target}); }
@@ -175,6 +162,8 @@ void TmuxSession::resize(int columns, int rows) {
     tmux(
         {"resize-window", "-t", target, "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
+
+void TmuxSession::hangUp() { tmux({"kill-pane", "-t", target}); }
 
 int TmuxSession::panePid() {
     std::string pid = tmux({"display-message", "-p", "-t", target, "#{pane_pid}"});

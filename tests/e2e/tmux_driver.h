@@ -42,7 +42,7 @@ class TmuxSession {
     // Keys by tmux's names: "F1", "Enter", "Escape", "Tab", "BSpace", "IC" (Ins), "DC" (Del),
     // "Home", "End", "PPage", "NPage", "Up", "Left", "C-p" (Ctrl+P), "C-Left", or one character.
     void sendKeys(std::initializer_list<std::string_view> names);
-    // Text typed as it stands (UTF-8), with no key names.
+    // Text typed as it stands (UTF-8), with no key names; a closing ";" is kept.
     void type(std::string_view text);
 
     // The visible pane, rows joined by newlines (trailing blanks cut).
@@ -60,6 +60,9 @@ class TmuxSession {
     bool waitForGone(std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);
 
     void resize(int columns, int rows);
+    // Closes the pane as closing a terminal window does: its processes get SIGHUP and the
+    // terminal goes away.
+    void hangUp();
 
     // The process id of the pane's command (the shell, when the command is a shell).
     int panePid();

@@ -90,7 +90,10 @@ const Case Cases[] = {
     {"unknown CSI swallowed", "a\x1b[99~b", {key('a'), key('b')}},
     {"modified unknown key swallowed", "\x1b[1;2P\x1b[24;5~\x1b[Z", {}},
     {"unknown SS3 swallowed", "\x1bOx\x1bO5P", {}},
-    {"Alt with a letter swallowed", "\x1bxy", {key('y')}},
+    {"Esc and letters in one read", "\x1bxy", {Esc, key('x'), key('y')}},
+    {"Esc and Ctrl+P in one read", "\x1b\x10", {Esc, key(0x10)}},
+    {"Esc and Enter in one read", "\x1b\r", {Esc, key(0x0D)}},
+    {"Esc and a UTF-8 letter in one read", "\x1b\xc3\xa4", {Esc, key(0x84)}},
     {"broken CSI keeps the byte that broke it", "\x1b[1\r", {key(0x0D)}},
     {"NUL dropped", std::string("\0a", 2), {key('a')}},
 };

@@ -54,7 +54,7 @@ runtime::RunResult FastRun::runFast(const std::vector<std::string>& lines, const
         ADD_FAILURE() << "the program does not compile";
         return {};
     }
-    runtime::showExecution = true;
+    runtime::showExecution = highlight;
     runtime::stepDelay = 0;
     world::resetWorld();
     return runtime::execute(compiler::mainEntry, options);

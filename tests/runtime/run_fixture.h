@@ -72,6 +72,7 @@ class FastRun : public ::testing::Test, public testing_support::Console {
     // unattended run gets no key, so a box would end the test.
     runtime::RunResult runFast(const std::vector<std::string>& lines, const WorldSetup& setup = {},
                                runtime::RunOptions options = {});
+    bool highlight = true;  // showExecution for runFast
 };
 
 // The characters drawn in barAttr in the text pane, as "line N: TEXT" (UTF-8), or "" when

@@ -90,6 +90,16 @@ TEST(RunKeys, SingleStepKeysCarryOutOneInstructionOrNone) {
     EXPECT_EQ(s.karelX(), 12);
 }
 
+TEST(RunKeys, KeysTypedAheadInSingleStepEachCarryOutOneInstruction) {
+    RunSession s;
+    s.start({"BEGINNING-OF-PROGRAM", "  ITERATE 400 TIMES TURNLEFT", "END-OF-PROGRAM"});
+    // The ITERATE and 299 turns, however the loop looks at the keys between iterations.
+    for (int i = 0; i < 300; ++i) s.press(keys::Enter);
+    s.run();
+    EXPECT_EQ(world::workingWorld.direction, world::DirSouth);
+    EXPECT_FALSE(s.inMainMenu());
+}
+
 TEST(RunKeys, NineRunsWithoutPausesAndZeroReturnsToSingleStep) {
     RunSession s;
     s.start(moves(6));
@@ -233,17 +243,23 @@ TEST_P(RunEnds, ShowTheirMessageUntilAKeyThenTheMainMenu) {
 INSTANTIATE_TEST_SUITE_P(Runs, RunEnds, ::testing::ValuesIn(EndCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(RunCommand, NextRunStartsFromTheInitialWorldAndF4RestoresIt) {
+TEST(RunCommand, NextRunStartsAfreshAndF4RestoresTheWorld) {
     RunSession s;
-    s.start(moves(3), WorldSetup().withBag(2));
-    s.run({keys::plain('9')});
-    ASSERT_EQ(s.karelX(), 8);
+    s.start(moves(20), WorldSetup().withBag(2));
+    s.run({keys::plain('+'), keys::plain('9')});
+    ASSERT_EQ(messageLine(s), "SHUTOFF!  Karel ei pääse seinän läpi :-)");
+    s.run({keys::Enter});
+    ASSERT_EQ(s.karelX(), 38);
     s.run({keys::F3});
     EXPECT_EQ(s.karelX(), 2) << "the second run starts from the initial world";
+    EXPECT_TRUE(runtime::isStepMode());
+    EXPECT_EQ(s.keyLine(), HighlightKeyLine);
+    EXPECT_EQ(highlighted(s), "line 2: MOVE");
     s.run({keys::plain('9')});
-    s.run({keys::F4});
+    s.run({keys::Enter, keys::F4});
     EXPECT_EQ(workingState(), (WorldState{2, 22, world::DirEast, 2, {}}));
-    EXPECT_EQ(s.charAt(8, 23), s.charAt(6, 23)) << "Karel's glyph is gone from the pane";
+    EXPECT_EQ(s.charAt(38, 23), s.charAt(36, 23)) << "Karel's glyph is gone from the pane";
+    EXPECT_EQ(s.charAt(2, 23), 0x10);
 }
 
 TEST(RunCommand, CompileErrorLeadsToTheEditorThenTheTextMenu) {

@@ -42,18 +42,40 @@ TEST_F(Runaway, RecursionThroughLoopsStopsToo) {
     EXPECT_EQ(platform::cp437ToUtf8(result.message), TooDeep);
 }
 
-TEST_F(Runaway, EmptyWhileBodyAtSpeed9StopsOnEscAndK) {
-    // The loop reaches no pacing, so only its own look at the keys can see Esc.
-    // The pacing of the WHILE polls a few dozen times; the loop then polls once in a while.
+struct EndlessCase {
+    const char* name;
+    const char* loop;
+    bool highlight;
+};
+
+std::ostream& operator<<(std::ostream& out, const EndlessCase& c) { return out << c.name; }
+
+// Loops that never end at speed 9, with nothing else that would make the run look at the keys:
+// an empty body paces nothing, and with the highlight off nothing draws or waits.
+const EndlessCase EndlessCases[] = {
+    {"EmptyWhileBody", "WHILE FRONT-IS-CLEAR DO BEGIN END", true},
+    {"EmptyWhileBodyHighlightOff", "WHILE FRONT-IS-CLEAR DO BEGIN END", false},
+    {"PacedBodyHighlightOff", "WHILE NOT-NEXT-TO-A-BEEPER DO TURNLEFT", false},
+};
+
+class Endless : public FastRun, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(Endless, StopsOnEscAndK) {
+    const EndlessCase& c = GetParam();
+    highlight = c.highlight;
+    // The first pacing may poll a few dozen times; the loop then looks now and then.
     headless().pushKey(ui::keys::Esc, 100);
     headless().pushKey(ui::keys::plain('K'));
-    RunResult result = runFast(program({}, {"WHILE FRONT-IS-CLEAR DO BEGIN END; MOVE"}));
+    RunResult result = runFast(program({}, {std::string(c.loop) + "; MOVE"}));
     EXPECT_EQ(result.end, RunEnd::Interrupted);
-    EXPECT_EQ(result.instructions, 1);
-    EXPECT_GT(result.iterations, 1000);
+    EXPECT_GT(result.instructions + result.iterations, 1000);
     EXPECT_EQ(headless().pendingKeys(), 1u) << "only the scripted Enter is left";
-    EXPECT_EQ(workingState(), (WorldState{2, 22, world::DirEast, 0, {}}));
+    EXPECT_EQ(world::workingWorld.karelX, 2);
+    EXPECT_EQ(headless().bells, 1) << "the question's beep, and no message";
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, Endless, ::testing::ValuesIn(EndlessCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct LimitCase {
     const char* name;

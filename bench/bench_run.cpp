@@ -1,0 +1,162 @@
+// Instructions per second of a long run at speed 9: Karel walks to and fro in the empty world.
+// Headless with the highlight off and on, then the real terminal backend drawing into a
+// pseudo-terminal (as over SSH, with nobody typing), with the highlight off and on, and the
+// bytes it writes to the terminal per second.
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "compiler/instruction_code.h"
+#include "compiler/parser.h"
+#include "platform/cp437.h"
+#include "platform/headless_console.h"
+#include "platform/terminal_console.h"
+#include "runtime/interpreter.h"
+#include "runtime/run_control.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
+#include "ui/screen.h"
+#include "world/world_display.h"
+
+namespace {
+
+// 1000 sweeps of 22 paced instructions each, times Rounds.
+constexpr int Rounds = 150;
+
+const std::vector<std::string> Walk = {
+    "BEGINNING-OF-PROGRAM",
+    "  DEFINE-NEW-INSTRUCTION TURNAROUND AS BEGIN TURNLEFT; TURNLEFT END;",
+    "  BEGINNING-OF-EXECUTION",
+    "    ITERATE " + std::to_string(Rounds) + " TIMES ITERATE 1000 TIMES BEGIN",
+    "      WHILE FRONT-IS-CLEAR DO MOVE;",
+    "      TURNAROUND",
+    "    END",
+    "  END-OF-EXECUTION",
+    "END-OF-PROGRAM",
+};
+
+struct Figures {
+    double seconds = 0;
+    long long instructions = 0;
+};
+
+// The system as start-up leaves it, with the walk compiled and the run state of speed 9.
+bool prepare(bool highlight) {
+    ui::initScreen();
+    text::initProgramText();
+    world::initWorld();
+    for (std::size_t i = 0; i + 1 < Walk.size(); ++i)
+        text::appendLoadedLine(platform::utf8ToCp437(Walk[i]));
+    text::setLine(static_cast<int>(Walk.size()), platform::utf8ToCp437(Walk.back()));
+    if (!compiler::compileProgram()) return false;
+    runtime::showExecution = highlight;
+    runtime::stepDelay = 0;
+    world::resetWorld();
+    return true;
+}
+
+Figures timedRun() {
+    auto start = std::chrono::steady_clock::now();
+    runtime::RunResult result = runtime::execute(compiler::mainEntry);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return {took.count(), result.instructions};
+}
+
+Figures headlessRun(bool highlight) {
+    platform::HeadlessConsole console;
+    console.pollLimit = ~std::uint64_t{0};
+    platform::installBackend(&console);
+    Figures f;
+    if (prepare(highlight)) f = timedRun();
+    platform::installBackend(nullptr);
+    return f;
+}
+
+// The run inside the terminal backend, in a child whose controlling terminal is the pty's
+// slave; the child reports its figures through a pipe.
+int reportFd = -1;
+bool terminalHighlight = false;
+
+int runInsideTerminal() {
+    Figures f;
+    if (prepare(terminalHighlight)) f = timedRun();
+    ssize_t written = write(reportFd, &f, sizeof f);
+    return written == sizeof f ? 0 : 1;
+}
+
+struct TerminalFigures {
+    Figures run;
+    long long bytes = 0;
+};
+
+TerminalFigures terminalRun(bool highlight) {
+    TerminalFigures out;
+    int master = -1, slave = -1;
+    winsize size{25, 80, 0, 0};
+    int report[2];
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0 || pipe(report) != 0) return out;
+    pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        close(report[0]);
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        for (int fd = 0; fd <= 2; ++fd) dup2(slave, fd);
+        close(slave);
+        setenv("TERM", "xterm-256color", 1);
+        reportFd = report[1];
+        terminalHighlight = highlight;
+        _exit(platform::runInTerminal(runInsideTerminal));
+    }
+    close(slave);
+    close(report[1]);
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the child has closed the slave
+        out.bytes += n;
+    }
+    if (read(report[0], &out.run, sizeof out.run) != sizeof out.run) out.run = {};
+    close(report[0]);
+    close(master);
+    waitpid(child, nullptr, 0);
+    return out;
+}
+
+double perSecond(long long count, double seconds) {
+    return seconds > 0 ? static_cast<double>(count) / seconds : 0.0;
+}
+
+void print(const char* what, const Figures& f) {
+    std::printf("%-34s %10lld instructions in %7.3f s: %12.0f instructions/s\n", what,
+                f.instructions, f.seconds, perSecond(f.instructions, f.seconds));
+}
+
+}  // namespace
+
+int main() {
+    Figures headlessOff = headlessRun(false);
+    Figures headlessOn = headlessRun(true);
+    TerminalFigures terminalOff = terminalRun(false);
+    TerminalFigures terminalOn = terminalRun(true);
+    print("headless, highlight off", headlessOff);
+    print("headless, highlight on", headlessOn);
+    print("terminal (pty), highlight off", terminalOff.run);
+    print("terminal (pty), highlight on", terminalOn.run);
+    for (const TerminalFigures* t : {&terminalOff, &terminalOn})
+        std::printf("terminal bytes, highlight %-4s %10lld bytes: %12.0f bytes/s\n",
+                    t == &terminalOff ? "off:" : "on:", t->bytes,
+                    perSecond(t->bytes, t->run.seconds));
+    if (headlessOff.seconds > 0 && terminalOff.run.seconds > 0)
+        std::printf("terminal / headless, highlight off: %.2f\n",
+                    perSecond(terminalOff.run.instructions, terminalOff.run.seconds) /
+                        perSecond(headlessOff.instructions, headlessOff.seconds));
+    return 0;
+}

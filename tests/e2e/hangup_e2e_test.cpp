@@ -1,0 +1,117 @@
+// Hang-up in a real terminal: the pane's process gets SIGHUP or SIGTERM with unsaved work, and
+// the emergency copies hold exactly the bytes that saving would have written.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "tmux_driver.h"
+#include "world/world.h"
+
+namespace {
+
+using e2e::TmuxSession;
+using testing_support::TempDir;
+
+// The pane runs the binary itself, so the signal goes to Karel and not to a shell.
+std::string command() { return std::string("exec ") + KAREL_BINARY; }
+
+// Waits until Karel has ended after the signal (the pane stays open).
+bool ended(TmuxSession& tmux) {
+    for (int i = 0; i < 200 && tmux.running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return !tmux.running();
+}
+
+std::string recordBytes(const world::World& w) {
+    return std::string(reinterpret_cast<const char*>(&w), sizeof w);
+}
+
+void openEditor(TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+    tmux.sendKeys({"F2"});
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    tmux.sendKeys({"F2"});
+    ASSERT_TRUE(tmux.waitForRow(25, "F1=alku F2=loppu")) << tmux.capture();
+}
+
+TEST(HangUpTerminal, UnsavedWorldAndTextAreCopiedIntoTheCurrentDirectory) {
+    TempDir dir;
+    TmuxSession tmux(command(), dir.path());
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+    // Karel placed at the editor's first place (2,2), heading north, an empty bag.
+    tmux.sendKeys({"F1"});
+    ASSERT_TRUE(tmux.waitForRow(1, "KENTTÄ:")) << tmux.capture();
+    tmux.sendKeys({"F2"});
+    ASSERT_TRUE(tmux.waitForRow(1, "KENTÄN SUUNNITTELU:")) << tmux.capture();
+    tmux.sendKeys({"Space", "Up"});
+    ASSERT_TRUE(tmux.waitFor("Montako beeperiä Karelilla on alussa pussissaan?")) << tmux.capture();
+    tmux.sendKeys({"Enter", "C-p"});
+    ASSERT_TRUE(tmux.waitForRow(1, "KENTTÄ:")) << tmux.capture();
+    tmux.sendKeys({"C-p"});
+    openEditor(tmux);
+    tmux.type("TURNLEFT");
+    tmux.sendKeys({"Enter"});
+    tmux.type("ÄÖ");
+    ASSERT_TRUE(tmux.waitForRow(3, "ÄÖ")) << tmux.capture();
+
+    ASSERT_EQ(::kill(tmux.panePid(), SIGHUP), 0);
+    ASSERT_TRUE(ended(tmux));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"karel.KAR.save", "karel.KGB.save"}));
+    EXPECT_EQ(dir.read("karel.KGB.save"), "TURNLEFT\r\n\x8E\x99\r\n");  // CP437, CR LF
+
+    world::World expected{};  // the bytes behind the task lines' lengths are zero as well
+    world::clearWorld(expected);
+    expected.karelX = 2;
+    expected.karelY = 2;
+    expected.direction = world::DirNorth;
+    expected.beeperBag = 0;
+    std::string saved = dir.read("karel.KAR.save");
+    ASSERT_EQ(saved.size(), sizeof(world::World));
+    std::string wanted = recordBytes(expected);
+    auto differ = std::mismatch(saved.begin(), saved.end(), wanted.begin());
+    EXPECT_EQ(differ.first - saved.begin(), static_cast<long>(saved.size()))
+        << "the first byte that differs";
+}
+
+TEST(HangUpTerminal, TermSavesANamedTextBesideItsFileUnderAFreeName) {
+    TempDir dir;
+    dir.write("KIERROS.KGB", "BEGINNING-OF-PROGRAM\r\n");
+    dir.write("KIERROS.KGB.save", "older");
+    TmuxSession tmux(command(), dir.path());
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+    tmux.sendKeys({"F2"});
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    tmux.sendKeys({"F1"});
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTIN LATAUS:")) << tmux.capture();
+    tmux.type("KIERROS.KGB");
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForRow(2, "BEGINNING-OF-PROGRAM")) << tmux.capture();
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    tmux.sendKeys({"F2", "End"});
+    tmux.type(" X");
+    ASSERT_TRUE(tmux.waitForRow(2, "BEGINNING-OF-PROGRAM X")) << tmux.capture();
+
+    ASSERT_EQ(::kill(tmux.panePid(), SIGTERM), 0);
+    ASSERT_TRUE(ended(tmux));
+    EXPECT_EQ(dir.read("KIERROS.KGB"), "BEGINNING-OF-PROGRAM\r\n");
+    EXPECT_EQ(dir.read("KIERROS.KGB.save"), "older");
+    EXPECT_EQ(dir.read("KIERROS.KGB.save.1"), "BEGINNING-OF-PROGRAM X\r\n");
+    EXPECT_EQ(dir.names().size(), 3u);  // no world copy: the world was not changed
+}
+
+TEST(HangUpTerminal, NothingUnsavedLeavesNoFile) {
+    TempDir dir;
+    TmuxSession tmux(command(), dir.path());
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+    ASSERT_EQ(::kill(tmux.panePid(), SIGHUP), 0);
+    ASSERT_TRUE(ended(tmux));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+}
+
+}  // namespace
