@@ -35,8 +35,7 @@ TEST(FileRoundTrip, SavedProgramIsLoadedFromTheListingAfterARestartAndRuns) {
         ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
         tmux.sendKeys({"F2"});
         ASSERT_TRUE(tmux.waitFor("F1=alku F2=loppu")) << tmux.capture();
-        // tmux takes a ";" that ends an argument for its command separator unless escaped.
-        for (const char* line : {"BEGINNING-OF-PROGRAM", "MOVE\\;", "TURNOFF"}) {
+        for (const char* line : {"BEGINNING-OF-PROGRAM", "MOVE;", "TURNOFF"}) {
             tmux.type(line);
             tmux.sendKeys({"Enter"});
         }
