@@ -63,9 +63,12 @@ constexpr std::string_view RunError =
 // A record that a control instruction refers to. A compiled program refers only to its own
 // records; in a damaged array anything else reads as an unknown code pointing nowhere, which
 // ends the run with a message instead of reading outside the array.
+bool insideProgram(int index) {
+    return static_cast<unsigned>(index) < static_cast<unsigned>(compiler::instructionCount);
+}
+
 compiler::Instruction recordAt(int index) {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(compiler::instructionCount))
-        return {0xFF, 0, -1, 0};
+    if (!insideProgram(index)) return {0xFF, 0, -1, 0};
     return instructions[index];
 }
 
@@ -106,7 +109,7 @@ void Run::from(int entry) {
     enter(Activation::Main, 0, 0);
     current = entry;
     for (;;) {
-        if (static_cast<unsigned>(current) >= static_cast<unsigned>(compiler::instructionCount)) {
+        if (!insideProgram(current)) {
             fail(RunError);
             return;
         }
