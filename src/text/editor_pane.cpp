@@ -215,7 +215,22 @@ void refreshPane() {
     }
 }
 
+namespace {
+
+// Redraws the rows of the pane that show lines first..last.
+void redrawLines(int first, int last) {
+    int from = std::max(first - view.topLine + 1, 1);
+    int to = std::min(last - view.topLine + 1, PaneRows);
+    for (int row = from; row <= to; ++row) drawPaneRow(row);
+}
+
+}  // namespace
+
+// A run highlights every instruction: when the pane is drawn and stays where it is, only the
+// rows of the old and the new highlight change, and only those are drawn again.
 void showSpan(int line, int column, int length) {
+    const TextView before = view;
+    const SourceSpan oldMark = mark;
     if (line < 6) {
         view.cursorRow = static_cast<std::int16_t>(line);
         view.topLine = 1;
@@ -231,7 +246,15 @@ void showSpan(int line, int column, int length) {
             static_cast<std::int16_t>(line), static_cast<std::int16_t>(column + length)};
     normaliseView();
     normaliseMark();
-    refreshPane();
+    bool paneStands = before.nextRedrawRow == UpToDate && before.topLine == view.topLine &&
+                      before.firstColumn == view.firstColumn;
+    if (!paneStands) {
+        refreshPane();
+        return;
+    }
+    redrawLines(oldMark.startLine, oldMark.endLine);
+    redrawLines(mark.startLine, mark.endLine);
+    view.nextRedrawRow = UpToDate;
 }
 
 void initProgramText() {

@@ -42,13 +42,19 @@ void writeText(int x, int y, const Text& text, std::uint8_t attribute) {
 void writeField(int x, int y, int width, const Text& text, int first, std::uint8_t fill,
                 std::uint8_t attribute) {
     int length = static_cast<int>(text.size());
-    for (int i = 0; i < width; ++i) {
+    auto characterAt = [&](int i) {
         int index = first + i;  // 1-based index into text
-        std::uint8_t c = (index >= 1 && index <= length)
-                             ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(index - 1)])
-                             : fill;
-        putCell(x + i, y, c, attribute);
+        return (index >= 1 && index <= length)
+                   ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(index - 1)])
+                   : fill;
+    };
+    // A field inside the screen (every pane row is one) is written straight into its row.
+    if (width > 0 && onScreen(x, y) && onScreen(x + width - 1, y)) {
+        platform::Cell* cell = &platform::cellAt(x, y);
+        for (int i = 0; i < width; ++i) cell[i] = {characterAt(i), attribute};
+        return;
     }
+    for (int i = 0; i < width; ++i) putCell(x + i, y, characterAt(i), attribute);
 }
 
 void saveScreen(ScreenImage& image) { image = platform::videoMemory(); }

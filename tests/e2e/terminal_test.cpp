@@ -160,6 +160,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                                            SignalCase{SIGABRT, "ABRT"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A program file full of control bytes shows them as glyphs: nothing reaches the terminal as
+// a control code (no clearing, no window title, no colour change, no character set switch).
+TEST_F(Terminal, ControlBytesInAProgramFileShowAsGlyphs) {
+    dir.write("inject.kgb",
+              "\x1b[2J\x1b]2;pwned\x07\x9b"
+              "31m\x0e\x0fX\r\n");
+    TmuxSession tmux(Karel, dir.path());
+    expectMainMenu(tmux);
+    tmux.sendKeys({"F2"});
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    tmux.sendKeys({"F1", "C-x"});
+    tmux.type("inject.kgb");
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitFor("←[2J←]2;pwned•¢31m♫☼X")) << tmux.capture();
+    EXPECT_TRUE(tmux.row(1).starts_with("TEKSTI:")) << tmux.capture();
+    EXPECT_EQ(tmux.paneTitle().find("pwned"), std::string::npos);
+}
+
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // Closing the window is handled outside the signal handler: unsaved work is written, then the

@@ -165,6 +165,10 @@ void TmuxSession::resize(int columns, int rows) {
 
 void TmuxSession::hangUp() { tmux({"kill-pane", "-t", target}); }
 
+std::string TmuxSession::paneTitle() {
+    return tmux({"display-message", "-p", "-t", target, "#{pane_title}"});
+}
+
 int TmuxSession::panePid() {
     std::string pid = tmux({"display-message", "-p", "-t", target, "#{pane_pid}"});
     return pid.empty() || pid == "\n" ? -1 : std::stoi(pid);

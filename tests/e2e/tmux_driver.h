@@ -64,6 +64,8 @@ class TmuxSession {
     // terminal goes away.
     void hangUp();
 
+    // The title the program in the pane has set (by escape sequence), if any.
+    std::string paneTitle();
     // The process id of the pane's command (the shell, when the command is a shell).
     int panePid();
     // True while the pane's command runs.
