@@ -164,6 +164,28 @@ TEST_F(FileDialog, CtrlAShowsItsHelpOverTheLeftPaneAndTheDialogGoesOn) {
     EXPECT_TRUE(closed());
 }
 
+TEST_F(FileDialog, DrawingYieldsRowByRowToAWaitingKey) {
+    for (const char* file : {"a.kgb", "b.kgb", "c.kgb", "d.kgb", "e.kgb"}) dir.write(file, "");
+    // The first key becomes ready after five polls: five rows are drawn before it is read.
+    headless().pushKey(keys::Down, 5);
+    std::vector<std::string> atFirstRead;
+    headless().beforeKeyRead = [&] {
+        if (atFirstRead.empty())
+            for (int y = 2; y <= 8; ++y) atFirstRead.push_back(row(y));
+    };
+    open("*.KGB");
+    ASSERT_EQ(atFirstRead.size(), 7u);
+    EXPECT_EQ(atFirstRead[0], field("", '_'));
+    EXPECT_EQ(atFirstRead[1], field("*.KGB", '_'));
+    EXPECT_EQ(atFirstRead[2], field("a.kgb", ' '));
+    EXPECT_EQ(atFirstRead[4], field("c.kgb", ' '));
+    EXPECT_EQ(atFirstRead[5], field("", ' '));  // "d.kgb" waits until no key is waiting
+    EXPECT_EQ(row(7), field("d.kgb", ' '));     // and is drawn once the key is handled
+    EXPECT_EQ(row(8), field("e.kgb", ' '));
+    headless().beforeKeyRead = nullptr;
+    keys({keys::CtrlP});
+}
+
 TEST_F(FileDialog, PageDownWithThirtyEntriesThenScrollingBackUp) {
     for (int i = 1; i <= 29; ++i) {
         char file[16];
