@@ -27,20 +27,25 @@
 
 namespace {
 
-// 1000 sweeps of 22 paced instructions each, times Rounds.
-constexpr int Rounds = 150;
+// One round is 1000 sweeps of 22 paced instructions. The highlight redraws the text pane on
+// every instruction, so runs with it are given fewer rounds; each figure is the best of three.
+constexpr int RoundsPlain = 1500;
+constexpr int RoundsHighlighted = 100;
+constexpr int Repeats = 3;
 
-const std::vector<std::string> Walk = {
-    "BEGINNING-OF-PROGRAM",
-    "  DEFINE-NEW-INSTRUCTION TURNAROUND AS BEGIN TURNLEFT; TURNLEFT END;",
-    "  BEGINNING-OF-EXECUTION",
-    "    ITERATE " + std::to_string(Rounds) + " TIMES ITERATE 1000 TIMES BEGIN",
-    "      WHILE FRONT-IS-CLEAR DO MOVE;",
-    "      TURNAROUND",
-    "    END",
-    "  END-OF-EXECUTION",
-    "END-OF-PROGRAM",
-};
+std::vector<std::string> walk(int rounds) {
+    return {
+        "BEGINNING-OF-PROGRAM",
+        "  DEFINE-NEW-INSTRUCTION TURNAROUND AS BEGIN TURNLEFT; TURNLEFT END;",
+        "  BEGINNING-OF-EXECUTION",
+        "    ITERATE " + std::to_string(rounds) + " TIMES ITERATE 1000 TIMES BEGIN",
+        "      WHILE FRONT-IS-CLEAR DO MOVE;",
+        "      TURNAROUND",
+        "    END",
+        "  END-OF-EXECUTION",
+        "END-OF-PROGRAM",
+    };
+}
 
 struct Figures {
     double seconds = 0;
@@ -52,9 +57,10 @@ bool prepare(bool highlight) {
     ui::initScreen();
     text::initProgramText();
     world::initWorld();
-    for (std::size_t i = 0; i + 1 < Walk.size(); ++i)
-        text::appendLoadedLine(platform::utf8ToCp437(Walk[i]));
-    text::setLine(static_cast<int>(Walk.size()), platform::utf8ToCp437(Walk.back()));
+    std::vector<std::string> lines = walk(highlight ? RoundsHighlighted : RoundsPlain);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
+    text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
     if (!compiler::compileProgram()) return false;
     runtime::showExecution = highlight;
     runtime::stepDelay = 0;
@@ -139,13 +145,26 @@ void print(const char* what, const Figures& f) {
                 f.instructions, f.seconds, perSecond(f.instructions, f.seconds));
 }
 
+double secondsOf(const Figures& f) { return f.seconds; }
+double secondsOf(const TerminalFigures& t) { return t.run.seconds; }
+
+template <typename Result>
+Result bestOf(Result (*run)(bool), bool highlight) {
+    Result best = run(highlight);
+    for (int i = 1; i < Repeats; ++i) {
+        Result next = run(highlight);
+        if (secondsOf(next) > 0 && secondsOf(next) < secondsOf(best)) best = next;
+    }
+    return best;
+}
+
 }  // namespace
 
 int main() {
-    Figures headlessOff = headlessRun(false);
-    Figures headlessOn = headlessRun(true);
-    TerminalFigures terminalOff = terminalRun(false);
-    TerminalFigures terminalOn = terminalRun(true);
+    Figures headlessOff = bestOf(headlessRun, false);
+    Figures headlessOn = bestOf(headlessRun, true);
+    TerminalFigures terminalOff = bestOf(terminalRun, false);
+    TerminalFigures terminalOn = bestOf(terminalRun, true);
     print("headless, highlight off", headlessOff);
     print("headless, highlight on", headlessOn);
     print("terminal (pty), highlight off", terminalOff.run);

@@ -138,23 +138,23 @@ bool TerminalConsole::open() {
 void TerminalConsole::enterRawMode() {
     termios modes;
     tcgetattr(tty, &modes);
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON |   // Ctrl+S and Ctrl+Q are keys, not flow control
-                                            IXOFF |  // nor do we send them to the terminal
-                                            ICRNL |  // Enter arrives as CR, Ctrl+J as LF
-                                            INLCR |  // and LF stays LF
-                                            IGNCR |  // and CR is not dropped
-                                            ISTRIP |  // all 8 bits of UTF-8
-                                            BRKINT |  // a break condition is no interrupt
-                                            INPCK);   // no parity checking
-    modes.c_cflag |= CS8;                             // 8-bit characters
-    modes.c_lflag &=
-        ~static_cast<tcflag_t>(ECHO |    // the program shows what it wants
-                               ICANON |  // keys arrive one by one, not by the line
-                               ISIG |    // Ctrl+C, Ctrl+Z and Ctrl+\ are keys, not signals
-                               IEXTEN);  // Ctrl+V and Ctrl+O are keys too
-    modes.c_cc[VMIN] = 1;   // read waits for one byte; it is called only when poll says so,
-    modes.c_cc[VTIME] = 0;  // and then returns 0 only when the terminal has gone
-    // Output processing stays as curses set it; curses moves the cursor by it.
+    auto off = [](tcflag_t& flags, tcflag_t bit) { flags &= ~bit; };
+    off(modes.c_iflag, IXON);    // Ctrl+S and Ctrl+Q are keys, not flow control,
+    off(modes.c_iflag, IXOFF);   // and never sent to the terminal as such
+    off(modes.c_iflag, ICRNL);   // Enter arrives as CR, Ctrl+J as LF,
+    off(modes.c_iflag, INLCR);   // LF is not made CR
+    off(modes.c_iflag, IGNCR);   // and CR is not dropped
+    off(modes.c_iflag, ISTRIP);  // all 8 bits, for UTF-8
+    off(modes.c_iflag, BRKINT);  // a break condition is no interrupt
+    off(modes.c_iflag, INPCK);   // no parity checking
+    modes.c_cflag |= CS8;        // 8-bit characters
+    off(modes.c_lflag, ECHO);    // the program shows what it wants
+    off(modes.c_lflag, ICANON);  // keys arrive one by one, not by the line
+    off(modes.c_lflag, ISIG);    // Ctrl+C, Ctrl+Z and Ctrl+\ are keys, not signals
+    off(modes.c_lflag, IEXTEN);  // Ctrl+V and Ctrl+O are keys too
+    modes.c_cc[VMIN] = 1;        // read waits for a byte (it runs only when poll saw one)
+    modes.c_cc[VTIME] = 0;       // and returns 0 only when the terminal has gone
+    // Output processing stays as curses set it: curses moves the cursor by it.
     tcsetattr(tty, TCSAFLUSH, &modes);
     def_prog_mode();
 }

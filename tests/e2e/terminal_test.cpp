@@ -202,7 +202,8 @@ TEST_F(Terminal, SmallTerminalShowsNoticeIgnoresKeysAndRecoversOnResize) {
     TmuxSession tmux(Karel, dir.path(), 70, 20);
     ASSERT_TRUE(tmux.waitForRow(1, TooSmall)) << tmux.capture();
     tmux.resize(30, 10);  // wrapped to the width
-    ASSERT_TRUE(tmux.waitForRow(1, "Pääte on liian pieni: Karel")) << tmux.capture();
+    ASSERT_TRUE(tmux.waitForRow(2, "tarvitsee vähintään 80x25")) << tmux.capture();
+    EXPECT_EQ(tmux.row(1), "Pääte on liian pieni: Karel");
     EXPECT_EQ(tmux.row(2), "tarvitsee vähintään 80x25");
     EXPECT_EQ(tmux.row(3), "merkkiä.");
     tmux.sendKeys({"F1"});  // typed while too small: ignored
