@@ -20,6 +20,9 @@ namespace {
 
 constexpr int PaneLeft = 41;
 constexpr int UpToDate = PaneRows + 1;
+// The text's version when the pane was last drawn whole: a pane drawn from an older text
+// (a load, a clear) must be drawn again, not just re-highlighted.
+std::uint64_t versionShown = ~std::uint64_t{0};
 
 int currentLine() { return view.topLine + view.cursorRow - 1; }
 
@@ -228,6 +231,7 @@ void refreshPane() {
         drawPaneRow(view.nextRedrawRow);
         ++view.nextRedrawRow;
     }
+    if (view.nextRedrawRow == UpToDate) versionShown = textVersion();
 }
 
 namespace {
@@ -266,7 +270,7 @@ void showSpan(int line, int column, int length) {
     normaliseView();
     normaliseMark();
     bool paneStands = before.nextRedrawRow == UpToDate && before.topLine == view.topLine &&
-                      before.firstColumn == view.firstColumn;
+                      before.firstColumn == view.firstColumn && versionShown == textVersion();
     if (!paneStands) {
         refreshPane();
         return;
@@ -277,6 +281,7 @@ void showSpan(int line, int column, int length) {
 
 void initProgramText() {
     resetProgramText();
+    versionShown = ~std::uint64_t{0};
     view = TextView{};
     for (ui::Text& shown : drawnText) {
         shown.clear();

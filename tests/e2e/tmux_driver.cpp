@@ -179,9 +179,18 @@ bool TmuxSession::running() {
 }
 
 int TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
-    if (!poll([&] { return !running(); }, timeout)) return -1;
-    std::string status = tmux({"display-message", "-p", "-t", target, "#{pane_dead_status}"});
-    return status.empty() || status == "\n" ? -1 : std::stoi(status);
+    // tmux may report the pane dead a moment before it knows the exit status.
+    int status = -1;
+    poll(
+        [&] {
+            if (running()) return false;
+            std::string text = tmux({"display-message", "-p", "-t", target, "#{pane_dead_status}"});
+            if (text.empty() || text == "\n") return false;
+            status = std::stoi(text);
+            return true;
+        },
+        timeout);
+    return status;
 }
 
 }  // namespace e2e

@@ -74,7 +74,7 @@ TEST(WorldDesign, TeacherDesignsAndSavesStudentLoadsReadsAndRuns) {
         teacher.sendKeys({"C-p"});
         ASSERT_TRUE(teacher.waitFor("(K/E)?")) << teacher.capture();
         teacher.sendKeys({"k"});  // nothing unsaved: no further question
-        EXPECT_EQ(teacher.waitForExit(), 0);
+        EXPECT_EQ(teacher.waitForExit(), 0) << teacher.capture();
     }
     ASSERT_EQ(dir.read("tehtava.kar").size(), 1674u);
 
