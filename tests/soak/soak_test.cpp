@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -234,8 +236,8 @@ class Soak {
   private:
     void start() {
         ++starts;
-        loadSeen = false;
-        lastScreen.clear();
+        loadedRing.clear();
+        exitAsked = false;
         console.clearKeys();
         console.startProgram([] { return shell::runKarel(); });
     }
@@ -265,40 +267,65 @@ class Soak {
                 return fail("line " + std::to_string(n) + " is longer than 80");
         if (ui::refusedWrites != 0) return fail("a write outside the screen");
         std::string title = screen.rowText(1, 1, 20);
-        if (title.starts_with("KENTÄN LATAUS:")) loadSeen = true;
         std::string broken = brokenBorder(world::designedWorld);
-        if (broken.empty()) {
-            if (inMenu(title)) loadSeen = false;
-        } else if (!loadSeen) {
+        if (!broken.empty() && !borderCameFromAFile())
             return fail("the world's border is broken without a load: " + broken);
-        }
-        lastScreen = title + "\n" + screen.rowText(12);
+        // The exit question and the save questions after it are boxes over the main menu; the
+        // main menu without a box means the exit was not (or no longer) under way.
+        bool boxShown = platform::cellAt(1, 11).character == ' ' &&
+                        platform::cellAt(1, 11).attribute == ui::colours.barAttr;
+        if (screen.rowText(12).find("Olet nyt poistumassa Karelista.") != std::string::npos)
+            exitAsked = true;
+        else if (title.starts_with("PÄÄVALIKKO:") && !boxShown)
+            exitAsked = false;
+        lastScreen = platform::videoMemory();
         ++keysByTitle[title.substr(0, title.find(':') + 1)];
         maxLines = std::max(maxLines, count);
     }
 
-    static bool inMenu(const std::string& title) {
-        return title.starts_with("PÄÄVALIKKO:") || title.starts_with("KENTTÄ:") ||
-               title.starts_with("TEKSTI:");
+    // A world file may hold any border; the editor never changes the border cells. So a
+    // broken border must be that of a file in the directory (the file dialog draws lazily, so
+    // with keys always waiting its title may never show: the files tell, not the screen).
+    bool borderCameFromAFile() {
+        std::string ring = ringBytes(reinterpret_cast<const char*>(&world::designedWorld));
+        if (ring == loadedRing) return true;
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            std::string record(sizeof(world::World), '\0');
+            if (!file.read(record.data(), static_cast<std::streamsize>(record.size()))) continue;
+            if (ringBytes(record.data()) == ring) {
+                loadedRing = ring;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::string ringBytes(const char* record) {
+        std::string ring;
+        for (int y = 1; y <= world::GridHeight; ++y)
+            for (int x = 1; x <= world::GridWidth; ++x)
+                if (x == 1 || y == 1 || x == world::GridWidth || y == world::GridHeight)
+                    ring += record[world::cellIndex(x, y)];
+        return ring;
     }
 
     // The program ended: only the exit question (and the save questions after it) let it.
     void checkEnd() {
         if (console.hung()) return fail("the program hung");
         if (console.exitCode() != 0) return fail("exit code " + std::to_string(console.exitCode()));
-        static const char* const exitSteps[] = {"Olet nyt poistumassa Karelista.",
-                                                "viimeksi tehtyjä muutoksia EI ole talletettu.",
-                                                "KENTÄN TALLENNUS:", "TEKSTIN TALLETUS:"};
-        for (const char* step : exitSteps)
-            if (lastScreen.find(step) != std::string::npos) return;
-        fail("the program ended outside the exit question:\n" + lastScreen);
+        if (!exitAsked) {
+            platform::videoMemory() = lastScreen;  // the screen at the last key read
+            fail("the program ended without the exit question");
+        }
     }
 
     testing_support::Console screen;  // installs the console the program runs on
     platform::HeadlessConsole& console = screen.headless();
     KeySource source;
-    bool loadSeen = false;
-    std::string lastScreen;
+    std::string loadedRing;  // the border of the file last found loaded
+    bool exitAsked = false;  // the exit question came since the main menu last showed
+    platform::CellMemory lastScreen{};
 };
 
 TEST(Soak, AMillionKeysKeepEveryPromise) {
