@@ -1,6 +1,7 @@
 #include "text/editor_pane.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/console.h"
 #include "text/program_text.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr int PaneLeft = 41;
 constexpr int UpToDate = PaneRows + 1;
+// The text's version when the pane was last drawn whole: a pane drawn from an older text
+// (a load, a clear) must be drawn again, not just re-highlighted.
+std::uint64_t versionShown = ~std::uint64_t{0};
 
 int currentLine() { return view.topLine + view.cursorRow - 1; }
 
@@ -198,10 +202,24 @@ void textEditor() {
     platform::setCursor(1, 1);
 }
 
+namespace {
+
+// The text each pane row was last drawn from (a row past the end shows an empty line), so that
+// a highlight that moves within a standing pane can tell the rows whose text changed since.
+std::array<ui::Text, PaneRows + 1> drawnText;
+
+const ui::Text& textOfRow(int row) {
+    static const ui::Text none;
+    int n = view.topLine + row - 1;
+    return n <= lineCount() ? getLine(n) : none;
+}
+
+}  // namespace
+
 void drawPaneRow(int row) {
     int n = view.topLine + row - 1;
-    static const ui::Text none;
-    const ui::Text& s = n <= lineCount() ? getLine(n) : none;
+    const ui::Text& s = textOfRow(row);
+    drawnText[static_cast<std::size_t>(row)].assign(s);
     bool inside = mark.startLine < n && n < mark.endLine;
     ui::writeField(PaneLeft, row + 1, PaneWidth, s, view.firstColumn, ' ',
                    inside ? ui::colours.barAttr : ui::colours.paneAttr);
@@ -213,21 +231,26 @@ void refreshPane() {
         drawPaneRow(view.nextRedrawRow);
         ++view.nextRedrawRow;
     }
+    if (view.nextRedrawRow == UpToDate) versionShown = textVersion();
 }
 
 namespace {
 
-// Redraws the rows of the pane that show lines first..last.
-void redrawLines(int first, int last) {
-    int from = std::max(first - view.topLine + 1, 1);
-    int to = std::min(last - view.topLine + 1, PaneRows);
-    for (int row = from; row <= to; ++row) drawPaneRow(row);
+// Redraws the rows that show lines of either mark, and those whose text has changed since
+// they were drawn (a load or a clear changes the text behind a standing pane).
+void redrawChangedRows(const SourceSpan& oldMark) {
+    for (int row = 1; row <= PaneRows; ++row) {
+        int n = view.topLine + row - 1;
+        bool marked = (oldMark.startLine <= n && n <= oldMark.endLine) ||
+                      (mark.startLine <= n && n <= mark.endLine);
+        if (marked || textOfRow(row) != drawnText[static_cast<std::size_t>(row)]) drawPaneRow(row);
+    }
 }
 
 }  // namespace
 
 // A run highlights every instruction: when the pane is drawn and stays where it is, only the
-// rows of the old and the new highlight change, and only those are drawn again.
+// rows of the old and the new highlight (and rows whose text changed) are drawn again.
 void showSpan(int line, int column, int length) {
     const TextView before = view;
     const SourceSpan oldMark = mark;
@@ -247,19 +270,23 @@ void showSpan(int line, int column, int length) {
     normaliseView();
     normaliseMark();
     bool paneStands = before.nextRedrawRow == UpToDate && before.topLine == view.topLine &&
-                      before.firstColumn == view.firstColumn;
+                      before.firstColumn == view.firstColumn && versionShown == textVersion();
     if (!paneStands) {
         refreshPane();
         return;
     }
-    redrawLines(oldMark.startLine, oldMark.endLine);
-    redrawLines(mark.startLine, mark.endLine);
+    redrawChangedRows(oldMark);
     view.nextRedrawRow = UpToDate;
 }
 
 void initProgramText() {
     resetProgramText();
+    versionShown = ~std::uint64_t{0};
     view = TextView{};
+    for (ui::Text& shown : drawnText) {
+        shown.clear();
+        shown.reserve(MaxLineLength);  // drawing a row never allocates
+    }
 }
 
 }  // namespace text

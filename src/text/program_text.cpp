@@ -30,13 +30,20 @@ class LineTable {
         if (n < 1 || n > MaxLines) return none;
         return blocks[slots[n - 1]];
     }
-    ui::Text& line(int n) { return blocks[slots[n - 1]]; }
+    // Every way of changing the table passes here or below, and counts as a change.
+    ui::Text& line(int n) {
+        ++changes;
+        return blocks[slots[n - 1]];
+    }
 
     void set(int n, const ui::Text& s) { line(n).assign(s, 0, MaxLineLength); }
+
+    std::uint64_t changeCount() const { return changes; }
 
     // A new empty line at n (1..count + 1); the lines from n on move down one slot.
     bool insert(int n) {
         if (used >= MaxLines) return false;
+        ++changes;
         std::int16_t fresh = slots[used];
         std::copy_backward(slots.begin() + (n - 1), slots.begin() + used, slots.begin() + used + 1);
         slots[n - 1] = fresh;
@@ -46,6 +53,7 @@ class LineTable {
 
     // Line n is released; the lines below move up and its block becomes free.
     void remove(int n) {
+        ++changes;
         std::int16_t freed = slots[n - 1];
         blocks[freed].clear();
         std::copy(slots.begin() + n, slots.begin() + used, slots.begin() + (n - 1));
@@ -54,6 +62,7 @@ class LineTable {
     }
 
     void clear() {
+        ++changes;
         for (int n = 1; n <= used; ++n) line(n).clear();
         used = 0;
     }
@@ -62,6 +71,7 @@ class LineTable {
     std::array<ui::Text, MaxLines> blocks;
     std::array<std::int16_t, MaxLines> slots;
     int used = 0;
+    std::uint64_t changes = 0;
 };
 
 LineTable program;
@@ -129,6 +139,8 @@ void removeMarkedText() {
 int lineCount() { return program.count(); }
 
 const ui::Text& getLine(int n) { return std::as_const(program).line(n); }
+
+std::uint64_t textVersion() { return program.changeCount(); }
 
 void setLine(int n, const ui::Text& s) { program.set(n, s); }
 

@@ -36,6 +36,8 @@ extern SourceSpan mark;
 int lineCount();
 // The text of line n (1..1000); empty for a slot that holds no line.
 const ui::Text& getLine(int n);
+// Grows with every change of the text, so a drawing of it can tell whether it is still true.
+std::uint64_t textVersion();
 // Replaces line n (1..lineCount) with the first 80 characters of s.
 void setLine(int n, const ui::Text& s);
 

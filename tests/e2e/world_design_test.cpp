@@ -33,7 +33,9 @@ std::string place(TmuxSession& tmux, int x, int y) { return cell(tmux.row(y + 1)
 TEST(WorldDesign, TeacherDesignsAndSavesStudentLoadsReadsAndRuns) {
     testing_support::TempDir dir;
     {
-        TmuxSession teacher(KAREL_BINARY, dir.path());
+        // The exit status is printed by the shell: tmux can lose a pane's own status.
+        TmuxSession teacher(std::string(KAREL_BINARY) + "; echo EXIT:$?; exec sleep 600",
+                            dir.path());
         ASSERT_TRUE(teacher.waitForRow(1, "PÄÄVALIKKO:")) << teacher.capture();
         teacher.sendKeys({"F1"});
         ASSERT_TRUE(teacher.waitForRow(1, "KENTTÄ:")) << teacher.capture();
@@ -74,7 +76,7 @@ TEST(WorldDesign, TeacherDesignsAndSavesStudentLoadsReadsAndRuns) {
         teacher.sendKeys({"C-p"});
         ASSERT_TRUE(teacher.waitFor("(K/E)?")) << teacher.capture();
         teacher.sendKeys({"k"});  // nothing unsaved: no further question
-        EXPECT_EQ(teacher.waitForExit(), 0);
+        EXPECT_TRUE(teacher.waitFor("EXIT:0")) << teacher.capture();
     }
     ASSERT_EQ(dir.read("tehtava.kar").size(), 1674u);
 

@@ -44,6 +44,17 @@ TEST(ShowSpanRedraw, EverySpanLeavesThePaneAsAFullRedrawDrawsIt) {
     int line = 1, column = 1, length = 0;
     for (int step = 0; step < 5000; ++step) {
         bool markedAround = step % 100 == 50;
+        bool textReplaced = step % 100 == 75;
+        if (textReplaced) {
+            // A load or a clear replaces the text behind a pane that stays where it is.
+            // Its lines are letters of one kind, so they differ from the old ones everywhere.
+            int count = 20 + below(40);
+            char letter = static_cast<char>('a' + step / 100 % 26);
+            text_fixture::Lines other;
+            for (int n = 1; n <= count; ++n)
+                other.push_back(std::string(static_cast<std::size_t>(below(81)), letter));
+            text_fixture::loadLines(other);
+        }
         if (markedAround) {
             // A mark over several lines around the shown one, as the editor's F1 and F2 leave
             // it before a run; the next span is the one shown before.
@@ -52,7 +63,7 @@ TEST(ShowSpanRedraw, EverySpanLeavesThePaneAsAFullRedrawDrawsIt) {
             text::normaliseMark();
             text::view.nextRedrawRow = 1;
             text::refreshPane();
-        } else {
+        } else if (!textReplaced) {
             // Mostly the small steps of a run, now and then a jump; past the end as at the end
             // of the text.
             line = below(10) == 0 ? 1 + below(62) : std::clamp(line + below(3) - 1, 1, 62);
@@ -63,6 +74,19 @@ TEST(ShowSpanRedraw, EverySpanLeavesThePaneAsAFullRedrawDrawsIt) {
         std::vector<Cell> shown = paneCells();
         ASSERT_EQ(shown, fullyRedrawnPane()) << "after span " << step << " at line " << line;
     }
+}
+
+// A load replaces the text while the pane stays at the top: every row must show the new text.
+TEST(ShowSpanRedraw, NewTextBehindAStandingPaneIsDrawnWhole) {
+    testing_support::Console console;
+    ui::initScreen();
+    text::initProgramText();
+    text_fixture::loadLines(text_fixture::Lines(10, "OLD LINE"));
+    text::showSpan(1, 1, 0);
+    text_fixture::loadLines(text_fixture::Lines(10, "NEW LINE"));
+    text::showSpan(1, 1, 0);
+    std::vector<Cell> shown = paneCells();
+    EXPECT_EQ(shown, fullyRedrawnPane());
 }
 
 }  // namespace
