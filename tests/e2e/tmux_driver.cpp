@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -49,6 +51,22 @@ std::string uniqueSocket() {
 std::string keepSemicolon(std::string_view argument) {
     if (!argument.ends_with(';')) return std::string(argument);
     return std::string(argument.substr(0, argument.size() - 1)) + "\\;";
+}
+
+// tmux sees the pane die (its terminal closes) before it reaps the process, and under load it
+// sometimes never does; the kernel still keeps the exit status of the unreaped process.
+int zombieStatus(int pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(nameEnd + 2));  // from the state, field 3
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) values.push_back(value);
+    constexpr std::size_t ExitCodeField = 52 - 3;
+    if (values.size() <= ExitCodeField || values[0] != "Z") return -1;
+    int wait = std::stoi(values[ExitCodeField]);
+    return WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
 }
 
 }  // namespace
@@ -179,15 +197,22 @@ bool TmuxSession::running() {
 }
 
 int TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
-    // tmux may report the pane dead a moment before it knows the exit status.
     int status = -1;
     poll(
         [&] {
-            if (running()) return false;
-            std::string text = tmux({"display-message", "-p", "-t", target, "#{pane_dead_status}"});
-            if (text.empty() || text == "\n") return false;
-            status = std::stoi(text);
-            return true;
+            std::string dead = tmux({"display-message", "-p", "-t", target,
+                                     "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}:"});
+            if (!dead.starts_with("1:")) return false;
+            std::size_t colon = dead.find(':', 2);
+            std::string exited = dead.substr(2, colon - 2);
+            std::string signal = dead.substr(colon + 1, dead.find(':', colon + 1) - colon - 1);
+            if (!exited.empty())
+                status = std::stoi(exited);
+            else if (!signal.empty())
+                status = 128 + std::stoi(signal);  // as a shell reports it
+            else
+                status = zombieStatus(panePid());
+            return status >= 0;
         },
         timeout);
     return status;

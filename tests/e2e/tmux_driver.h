@@ -70,7 +70,8 @@ class TmuxSession {
     int panePid();
     // True while the pane's command runs.
     bool running();
-    // Waits for the command to end and returns its exit status; -1 after the timeout.
+    // Waits for the command to end and returns its exit status (128 + the signal when a signal
+    // ended it); -1 after the timeout.
     int waitForExit(std::chrono::milliseconds timeout = DefaultTimeout);
 
   private:
