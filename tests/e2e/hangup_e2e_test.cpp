@@ -105,6 +105,33 @@ TEST(HangUpTerminal, TermSavesANamedTextBesideItsFileUnderAFreeName) {
     EXPECT_EQ(dir.names().size(), 3u);  // no world copy: the world was not changed
 }
 
+TEST(HangUpTerminal, ARunAtSpeedNineStopsForTheHangUpAndTheTextIsCopied) {
+    TempDir dir;
+    TmuxSession tmux(command(), dir.path());
+    openEditor(tmux);
+    // Nine hundred million turns: far longer than the test.
+    tmux.type("BEGINNING-OF-PROGRAM ITERATE 30000 TIMES ITERATE 30000 TIMES TURNLEFT");
+    tmux.sendKeys({"Enter"});
+    tmux.type("END-OF-PROGRAM");
+    ASSERT_TRUE(tmux.waitForRow(3, "END-OF-PROGRAM")) << tmux.capture();
+    tmux.sendKeys({"C-p"});
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    tmux.sendKeys({"C-p"});
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+    tmux.sendKeys({"F3"});
+    ASSERT_TRUE(tmux.waitFor("0=askellus")) << tmux.capture();
+    tmux.sendKeys({"9"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(tmux.running());
+    EXPECT_EQ(tmux.row(1).rfind("AJO:", 0), 0u) << tmux.capture();  // still running
+
+    ASSERT_EQ(::kill(tmux.panePid(), SIGHUP), 0);
+    ASSERT_TRUE(ended(tmux));
+    EXPECT_EQ(dir.read("karel.KGB.save"),
+              "BEGINNING-OF-PROGRAM ITERATE 30000 TIMES ITERATE 30000 TIMES TURNLEFT\r\n"
+              "END-OF-PROGRAM\r\n");
+}
+
 TEST(HangUpTerminal, NothingUnsavedLeavesNoFile) {
     TempDir dir;
     TmuxSession tmux(command(), dir.path());
