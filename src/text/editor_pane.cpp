@@ -1,7 +1,6 @@
 #include "text/editor_pane.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/console.h"
 #include "text/program_text.h"
@@ -202,24 +201,10 @@ void textEditor() {
     platform::setCursor(1, 1);
 }
 
-namespace {
-
-// The text each pane row was last drawn from (a row past the end shows an empty line), so that
-// a highlight that moves within a standing pane can tell the rows whose text changed since.
-std::array<ui::Text, PaneRows + 1> drawnText;
-
-const ui::Text& textOfRow(int row) {
-    static const ui::Text none;
-    int n = view.topLine + row - 1;
-    return n <= lineCount() ? getLine(n) : none;
-}
-
-}  // namespace
-
 void drawPaneRow(int row) {
     int n = view.topLine + row - 1;
-    const ui::Text& s = textOfRow(row);
-    drawnText[static_cast<std::size_t>(row)].assign(s);
+    static const ui::Text none;
+    const ui::Text& s = n <= lineCount() ? getLine(n) : none;
     bool inside = mark.startLine < n && n < mark.endLine;
     ui::writeField(PaneLeft, row + 1, PaneWidth, s, view.firstColumn, ' ',
                    inside ? ui::colours.barAttr : ui::colours.paneAttr);
@@ -236,21 +221,17 @@ void refreshPane() {
 
 namespace {
 
-// Redraws the rows that show lines of either mark, and those whose text has changed since
-// they were drawn (a load or a clear changes the text behind a standing pane).
-void redrawChangedRows(const SourceSpan& oldMark) {
-    for (int row = 1; row <= PaneRows; ++row) {
-        int n = view.topLine + row - 1;
-        bool marked = (oldMark.startLine <= n && n <= oldMark.endLine) ||
-                      (mark.startLine <= n && n <= mark.endLine);
-        if (marked || textOfRow(row) != drawnText[static_cast<std::size_t>(row)]) drawPaneRow(row);
-    }
+// Redraws the rows that show lines first..last.
+void redrawLines(int first, int last) {
+    int from = std::max(first - view.topLine + 1, 1);
+    int to = std::min(last - view.topLine + 1, PaneRows);
+    for (int row = from; row <= to; ++row) drawPaneRow(row);
 }
 
 }  // namespace
 
-// A run highlights every instruction: when the pane is drawn and stays where it is, only the
-// rows of the old and the new highlight (and rows whose text changed) are drawn again.
+// A run highlights every instruction: when the pane is drawn from the current text and stays
+// where it is, only the rows of the old and the new highlight are drawn again.
 void showSpan(int line, int column, int length) {
     const TextView before = view;
     const SourceSpan oldMark = mark;
@@ -275,7 +256,8 @@ void showSpan(int line, int column, int length) {
         refreshPane();
         return;
     }
-    redrawChangedRows(oldMark);
+    redrawLines(oldMark.startLine, oldMark.endLine);
+    redrawLines(mark.startLine, mark.endLine);
     view.nextRedrawRow = UpToDate;
 }
 
@@ -283,10 +265,6 @@ void initProgramText() {
     resetProgramText();
     versionShown = ~std::uint64_t{0};
     view = TextView{};
-    for (ui::Text& shown : drawnText) {
-        shown.clear();
-        shown.reserve(MaxLineLength);  // drawing a row never allocates
-    }
 }
 
 }  // namespace text

@@ -77,7 +77,8 @@ class LineTable {
 LineTable program;
 LineTable cutBuffer;
 
-int lengthOf(int n) { return static_cast<int>(program.line(n).size()); }
+// Read through the const table: measuring a line is no change of the text.
+int lengthOf(int n) { return static_cast<int>(std::as_const(program).line(n).size()); }
 
 // Inserts s into line n before column c (appended when c lies beyond the end), cut at 80.
 void insertInto(int n, int c, const ui::Text& s) {
