@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "compiler/instruction_code.h"
+#include "compiler/keywords.h"
 #include "platform/cp437.h"
 
 namespace compiler_testing {
@@ -14,39 +15,6 @@ namespace {
 using compiler::Instruction;
 using compiler::instructions;
 
-constexpr std::array<std::string_view, 30> OpcodeNames = {
-    "OPERAND",
-    "MOVE",
-    "TURNLEFT",
-    "PICKBEEPER",
-    "PUTBEEPER",
-    "TURNOFF",
-    "FRONT-IS-CLEAR",
-    "FRONT-IS-BLOCKED",
-    "LEFT-IS-CLEAR",
-    "LEFT-IS-BLOCKED",
-    "RIGHT-IS-CLEAR",
-    "RIGHT-IS-BLOCKED",
-    "NEXT-TO-A-BEEPER",
-    "NOT-NEXT-TO-A-BEEPER",
-    "FACING-NORTH",
-    "NOT-FACING-NORTH",
-    "FACING-SOUTH",
-    "NOT-FACING-SOUTH",
-    "FACING-EAST",
-    "NOT-FACING-EAST",
-    "FACING-WEST",
-    "NOT-FACING-WEST",
-    "CALL",
-    "IF",
-    "JUMP",
-    "ITERATE",
-    "WHILE",
-    "RETURN",
-    "ANY-BEEPERS-IN-BEEPERBAG",
-    "NO-BEEPERS-IN-BEEPERBAG",
-};
-
 std::string utf8(const std::string& cp437) {
     std::string out;
     for (char c : cp437)
@@ -54,9 +22,32 @@ std::string utf8(const std::string& cp437) {
     return out;
 }
 
+// The primitives and tests 1-21 share their numbers with the keyword table.
 std::string opcodeName(int code) {
-    if (code < static_cast<int>(OpcodeNames.size())) return std::string(OpcodeNames[code]);
-    return "code " + std::to_string(code);
+    using namespace compiler;
+    if (code >= OpMove && code <= OpNotFacingWest) return std::string(Keywords[code]);
+    switch (code) {
+        case OpOperand:
+            return "OPERAND";
+        case OpCall:
+            return "CALL";
+        case OpIf:
+            return "IF";
+        case OpJump:
+            return "JUMP";
+        case OpIterate:
+            return "ITERATE";
+        case OpWhile:
+            return "WHILE";
+        case OpReturn:
+            return "RETURN";
+        case OpAnyBeepersInBeeperbag:
+            return std::string(Keywords[KwAnyBeepersInBeeperbag]);
+        case OpNoBeepersInBeeperbag:
+            return std::string(Keywords[KwNoBeepersInBeeperbag]);
+        default:
+            return "code " + std::to_string(code);
+    }
 }
 
 // Records with a source line show line:column+length; operand records, whose line field holds

@@ -218,4 +218,18 @@ int TmuxSession::waitForExit(std::chrono::milliseconds timeout) {
     return status;
 }
 
+std::string TmuxSession::cell(int x, int y) {
+    const std::string text = row(y);
+    int column = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        while (i + length < text.size() &&
+               (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+            ++length;
+        if (++column == x) return text.substr(i, length);
+        i += length;
+    }
+    return " ";  // capture cuts trailing blanks
+}
+
 }  // namespace e2e

@@ -50,6 +50,8 @@ class TmuxSession {
     std::vector<std::string> rows();
     // Row y (1-based) of the pane, or "" when there is none.
     std::string row(int y);
+    // The character at column x of row y (both 1-based) as UTF-8; a blank past the row's end.
+    std::string cell(int x, int y);
 
     // Polls until the pane shows text somewhere; false after the timeout.
     bool waitFor(std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);

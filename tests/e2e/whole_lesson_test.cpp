@@ -13,22 +13,8 @@ namespace {
 
 using e2e::TmuxSession;
 
-// The character at column x (1-based) of a UTF-8 row, as UTF-8.
-std::string cell(const std::string& row, int x) {
-    int column = 0;
-    for (std::size_t i = 0; i < row.size();) {
-        std::size_t length = 1;
-        while (i + length < row.size() &&
-               (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80)
-            ++length;
-        if (++column == x) return row.substr(i, length);
-        i += length;
-    }
-    return " ";  // trailing blanks are cut from captured rows
-}
-
 // Place (x, y) of the world is drawn at column x, row y + 1.
-std::string place(TmuxSession& tmux, int x, int y) { return cell(tmux.row(y + 1), x); }
+std::string place(TmuxSession& tmux, int x, int y) { return tmux.cell(x, y + 1); }
 
 // Karel walks east to the beeper, picks it up, goes on to the wall by a recursive instruction,
 // turns right there and leaves the beeper.

@@ -11,22 +11,8 @@ namespace {
 
 using e2e::TmuxSession;
 
-// The character at column x (1-based) of a UTF-8 row, as UTF-8.
-std::string cell(const std::string& row, int x) {
-    int column = 0;
-    for (std::size_t i = 0; i < row.size();) {
-        std::size_t length = 1;
-        while (i + length < row.size() &&
-               (static_cast<unsigned char>(row[i + length]) & 0xC0) == 0x80)
-            ++length;
-        if (++column == x) return row.substr(i, length);
-        i += length;
-    }
-    return " ";  // trailing blanks are cut from captured rows
-}
-
 // Place (x, y) of the world is drawn at column x, row y + 1.
-std::string place(TmuxSession& tmux, int x, int y) { return cell(tmux.row(y + 1), x); }
+std::string place(TmuxSession& tmux, int x, int y) { return tmux.cell(x, y + 1); }
 
 // The teacher designs the exercise and saves it; the student loads it, reads the task from the
 // text editor, writes the program and runs it.
@@ -54,7 +40,7 @@ TEST(WorldDesign, TeacherDesignsAndSavesStudentLoadsReadsAndRuns) {
         teacher.sendKeys({"F1", "Right", "F2", "Up"});
         ASSERT_TRUE(teacher.waitForRow(23, "☺─┼║┼")) << teacher.capture();
         EXPECT_EQ(place(teacher, 7, 23), "╩") << teacher.capture();
-        EXPECT_EQ(cell(teacher.row(14), 40), "T") << teacher.capture();
+        EXPECT_EQ(teacher.cell(40, 14), "T") << teacher.capture();
         teacher.sendKeys({"C-p"});
         ASSERT_TRUE(teacher.waitForRow(1, "KENTTÄ:")) << teacher.capture();
 
