@@ -166,6 +166,17 @@ bool parseIf() {
     return true;
 }
 
+// loop body: [exit target] body OpReturn; the target is the record after the OpReturn
+bool parseLoopBody() {
+    int exitTarget = instructionCount;
+    emitInstruction(OpOperand);
+    if (!parseBody()) return false;
+    emitInstruction(OpReturn);
+    patchTarget(exitTarget);
+    pushBackWord();
+    return true;
+}
+
 // iterate: ITERATE count TIMES body
 bool parseIterate() {
     if (!currentIs(KwIterate)) return false;
@@ -176,13 +187,7 @@ bool parseIterate() {
     emitOperand(count);
     nextWord();
     if (!currentIs(KwTimes)) return reportError(NoTimes);
-    int exitTarget = instructionCount;
-    emitInstruction(OpOperand);
-    if (!parseBody()) return false;
-    emitInstruction(OpReturn);
-    patchTarget(exitTarget);
-    pushBackWord();
-    return true;
+    return parseLoopBody();
 }
 
 // while: WHILE test DO body
@@ -193,13 +198,7 @@ bool parseWhile() {
     if (!parseTest()) return false;
     nextWord();
     if (!currentIs(KwDo)) return reportError(NoDo);
-    int exitTarget = instructionCount;
-    emitInstruction(OpOperand);
-    if (!parseBody()) return false;
-    emitInstruction(OpReturn);
-    patchTarget(exitTarget);
-    pushBackWord();
-    return true;
+    return parseLoopBody();
 }
 
 // statement: if | while | iterate | primitive | call
