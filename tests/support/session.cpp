@@ -34,6 +34,13 @@ std::string Console::screenText() const {
 }
 
 std::uint8_t Console::attrAt(int x, int y) const { return platform::cellAt(x, y).attribute; }
+void Console::fillRecognisably() {
+    for (int y = 1; y <= platform::ScreenRows; ++y)
+        for (int x = 1; x <= platform::ScreenColumns; ++x)
+            platform::cellAt(x, y) = {static_cast<std::uint8_t>('A' + (x + y) % 26),
+                                      static_cast<std::uint8_t>((x * y) & 0x7F)};
+}
+
 std::uint8_t Console::charAt(int x, int y) const { return platform::cellAt(x, y).character; }
 
 Session::Session(Options options) {

@@ -29,6 +29,8 @@ class Console {
     std::string screenText() const;
     std::uint8_t attrAt(int x, int y) const;
     std::uint8_t charAt(int x, int y) const;
+    // Every cell a different character and attribute, so a wrong restore shows.
+    static void fillRecognisably();
 
   protected:
     platform::HeadlessConsole console;

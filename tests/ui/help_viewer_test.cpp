@@ -29,11 +29,7 @@ class HelpViewer : public ::testing::Test, public Console {
   protected:
     void SetUp() override {
         ui::initScreen();
-        // A recognisable screen: every cell different, so a wrong restore shows.
-        for (int y = 1; y <= 25; ++y)
-            for (int x = 1; x <= 80; ++x)
-                ui::putCell(x, y, static_cast<std::uint8_t>('A' + (x + y) % 26),
-                            static_cast<std::uint8_t>((x * y) & 0x7F));
+        fillRecognisably();
         before = platform::videoMemory();
     }
     void open(const ui::HelpPage& page, bool side) {
