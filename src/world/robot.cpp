@@ -1,7 +1,6 @@
 #include "world/robot.h"
 
 #include "world/world.h"
-#include "world/world_display.h"
 
 namespace world {
 
@@ -34,12 +33,17 @@ std::uint8_t& karelPlace() {
         .cells[static_cast<std::size_t>(cellIndex(workingWorld.karelX, workingWorld.karelY))];
 }
 
-// Only a world from a file can put Karel on the top border, where the bag counter lies over
-// the places; a drawing there is followed by the counter, so it stays on top as after a full
-// redraw.
-bool underCounter(int y) { return y == 1; }
+ChangeObserver observer = nullptr;
+
+Place karelAt() { return {workingWorld.karelX, workingWorld.karelY}; }
+
+void tell(const Change& change) {
+    if (observer != nullptr) observer(change);
+}
 
 }  // namespace
+
+void observeChanges(ChangeObserver newObserver) { observer = newObserver; }
 
 bool frontIsClear() { return clearTowards(workingWorld.direction); }
 
@@ -68,20 +72,17 @@ bool anyBeepersInBeeperbag() { return workingWorld.beeperBag > 0; }
 // at most one place beyond it and the coordinates stay far from the 16-bit limits.
 bool moveKarel() {
     if (!frontIsClear()) return false;
-    const int fromY = workingWorld.karelY;
-    drawCell(workingWorld.karelX, fromY);
+    const Place from = karelAt();
     const Step step = Steps[workingWorld.direction];
-    workingWorld.karelX = static_cast<std::int16_t>(workingWorld.karelX + 2 * step.dx);
-    workingWorld.karelY = static_cast<std::int16_t>(fromY + 2 * step.dy);
-    drawKarel();
-    if (underCounter(fromY) || underCounter(workingWorld.karelY)) showBeeperBag();
+    workingWorld.karelX = static_cast<std::int16_t>(from.x + 2 * step.dx);
+    workingWorld.karelY = static_cast<std::int16_t>(from.y + 2 * step.dy);
+    tell({{from, karelAt()}, 2, false});
     return true;
 }
 
 void turnLeft() {
     workingWorld.direction = leftOf(workingWorld.direction);
-    drawKarel();
-    if (underCounter(workingWorld.karelY)) showBeeperBag();
+    tell({{karelAt()}, 1, false});
 }
 
 // The place test reads outside the grid as a wall, so both beeper actions refuse there and
@@ -91,8 +92,7 @@ bool putBeeper() {
     if (codeAt(workingWorld, workingWorld.karelX, workingWorld.karelY) >= MaxBeepers) return false;
     --workingWorld.beeperBag;
     ++karelPlace();
-    drawKarel();
-    showBeeperBag();
+    tell({{karelAt()}, 1, true});
     return true;
 }
 
@@ -101,8 +101,7 @@ bool pickBeeper() {
     if (!nextToABeeper()) return false;
     ++workingWorld.beeperBag;
     --karelPlace();
-    drawKarel();
-    showBeeperBag();
+    tell({{karelAt()}, 1, true});
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/number_display.h"
 #include "ui/screen.h"
+#include "world/robot.h"
 #include "world/world.h"
 
 namespace world {
@@ -26,6 +27,28 @@ constexpr std::uint8_t KarelGlyphs[] = {0x1E, 0x10, 0x1F, 0x11};  // ▲ ► ▼
 constexpr int CounterOverflowX = 38;
 
 constexpr int paneRow(int y) { return y + 1; }
+
+// Only a world from a file can put Karel on the top border, where the bag counter lies over
+// the places; a drawing there is followed by the counter, so it stays on top as after a full
+// redraw.
+constexpr bool underCounter(int y) { return y == 1; }
+
+// Karel's glyph covers its place; any other place shows its code.
+void drawPlace(Place p) {
+    if (p.x == workingWorld.karelX && p.y == workingWorld.karelY)
+        drawKarel();
+    else
+        drawCell(p.x, p.y);
+}
+
+void showChange(const Change& change) {
+    bool counter = change.bag;
+    for (int i = 0; i < change.placeCount; ++i) {
+        drawPlace(change.places[i]);
+        counter = counter || underCounter(change.places[i].y);
+    }
+    if (counter) showBeeperBag();
+}
 
 }  // namespace
 
@@ -74,6 +97,7 @@ void resetWorld() {
 }
 
 void initWorld() {
+    observeChanges(showChange);
     clearWorld(designedWorld);
     setWorld(designedWorld);
     resetWorld();

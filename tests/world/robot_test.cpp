@@ -417,4 +417,100 @@ TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
     EXPECT_EQ(attrAt(2, 23), ui::colours.paneAttr);
 }
 
+// --- Without a pane -------------------------------------------------------------------------
+
+// The world alone: whoever observes the actions is told exactly what changed, and with no
+// observer an action touches no screen cell.
+class UnseenWorld : public ::testing::Test {
+  protected:
+    static inline std::vector<world::Change> told;
+
+    static void record(const world::Change& change) { told.push_back(change); }
+
+    void SetUp() override {
+        told.clear();
+        World w;
+        world::clearWorld(w);
+        world::setWorld(w);
+    }
+    // The pane observes again, as the other tests expect.
+    void TearDown() override { world::initWorld(); }
+};
+
+struct ToldCase {
+    const char* name;
+    Arrange arrange;
+    Action action;
+    std::vector<world::Place> places;
+    bool bag;
+};
+
+class TellTheObserver : public UnseenWorld, public ::testing::WithParamInterface<ToldCase> {};
+
+TEST_P(TellTheObserver, OnceWithThePlacesThatChanged) {
+    const ToldCase& c = GetParam();
+    c.arrange(world::workingWorld);
+    world::observeChanges(record);
+    ASSERT_TRUE(perform(c.action));
+    ASSERT_EQ(told.size(), 1u);
+    const world::Change& change = told.front();
+    ASSERT_EQ(change.placeCount, static_cast<int>(c.places.size()));
+    for (std::size_t i = 0; i < c.places.size(); ++i) {
+        EXPECT_EQ(change.places[i].x, c.places[i].x) << i;
+        EXPECT_EQ(change.places[i].y, c.places[i].y) << i;
+    }
+    EXPECT_EQ(change.bag, c.bag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TellTheObserver,
+    ::testing::Values(
+        ToldCase{
+            "MoveLeavesOnePlaceForAnother", [](World&) {}, Action::Move, {{2, 22}, {4, 22}}, false},
+        ToldCase{"MoveOutThroughAnOpenBorder",
+                 [](World& w) {
+                     place(w, 39, 22, 0);
+                     putKarel(w, 38, 22, world::DirEast);
+                 },
+                 Action::Move,
+                 {{38, 22}, {40, 22}},
+                 false},
+        ToldCase{"TurnChangesKarelsPlace", [](World&) {}, Action::TurnLeft, {{2, 22}}, false},
+        ToldCase{"PutChangesThePlaceAndTheBag",
+                 [](World& w) { w.beeperBag = 2; },
+                 Action::Put,
+                 {{2, 22}},
+                 true},
+        ToldCase{"PickChangesThePlaceAndTheBag",
+                 [](World& w) { place(w, 2, 22, 1); },
+                 Action::Pick,
+                 {{2, 22}},
+                 true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(UnseenWorld, RefusedActionsTellNobody) {
+    world::observeChanges(record);
+    world::workingWorld.direction = world::DirWest;
+    EXPECT_FALSE(world::moveKarel());
+    EXPECT_FALSE(world::putBeeper());
+    EXPECT_FALSE(world::pickBeeper());
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(UnseenWorld, WithNoObserverTheActionsDrawNothing) {
+    world::observeChanges(nullptr);
+    platform::videoMemory().fill({'X', 7});
+    world::workingWorld.beeperBag = 1;
+    EXPECT_TRUE(world::putBeeper());
+    EXPECT_TRUE(world::moveKarel());
+    world::turnLeft();
+    EXPECT_TRUE(world::moveKarel());
+    EXPECT_EQ(world::workingWorld.karelX, 4);
+    EXPECT_EQ(world::workingWorld.karelY, 20);
+    for (const platform::Cell& cell : platform::videoMemory()) {
+        ASSERT_EQ(cell.character, 'X');
+        ASSERT_EQ(cell.attribute, 7);
+    }
+}
+
 }  // namespace
