@@ -35,10 +35,8 @@ std::uint8_t& karelPlace() {
 
 ChangeObserver observer = nullptr;
 
-Place karelAt() { return {workingWorld.karelX, workingWorld.karelY}; }
-
-void tell(const Change& change) {
-    if (observer != nullptr) observer(change);
+void tell(Change change, int fromX = 0, int fromY = 0) {
+    if (observer != nullptr) observer(change, fromX, fromY);
 }
 
 }  // namespace
@@ -72,17 +70,18 @@ bool anyBeepersInBeeperbag() { return workingWorld.beeperBag > 0; }
 // at most one place beyond it and the coordinates stay far from the 16-bit limits.
 bool moveKarel() {
     if (!frontIsClear()) return false;
-    const Place from = karelAt();
+    const int fromX = workingWorld.karelX;
+    const int fromY = workingWorld.karelY;
     const Step step = Steps[workingWorld.direction];
-    workingWorld.karelX = static_cast<std::int16_t>(from.x + 2 * step.dx);
-    workingWorld.karelY = static_cast<std::int16_t>(from.y + 2 * step.dy);
-    tell({{from, karelAt()}, 2, false});
+    workingWorld.karelX = static_cast<std::int16_t>(fromX + 2 * step.dx);
+    workingWorld.karelY = static_cast<std::int16_t>(fromY + 2 * step.dy);
+    tell(Change::Move, fromX, fromY);
     return true;
 }
 
 void turnLeft() {
     workingWorld.direction = leftOf(workingWorld.direction);
-    tell({{karelAt()}, 1, false});
+    tell(Change::Karel);
 }
 
 // The place test reads outside the grid as a wall, so both beeper actions refuse there and
@@ -92,7 +91,7 @@ bool putBeeper() {
     if (codeAt(workingWorld, workingWorld.karelX, workingWorld.karelY) >= MaxBeepers) return false;
     --workingWorld.beeperBag;
     ++karelPlace();
-    tell({{karelAt()}, 1, true});
+    tell(Change::Beepers);
     return true;
 }
 
@@ -101,7 +100,7 @@ bool pickBeeper() {
     if (!nextToABeeper()) return false;
     ++workingWorld.beeperBag;
     --karelPlace();
-    tell({{karelAt()}, 1, true});
+    tell(Change::Beepers);
     return true;
 }
 

@@ -5,24 +5,18 @@
 // from a file the tests treat places outside the grid as walls, and a heading byte outside 0..3
 // faces no direction: nothing lies in front of, left or right of it.
 
+#include <cstdint>
+
 namespace world {
 
-struct Place {
-    int x;
-    int y;
-};
+// What one carried-out action changed. Every action changes Karel's own place (its glyph,
+// heading or the beepers under it); a move also changes the place Karel left, a beeper action
+// also the bag. A place may lie outside the grid when a world from a file put Karel there.
+enum class Change : std::uint8_t { Karel, Move, Beepers };
 
-// What one carried-out action changed: the places to show again, in order (Karel's place
-// last), and whether the beeper bag changed. A place may lie outside the grid when a world
-// from a file put Karel there.
-struct Change {
-    Place places[2];
-    int placeCount;
-    bool bag;
-};
-
-// A plain function, not an object, so that a step costs one indirect call and no allocation.
-using ChangeObserver = void (*)(const Change&);
+// A plain function with scalar arguments: they travel in registers, so an action costs one
+// indirect call and no allocation. fromX and fromY name the place left by a Move.
+using ChangeObserver = void (*)(Change change, int fromX, int fromY);
 // The observer of every later action; nullptr (the start) tells nobody, so the world can run
 // without any screen.
 void observeChanges(ChangeObserver observer);

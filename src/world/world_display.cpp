@@ -33,20 +33,14 @@ constexpr int paneRow(int y) { return y + 1; }
 // redraw.
 constexpr bool underCounter(int y) { return y == 1; }
 
-// Karel's glyph covers its place; any other place shows its code.
-void drawPlace(Place p) {
-    if (p.x == workingWorld.karelX && p.y == workingWorld.karelY)
-        drawKarel();
-    else
-        drawCell(p.x, p.y);
-}
-
-void showChange(const Change& change) {
-    bool counter = change.bag;
-    for (int i = 0; i < change.placeCount; ++i) {
-        drawPlace(change.places[i]);
-        counter = counter || underCounter(change.places[i].y);
+// In the order of a full redraw: the place left, Karel, then the counter over them.
+void showChange(Change change, int fromX, int fromY) {
+    bool counter = change == Change::Beepers || underCounter(workingWorld.karelY);
+    if (change == Change::Move) {
+        drawCell(fromX, fromY);
+        counter = counter || underCounter(fromY);
     }
+    drawKarel();
     if (counter) showBeeperBag();
 }
 

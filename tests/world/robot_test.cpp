@@ -423,9 +423,15 @@ TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
 // observer an action touches no screen cell.
 class UnseenWorld : public ::testing::Test {
   protected:
-    static inline std::vector<world::Change> told;
+    struct Told {
+        world::Change change;
+        int fromX, fromY;
+    };
+    static inline std::vector<Told> told;
 
-    static void record(const world::Change& change) { told.push_back(change); }
+    static void record(world::Change change, int fromX, int fromY) {
+        told.push_back({change, fromX, fromY});
+    }
 
     void SetUp() override {
         told.clear();
@@ -441,51 +447,43 @@ struct ToldCase {
     const char* name;
     Arrange arrange;
     Action action;
-    std::vector<world::Place> places;
-    bool bag;
+    world::Change change;
+    int fromX, fromY;  // for a move
 };
 
 class TellTheObserver : public UnseenWorld, public ::testing::WithParamInterface<ToldCase> {};
 
-TEST_P(TellTheObserver, OnceWithThePlacesThatChanged) {
+TEST_P(TellTheObserver, OnceWithWhatChanged) {
     const ToldCase& c = GetParam();
     c.arrange(world::workingWorld);
     world::observeChanges(record);
     ASSERT_TRUE(perform(c.action));
     ASSERT_EQ(told.size(), 1u);
-    const world::Change& change = told.front();
-    ASSERT_EQ(change.placeCount, static_cast<int>(c.places.size()));
-    for (std::size_t i = 0; i < c.places.size(); ++i) {
-        EXPECT_EQ(change.places[i].x, c.places[i].x) << i;
-        EXPECT_EQ(change.places[i].y, c.places[i].y) << i;
+    EXPECT_EQ(told[0].change, c.change);
+    if (c.change == world::Change::Move) {
+        EXPECT_EQ(told[0].fromX, c.fromX);
+        EXPECT_EQ(told[0].fromY, c.fromY);
     }
-    EXPECT_EQ(change.bag, c.bag);
 }
+
+using world::Change;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TellTheObserver,
     ::testing::Values(
-        ToldCase{
-            "MoveLeavesOnePlaceForAnother", [](World&) {}, Action::Move, {{2, 22}, {4, 22}}, false},
+        ToldCase{"MoveTellsThePlaceLeft", [](World& w) { putKarel(w, 6, 10, world::DirNorth); },
+                 Action::Move, Change::Move, 6, 10},
         ToldCase{"MoveOutThroughAnOpenBorder",
                  [](World& w) {
                      place(w, 39, 22, 0);
                      putKarel(w, 38, 22, world::DirEast);
                  },
-                 Action::Move,
-                 {{38, 22}, {40, 22}},
-                 false},
-        ToldCase{"TurnChangesKarelsPlace", [](World&) {}, Action::TurnLeft, {{2, 22}}, false},
-        ToldCase{"PutChangesThePlaceAndTheBag",
-                 [](World& w) { w.beeperBag = 2; },
-                 Action::Put,
-                 {{2, 22}},
-                 true},
-        ToldCase{"PickChangesThePlaceAndTheBag",
-                 [](World& w) { place(w, 2, 22, 1); },
-                 Action::Pick,
-                 {{2, 22}},
-                 true}),
+                 Action::Move, Change::Move, 38, 22},
+        ToldCase{"TurnChangesOnlyKarel", [](World&) {}, Action::TurnLeft, Change::Karel, 0, 0},
+        ToldCase{"PutChangesTheBag", [](World& w) { w.beeperBag = 2; }, Action::Put,
+                 Change::Beepers, 0, 0},
+        ToldCase{"PickChangesTheBag", [](World& w) { place(w, 2, 22, 1); }, Action::Pick,
+                 Change::Beepers, 0, 0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(UnseenWorld, RefusedActionsTellNobody) {
