@@ -1,16 +1,30 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang
+# Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
+TOOLS := cmake c++
 JOBS ?= $(shell nproc)
+# Warnings stop the build in `make test` (and so in CI); a build by hand keeps its own setting.
+WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 
-.PHONY: run test build build-asan fuzz deps format clean
+.PHONY: run test unit build build-asan build-tsan tsan fuzz deps format clean
 
 run: build
 	./build/karel
 
+test: KAREL_WERROR = ON
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory tsan fuzz KAREL_WERROR=$(KAREL_WERROR)
+
+# The tests that take no terminal and no long soak: seconds, for the edit-compile loop.
+unit: build
+	cd build && ctest --output-on-failure -j $(JOBS) -LE '^(e2e|soak)$$'
+
+# Every scenario test hands the program thread and the test thread the headless console in
+# turn; ThreadSanitizer checks that hand-off. The soak is left out: it takes a minute there.
+tsan: build-tsan
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -LE '^soak$$'
 
 # Each fuzz target for a fixed number of runs, starting from its checked-in seeds; what it finds
 # on the way is kept in build-fuzz/corpus. FUZZ_RUNS_SCALE=10 runs ten times as long.
@@ -20,7 +34,7 @@ fuzz:
 	@if ! command -v clang++ >/dev/null 2>&1; then \
 	  echo "clang++ not found: fuzz targets skipped"; exit 0; \
 	fi; \
-	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz >/dev/null && \
+	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz $(WERROR_FLAG) >/dev/null && \
 	cmake --build build-fuzz -j $(JOBS) && \
 	for entry in $(FUZZ_TARGETS); do \
 	  name=$${entry%%:*}; runs=$$(( $${entry##*:} * $(FUZZ_RUNS_SCALE) )); \
@@ -34,15 +48,24 @@ fuzz:
 	done
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
 	cmake --build build -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAREL_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAREL_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
+build-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAREL_TSAN=ON $(WERROR_FLAG) >/dev/null
+	cmake --build build-tsan -j $(JOBS)
+
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@if ! command -v dpkg-query >/dev/null 2>&1; then \
+	  missing=""; for t in $(TOOLS); do command -v $$t >/dev/null 2>&1 || missing="$$missing $$t"; done; \
+	  if [ -n "$$missing" ]; then echo "Missing tools:$$missing"; exit 1; fi; \
+	  exit 0; \
+	fi; \
+	missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -58,4 +81,4 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz
