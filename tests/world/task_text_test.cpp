@@ -158,8 +158,9 @@ TEST_F(LongTaskLine, IsShownAndKeysThatLengthenItBeep) {
 TEST_F(LongTaskLine, CanBeOverwrittenAndShortened) {
     s.run({keys::Ins});
     s.type("AB");
+    // End stops in the field's last column: Del takes the 78th character, not the 100th.
     s.run({keys::End, keys::Del, keys::Home, keys::Del, keys::Esc});
-    std::string expected = std::string(1, 'B').append(text, 2, 97);
+    std::string expected = std::string(1, 'B').append(text, 2, 75).append(text, 78, 22);
     EXPECT_EQ(taskLine(world::designedWorld, 1), expected);
     EXPECT_TRUE(world::worldModified);
 }
