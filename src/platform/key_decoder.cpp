@@ -86,7 +86,7 @@ bool isContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 // The forms xterm, VTE, tmux/screen, rxvt and the Linux console send, for the keys terminfo
 // does not name (it names few modified keys, and often only the keypad-transmit forms).
 KeyDecoder::KeyDecoder() {
-    // Each sequence from its pieces after the Esc (a number piece as its decimal digits).
+    // Each sequence from its pieces after the Esc.
     auto add = [this](std::initializer_list<std::string_view> pieces, std::uint8_t code) {
         std::string bytes(1, Esc);
         for (std::string_view piece : pieces) bytes.append(piece);
