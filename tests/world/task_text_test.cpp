@@ -149,7 +149,7 @@ TEST_F(LongTaskLine, IsShownAndKeysThatLengthenItBeep) {
     s.type("x");
     s.run({keys::Tab});
     EXPECT_EQ(bells() - before, 2);
-    s.run({keys::End});  // onto the last character, not past it
+    s.run({keys::End});  // stops in the field's last column
     EXPECT_EQ(bells() - before, 3);
     s.run({keys::Esc});
     EXPECT_EQ(taskLine(world::designedWorld, 1), text);
