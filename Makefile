@@ -23,8 +23,11 @@ unit: build
 
 # Every scenario test hands the program thread and the test thread the headless console in
 # turn; ThreadSanitizer checks that hand-off. The soak is left out: it takes a minute there.
+# Without address randomisation where allowed: gcc 12's ThreadSanitizer cannot map its shadow
+# memory on kernels that randomise more address bits.
 tsan: build-tsan
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) -LE '^soak$$'
+	cd build-tsan && $$(setarch -R true 2>/dev/null && echo setarch -R) \
+	  ctest --output-on-failure -j $(JOBS) -LE '^soak$$'
 
 # Each fuzz target for a fixed number of runs, starting from its checked-in seeds; what it finds
 # on the way is kept in build-fuzz/corpus. FUZZ_RUNS_SCALE=10 runs ten times as long.
