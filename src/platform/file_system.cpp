@@ -343,6 +343,16 @@ bool fileErrorPending() { return pendingError != 0; }
 
 bool osPathOf(const std::string& name, std::string& path) { return resolveName(name, path) == 0; }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    std::string pathA;
+    std::string pathB;
+    struct stat stA;
+    struct stat stB;
+    return resolveName(a, pathA) == 0 && resolveName(b, pathB) == 0 &&
+           ::stat(pathA.c_str(), &stA) == 0 && ::stat(pathB.c_str(), &stB) == 0 &&
+           stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+}
+
 bool openForReading(FileHandle& file, const std::string& name) {
     file = FileHandle{};
     if (pendingError != 0) return false;

@@ -26,6 +26,9 @@ int takeFileError();
 // separator).
 bool osPathOf(const std::string& name, std::string& path);
 
+// True when both names lead to one existing file (symbolic links and hard links alike).
+bool sameFile(const std::string& a, const std::string& b);
+
 // One open file. Reading goes through a small buffer; writing collects the whole content,
 // which closeFile puts on the disk.
 struct FileHandle {

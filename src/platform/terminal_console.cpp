@@ -286,6 +286,8 @@ void TerminalConsole::endBecause(int sig) {
     ending = true;
     if (HangupHandler handler = hangupHandler()) handler();
     close();
+    const std::string notes = takeHangupNotes();
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, notes.data(), notes.size());
     dieBySignal(sig);
 }
 
