@@ -86,7 +86,7 @@ TEST_P(TooDeepForTheStack, GivesAMessageAtTheWordWhereItRanOut) {
     press(ui::keys::Space);
     bool compiled = true;
     platform::LargeStackThread thread;
-    ASSERT_TRUE(thread.start([&compiled] { compiled = compileProgram(); }, 256 * 1024, 256 * 1024));
+    ASSERT_TRUE(thread.start([&compiled] { compiled = compileProgram(); }, 128 * 1024, 128 * 1024));
     thread.join();
     EXPECT_FALSE(compiled);
     EXPECT_EQ(firstReport.message, "Ohjelma on liian syvästi sisäkkäinen"_cp);
