@@ -368,6 +368,13 @@ TEST_F(FileSystem, FullAndReadOnlyFileSystemsKeepOldFile) {
         bool full =
             !saveLines(disk + "/keep.kgb", std::vector<std::string>(100, old.substr(0, 80)));
         bool fullIntact = dir.read("disk/keep.kgb") == old && dir.names("disk").size() == 2;
+        // A file with a second name is written in place: the room is still reserved first.
+        bool linked = ::link((disk + "/keep.kgb").c_str(), (disk + "/other.kgb").c_str()) == 0;
+        bool linkedFull =
+            !saveLines(disk + "/keep.kgb", std::vector<std::string>(100, old.substr(0, 80)));
+        bool linkedIntact = dir.read("disk/keep.kgb") == old && dir.read("disk/other.kgb") == old;
+        ::unlink((disk + "/other.kgb").c_str());
+        fullIntact = fullIntact && linked && linkedFull && linkedIntact;
         ::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
         bool readOnly = !saveLines(disk + "/keep.kgb", {"x"}) && dir.read("disk/keep.kgb") == old;
         ::_exit(full && fullIntact && readOnly ? 0 : 1);
