@@ -22,12 +22,14 @@ unit: build
 	cd build && ctest --output-on-failure -j $(JOBS) -LE '^(e2e|soak)$$'
 
 # Every scenario test hands the program thread and the test thread the headless console in
-# turn; ThreadSanitizer checks that hand-off. The soak is left out: it takes a minute there.
+# turn; ThreadSanitizer checks that hand-off. Left out: the soak (a minute there) and the tests
+# of stack and address-space limits, which its larger frames and shadow memory overrun.
 # Without address randomisation where allowed: gcc 12's ThreadSanitizer cannot map its shadow
 # memory on kernels that randomise more address bits.
+TSAN_SKIP := compiler_small_stack|LargeStack.TakesTheLargest|TooDeepForTheStack
 tsan: build-tsan
 	cd build-tsan && $$(setarch -R true 2>/dev/null && echo setarch -R) \
-	  ctest --output-on-failure -j $(JOBS) -LE '^soak$$'
+	  ctest --output-on-failure -j $(JOBS) -LE '^soak$$' -E '$(TSAN_SKIP)'
 
 # Each fuzz target for a fixed number of runs, starting from its checked-in seeds; what it finds
 # on the way is kept in build-fuzz/corpus. FUZZ_RUNS_SCALE=10 runs ten times as long.
