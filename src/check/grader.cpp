@@ -233,11 +233,21 @@ Graded Grader::grade(const std::string& file, std::size_t number) {
     return g;
 }
 
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 bool isProgramName(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string end = name.substr(name.size() - 4);
-    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == ".kgb";
+    return name.size() > 4 && lowerCase(name.substr(name.size() - 4)) == ".kgb";
+}
+
+// A class's files in the order a teacher looks for a name: case aside, then byte by byte.
+void sortNames(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string la = lowerCase(a), lb = lowerCase(b);
+        return la != lb ? la < lb : a < b;
+    });
 }
 
 // The program files named on the command line, a directory standing for its *.KGB files.
@@ -256,6 +266,7 @@ int listPrograms(const std::vector<std::string>& arguments, std::vector<std::str
             continue;
         }
         std::size_t before = programs.size();
+        sortNames(names);
         for (const std::string& name : names)
             if (isProgramName(name))
                 programs.push_back(a.back() == '/' ? a + name : a + "/" + name);

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -40,7 +39,6 @@ int listFiles(const std::string& directory, std::vector<std::string>& names) {
         names.push_back(name);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end());
     return error;
 }
 

@@ -26,7 +26,7 @@ struct RunOptions {
     // Paced instructions plus loop iterations that a run may take; 0 sets no limit.
     std::int64_t stepLimit = 0;
     // A run still going at this time ends (looked at every few thousand steps); none if unset.
-    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt;
 };
 
 enum class RunEnd : std::uint8_t {
