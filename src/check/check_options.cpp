@@ -31,7 +31,7 @@ const char* const UsageText =
     "  --save-final FILE    write the final world as a world file (one program only)\n"
     "  -h, --help           print this text\n"
     "\n"
-    "An option's value may also follow it after \"=\" (--format=csv, -j4).\n"
+    "A long option's value may also follow an \"=\" (--format=csv); -j4 is -j 4.\n"
     "\n"
     "Exit status: 0 when every program compiled, ran without a failure and (with --expect)\n"
     "matched; 1 when any result was wrong or a run failed; 2 for a usage error, a file\n"
