@@ -57,7 +57,7 @@ class Readers {
         console.pushKey({0x1B, false});
         bool done = step();
         console.clearKeys();
-        return done ? 0 : std::max(files::lastDiskError(), 1);
+        return done ? 0 : files::lastDiskError() != 0 ? files::lastDiskError() : EIO;
     }
     platform::HeadlessConsole& console;
 };
