@@ -470,8 +470,9 @@ void writeTextLine(FileHandle& file, const std::string& line) {
 bool readRecord(FileHandle& file, void* record, std::size_t size) {
     if (!readable(file)) return false;
     std::string bytes;
-    char c;
-    while (bytes.size() < size && peek(file, c)) {
+    // Nothing beyond the record is read: a world file with more in it is read no further.
+    while (bytes.size() < size) {
+        if (file.bufferPosition >= file.buffer.size() && !refill(file, size - bytes.size())) break;
         std::size_t take = std::min(size - bytes.size(), file.buffer.size() - file.bufferPosition);
         bytes.append(file.buffer.data() + file.bufferPosition, take);
         file.bufferPosition += take;
