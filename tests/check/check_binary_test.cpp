@@ -1,7 +1,9 @@
 // The real karel-check binary, for what only a process shows: its exit status, its standard
 // streams as the shell sets them up, and the worker processes of -j.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +37,11 @@ std::string drain(int fd) {
     return text;
 }
 
-Ran run(const std::vector<std::string>& arguments, Stdout mode = Stdout::Pipe) {
+// An ordinary user for what root is never refused.
+constexpr uid_t Nobody = 65534;
+
+Ran run(const std::vector<std::string>& arguments, Stdout mode = Stdout::Pipe,
+        bool asNobody = false) {
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
     pid_t pid = ::fork();
@@ -45,6 +51,9 @@ Ran run(const std::vector<std::string>& arguments, Stdout mode = Stdout::Pipe) {
         if (mode == Stdout::Closed) ::close(1);
         ::dup2(errPipe[1], 2);
         for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
+        if (asNobody &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(126);
         std::vector<char*> argv = {const_cast<char*>(Binary.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -112,6 +121,18 @@ TEST_F(CheckBinary, ResultsThatCannotBeWrittenFailTheRun) {
     EXPECT_EQ(unsaved.status, 2);
     EXPECT_EQ(unsaved.err, "karel-check: the final world could not be written to " +
                                dir.at("no/f.kar") + ": no such file or directory\n");
+}
+
+// A world behind a directory that may not be searched exists; it is not called missing.
+TEST_F(CheckBinary, PermissionDeniedIsNamedAsSuch) {
+    dir.makeDirectory("closed");
+    dir.write("closed/w.kar", dir.read("w.kar"));
+    ASSERT_EQ(::chmod(dir.at("closed").c_str(), 0600), 0);
+    Ran ran = run({dir.at("closed/w.kar"), dir.at("good.kgb")}, Stdout::Pipe, ::geteuid() == 0);
+    ASSERT_NE(ran.status, 126) << "could not become an ordinary user";
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "karel-check: world file " + dir.at("closed/w.kar") +
+                           " cannot be read: permission denied\n");
 }
 
 TEST_F(CheckBinary, NoControlByteFromANameReachesEitherStream) {

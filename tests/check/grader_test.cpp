@@ -248,18 +248,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "is not a world file: it has 0 bytes, a world file has 1674"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// Root reads every file, so the permission case needs an ordinary user.
-TEST_F(Grader, ADirectoryWithoutSearchPermissionIsNotCalledMissing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may search any directory";
-    dir.makeDirectory("closed");
-    dir.write("closed/w.kar", worldBytes(emptyWorld()));
-    dir.write("p.kgb", program({"TURNOFF"}));
-    ASSERT_EQ(::chmod(dir.at("closed").c_str(), 0600), 0);
-    EXPECT_EQ(check({"closed/w.kar", "p.kgb"}), 2);
-    EXPECT_EQ(err.str(), "karel-check: world file " + dir.at("closed/w.kar") +
-                             " cannot be read: permission denied\n");
-}
-
 // Names are the operating system's bytes: nothing is dropped, converted or matched by case,
 // in reading and in --save-final alike.
 TEST_F(Grader, NamesAreOpenedExactlyAsGiven) {
