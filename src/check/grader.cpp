@@ -184,6 +184,15 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         err += problem("program file", file, r.message);
         return r;
     }
+    // Graded as Karel would load it, but the grader must know the file was not all read.
+    const text::LoadCut& cut = text::lastLoadCut;
+    const std::string named = "karel-check: program file " + printable(file) + ": ";
+    if (cut.linesDropped) err += named + "lines beyond 999 were not read\n";
+    if (cut.cutLines > 0) {
+        err += named + "line " + std::to_string(cut.firstCutLine) + " was cut to 80 characters";
+        if (cut.cutLines > 1) err += " (and " + std::to_string(cut.cutLines - 1) + " more lines)";
+        err += "\n";
+    }
     if (!compiler::compileProgram()) {
         const compiler::Report& report = compiler::firstReport;
         r.outcome = Outcome::CompileError;
