@@ -373,6 +373,7 @@ TEST_F(Grader, ParallelResultsEqualSerialOnesByteForByte) {
         {"WHILE FRONT-IS-CLEAR DO BEGIN TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT END"},
         {"PICKBEEPER"},
         {"ITERATE 5 TIMES MOVE; TURNLEFT"},
+        {"TURNOFF" + std::string(90, ' ') + "cut"},  // a cut reported on standard error
     };
     for (int i = 0; i < 20; ++i) {
         std::string name = "p" + std::to_string(100 + i) + ".kgb";
@@ -392,6 +393,8 @@ TEST_F(Grader, ParallelResultsEqualSerialOnesByteForByte) {
         EXPECT_EQ(out.str(), serialOut) << format;
         EXPECT_EQ(err.str(), serialErr) << format;
         EXPECT_EQ(serial, 2);
+        EXPECT_NE(serialErr.find("p105.kgb: line 2 was cut to 80 characters"), std::string::npos)
+            << serialErr;
     }
 }
 
