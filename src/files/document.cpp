@@ -17,14 +17,6 @@ namespace {
 
 const ui::Text YesNo = "(K/E)?"_cp;
 
-// Clearing after a failed load, like the clear command, keeps no claim on a cut file.
-void clearAndShow(Document& document) {
-    document.clearWork();
-    document.cutFileName.clear();
-    document.modified = false;
-    document.showCleared();
-}
-
 // The file the work came from or went to last; a name without a file of its own is saved
 // under the default name in the current directory.
 std::string copyBase(const Document& document) {
@@ -86,7 +78,10 @@ void clearCommand(Document& document) {
     const DocumentWords& words = document.words;
     if (!ui::askYesNo(words.clearLine1, words.clearLine2, words.clearLine3)) return;
     if (askToSave(document)) return;
-    clearAndShow(document);
+    document.clearWork();
+    document.cutFileName.clear();
+    document.modified = false;
+    document.showCleared();
 }
 
 void loadCommand(Document& document) {
@@ -95,7 +90,7 @@ void loadCommand(Document& document) {
     document.cutFileName.clear();
     if (!document.read(document.fileName)) {
         if (!document.failedReadChangesWork()) return;
-        // The remains of a failed load are not the file's text: a copy must not be named so,
+        // The remains of a failed load are not the file: a copy must not be named after it,
         // and the user decides whether to keep them.
         document.sourceName.clear();
         clearCommand(document);
