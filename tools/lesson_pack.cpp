@@ -155,7 +155,12 @@ Lesson turnRight() {
     for (int a = 1; a <= 6; ++a) wallNorth(w, a, 5);
     for (int s = 2; s <= 5; ++s) wallEast(w, 6, s);
     for (int s = 1; s <= 4; ++s) wallEast(w, 1, s);
-    for (int a = 2; a <= 5; ++a) wallNorth(w, a, 1);
+    // The block that the corridor goes round.
+    for (int a = 2; a <= 5; ++a) {
+        wallNorth(w, a, 1);
+        wallNorth(w, a, 4);
+    }
+    for (int s = 2; s <= 4; ++s) wallEast(w, 5, s);
     beepers(w, 6, 2, 1);
     task(w, {"2. Kulje käytävää pitkin beeperin luo ja poimi se (PICKBEEPER). Karel osaa",
              "kääntyä vain vasemmalle: tee uusi käsky TURNRIGHT, joka kääntää oikealle",
