@@ -19,9 +19,8 @@ const char* const HelpText =
 
 }  // namespace
 
-const char* versionText() { return "karel " KAREL_VERSION; }
-
-CommandLineResult handleCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+CommandLineResult handleCommandLine(const std::vector<std::string>& arguments,
+                                    const std::string& version, std::ostream& out,
                                     std::ostream& err) {
     if (arguments.empty()) return {true, 0};
     if (arguments.size() == 1 && arguments[0] == "--help") {
@@ -29,7 +28,7 @@ CommandLineResult handleCommandLine(const std::vector<std::string>& arguments, s
         return {false, 0};
     }
     if (arguments.size() == 1 && arguments[0] == "--version") {
-        out << versionText() << '\n';
+        out << version << '\n';
         return {false, 0};
     }
     std::string complaint = "too many arguments";

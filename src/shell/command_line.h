@@ -15,10 +15,10 @@ struct CommandLineResult {
     int exitStatus;     // otherwise end at once with this status
 };
 
-// Answers the arguments (without the program name) on out or err.
-CommandLineResult handleCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+// Answers the arguments (without the program name) on out or err; version is the text that
+// --version prints.
+CommandLineResult handleCommandLine(const std::vector<std::string>& arguments,
+                                    const std::string& version, std::ostream& out,
                                     std::ostream& err);
-
-const char* versionText();
 
 }  // namespace shell

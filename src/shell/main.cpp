@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const shell::CommandLineResult answer =
-        shell::handleCommandLine(arguments, std::cout, std::cerr);
+        shell::handleCommandLine(arguments, "karel " KAREL_VERSION, std::cout, std::cerr);
     if (!answer.startProgram) return answer.exitStatus;
     return platform::runInTerminal(shell::runKarel);
 }
