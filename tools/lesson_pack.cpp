@@ -376,14 +376,14 @@ Lesson aroundTheBlock() {
         wallEast(w, 6, s);
         wallEast(w, 12, s);
     }
-    karel(w, 9, 7, world::DirEast, 10);
+    karel(w, 9, 7, world::DirEast, 1000);
     beepers(w, 9, 7, 1);
     task(w, {"11. Kierrä kortteli myötäpäivään oikea käsi seinällä ja jätä beeperi joka",
              "kulmaan, jossa käännyt. Pysähdy lähtöpaikan beeperin kohdalle kasvot itään.",
-             "Varo: ilman oikeaa lopetusehtoa Karel kiertää korttelia ikuisesti!"});
+             "Varo: ilman oikeaa lopetusehtoa Karel jää kiertämään korttelia!"});
     Lesson l{"11KORTT", w, goalOf(w, "11KORTT")};
     for (auto [a, s] : {std::pair{13, 7}, {13, 3}, {6, 3}, {6, 7}}) beepers(l.goal, a, s, 1);
-    karel(l.goal, 9, 7, world::DirEast, 6);
+    karel(l.goal, 9, 7, world::DirEast, 996);
     return l;
 }
 

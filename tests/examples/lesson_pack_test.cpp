@@ -105,9 +105,13 @@ TEST(LessonPack, ModelSolutionsAreProgramFilesWithCrLf) {
         const std::string text = readBytes(Examples / "ratkaisut" / (n + ".KGB"));
         SCOPED_TRACE(n);
         ASSERT_TRUE(text.ends_with("\r\n"));
+        // The loader cuts a line at 80 characters.
+        std::size_t lineStart = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\n') {
                 ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "byte " << i;
+                EXPECT_LE(i - 1 - lineStart, 80u) << "the line before byte " << i;
+                lineStart = i + 1;
             }
             if (text[i] == '\r') {
                 ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "byte " << i;
