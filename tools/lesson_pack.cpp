@@ -4,6 +4,7 @@
 //
 // Places are given as a pupil counts them: avenue 1..19 from west to east, street 1..11 from
 // south to north, so that the text of a task and the code that builds its world agree.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -79,8 +80,8 @@ void joinWalls(World& w) {
         for (int x = 1; x <= world::GridWidth; x += 2) put(w, x, y, world::computeJoint(x, y));
 }
 
-// A rectangle of intersections whose inner streets are walled off except along the open
-// steps: corridors (a spiral, a maze) are given by the steps a walker may take.
+// A rectangle of intersections walled round, with a wall between every two neighbours except
+// along the open steps: corridors (a spiral, a maze) given by the steps a walker may take.
 struct Step {
     int avenue, street;  // from here one step east (east = true) or north
     bool east;
@@ -248,7 +249,6 @@ Lesson maze() {
     std::set<Step> open;
     std::vector<Place> path{{1, 1}};
     visited.insert({1, 1});
-    std::vector<std::pair<Place, Place>> treeSteps;
     while (!path.empty()) {
         Place here = path.back();
         std::vector<Place> next;
