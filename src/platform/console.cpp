@@ -25,6 +25,7 @@ Backend& backend() { return *current; }
 bool isMonochrome() { return current->monochrome(); }
 bool keyWaiting() { return current->keyWaiting(); }
 KeyPress readKeyPress() { return current->readKeyPress(); }
+bool takeWaitingKey(KeyPress key) { return current->takeWaitingKey(key); }
 void waitForKey() { current->waitForKey(); }
 void toneOn(int hertz) { current->toneOn(hertz); }
 void toneOff() { current->toneOff(); }

@@ -49,6 +49,9 @@ bool keyWaiting();
 void waitForKey();
 // Waits for the next key.
 KeyPress readKeyPress();
+// Takes the first waiting key equal to key, if there is one; the other waiting keys stay
+// waiting in their order.
+bool takeWaitingKey(KeyPress key);
 
 void toneOn(int hertz);
 void toneOff();

@@ -7,6 +7,8 @@
 
 #include "support/session.h"
 #include "support/temp_dir.h"
+#include "text/editor_pane.h"
+#include "text/program_files.h"
 #include "world/world.h"
 
 namespace {
@@ -218,6 +220,25 @@ TEST_F(Grader, AgreesWithTheProgramOnScreen) {
     EXPECT_EQ(s.rowText(13, 16, 65), "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)");
     s.run({ui::keys::Enter});
     EXPECT_EQ(worldBytes(world::workingWorld), dir.read("final.kar"));
+}
+
+// A teacher's line numbers and the student's screen agree: an error at the end of the text
+// (after the empty line that loading adds) is where the editor puts the cursor.
+TEST_F(Grader, ErrorAtTheEndOfTheTextIsWhereTheEditorPutsTheCursor) {
+    dir.write("p.kgb", "BEGINNING-OF-PROGRAM\r\n  MOVE\r\n");
+    EXPECT_EQ(check({"empty.kar", "p.kgb"}), 1);
+    const std::string printed = output();
+    ASSERT_TRUE(printed.starts_with("p.kgb:3:1: ")) << printed;
+
+    testing_support::Session s;
+    ASSERT_TRUE(text::readProgramFile(dir.at("p.kgb")));
+    s.run({ui::keys::F3});
+    const std::string message = printed.substr(11, printed.find('\n') - 11);
+    EXPECT_NE(s.rowText(13).find(message), std::string::npos) << s.screenText();
+    s.run({ui::keys::Enter});
+    ASSERT_EQ(s.rowText(25, 1, 9), "F1=alku F");
+    EXPECT_EQ(text::view.topLine + text::view.cursorRow - 1, 3);
+    EXPECT_EQ(text::view.cursorColumn, 1);
 }
 
 }  // namespace
