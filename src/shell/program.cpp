@@ -7,6 +7,7 @@
 #include "text/text_commands.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
+#include "world/task_text.h"
 #include "world/world_display.h"
 #include "world/world_editor.h"
 #include "world/world_files.h"
@@ -29,6 +30,7 @@ int runKarel() {
     ui::lastKey = {};
     ui::initScreen();
     text::initProgramText();
+    text::taskTextViewer = world::showTaskText;
     world::initWorld();
     world::initWorldEditor();
     world::initWorldFiles();

@@ -9,9 +9,10 @@
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
-#include "world/task_text.h"
 
 namespace text {
+
+void (*taskTextViewer)() = nullptr;
 
 TextView view;
 
@@ -136,6 +137,10 @@ void joinLines() {
     redrawAll();
 }
 
+void showTaskText() {
+    if (taskTextViewer) taskTextViewer();
+}
+
 struct EditorKey {
     ui::KeyEvent key;
     void (*action)();
@@ -155,7 +160,7 @@ const EditorKey editorKeys[] = {
     {ui::keys::F5, deleteCurrentLine},
     {ui::keys::Enter, newLine},
     {ui::keys::Backspace, joinLines},
-    {ui::keys::CtrlO, world::showTaskText},
+    {ui::keys::CtrlO, showTaskText},
     {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelp, ui::LeftPane); }},
 };
 
