@@ -6,14 +6,13 @@
 
 #include "check/check_options.h"
 #include "check/world_report.h"
-#include "compiler/compile_errors.h"
-#include "compiler/instruction_code.h"
 #include "compiler/parser.h"
 #include "platform/cp437.h"
 #include "platform/headless_console.h"
 #include "runtime/interpreter.h"
 #include "text/editor_pane.h"
 #include "text/program_files.h"
+#include "text/program_text.h"
 #include "ui/screen.h"
 #include "world/world.h"
 #include "world/world_display.h"
@@ -121,19 +120,20 @@ int gradeProgram(const Grading& g, const std::string& file) {
         g.err << unreadable(file, "program file", false);
         return 2;
     }
-    if (!compiler::compileProgram()) {
-        const compiler::Report& r = compiler::firstReport;
-        g.out << file << ":" << r.line << ":" << r.column << ": "
-              << platform::cp437ToUtf8(r.message) << "\n";
+    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    if (!compiled.compiled) {
+        const compiler::Diagnostic d = compiled.diagnostic.value_or(compiler::Diagnostic{});
+        g.out << file << ":" << d.line << ":" << d.column << ": "
+              << platform::cp437ToUtf8(d.message) << "\n";
         return 1;
     }
     world::designedWorld = g.start;
     world::setWorld(world::designedWorld);
     world::resetWorld();
-    runtime::RunOptions options;
-    options.unattended = true;
-    options.stepLimit = g.options.maxSteps;
-    runtime::RunResult result = runtime::execute(compiler::mainEntry, options);
+    runtime::Unattended nobody;
+    runtime::Run run(compiled.program, nobody);
+    run.settings = runtime::unattendedSettings(g.options.maxSteps);
+    runtime::RunResult result = run.fromMain();
 
     std::string line = describeEnd(file, result);
     int status = runFailed(result) ? 1 : 0;
@@ -157,7 +157,6 @@ void startSystem() {
     ui::initScreen();
     text::initProgramText();
     world::initWorld();
-    compiler::showReports = false;
 }
 
 }  // namespace
@@ -193,7 +192,6 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         for (const std::string& file : options.programFiles)
             status = std::max(status, gradeProgram(grading, file));
     }
-    compiler::showReports = true;
     platform::installBackend(nullptr);
     return status;
 }

@@ -1,5 +1,7 @@
 #include "compiler/parser.h"
 
+#include <utility>
+
 #include "compiler/compile_errors.h"
 #include "compiler/instruction_code.h"
 #include "compiler/keywords.h"
@@ -140,7 +142,7 @@ bool parseIf() {
     emitInstruction(OpIf);
     nextWord();
     if (!parseTest()) return false;
-    int falseTarget = instructionCount;
+    int falseTarget = nextIndex();
     emitInstruction(OpOperand);
     nextWord();
     if (!currentIs(KwThen)) return reportError(NoThen);
@@ -157,7 +159,7 @@ bool parseIf() {
         return ended;
     }
     emitInstruction(OpJump);
-    int endTarget = instructionCount;
+    int endTarget = nextIndex();
     emitInstruction(OpOperand);
     patchTarget(falseTarget);
     if (!parseBody()) return false;
@@ -168,7 +170,7 @@ bool parseIf() {
 
 // loop body: [exit target] body OpReturn; the target is the record after the OpReturn
 bool parseLoopBody() {
-    int exitTarget = instructionCount;
+    int exitTarget = nextIndex();
     emitInstruction(OpOperand);
     if (!parseBody()) return false;
     emitInstruction(OpReturn);
@@ -211,10 +213,11 @@ bool registerUserInstruction() {
     if (!checkNameCharacters()) return false;
     if (findUserInstruction() != 0) return reportError(DefinedTwice);
     if (isReservedWord()) return reportError(ReservedName);
-    if (userInstructionCount == MaxUserInstructions) return reportError(TooManyDefinitions);
-    UserInstruction& added = userInstructions[++userInstructionCount];
+    if (compiled.userInstructionCount() == MaxUserInstructions)
+        return reportError(TooManyDefinitions);
+    UserInstruction& added = compiled.userInstructions.emplace_back();
     added.name.assign(currentWord, 0, MaxNameLength);
-    added.entry = static_cast<std::int16_t>(instructionCount);
+    added.entry = static_cast<std::int16_t>(nextIndex());
     return true;
 }
 
@@ -254,7 +257,7 @@ bool parseProgram() {
     do nextWord();
     while (parseDefinition());
     if (!currentIs(KwBeginningOfExecution)) return reportError(NoBeginningOfExecution);
-    mainEntry = static_cast<std::int16_t>(instructionCount);
+    compiled.mainEntry = static_cast<std::int16_t>(nextIndex());
     nextWord();
     parseStatementList();
     if (!currentIs(KwEndOfExecution)) return reportError(NoEndOfExecution);
@@ -262,15 +265,16 @@ bool parseProgram() {
     return parseEndOfProgram();
 }
 
-void resetCompiler() {
-    resetScanner();
+CompileResult compile(const std::vector<ui::Text>& lines) {
+    resetScanner(lines);
     resetInstructionTables();
-    stopFlag = false;
-}
-
-bool compileProgram() {
-    resetCompiler();
-    return parseProgram() && !stopFlag;
+    resetReports(static_cast<int>(lines.size()));
+    bool wellFormed = parseProgram();
+    CompileResult result;
+    result.compiled = wellFormed && !reported();
+    result.program = std::move(compiled);
+    if (reported()) result.diagnostic = firstDiagnostic();
+    return result;
 }
 
 }  // namespace compiler

@@ -7,6 +7,7 @@
 #include "compiler/instruction_code.h"
 #include "compiler/parser.h"
 #include "compiler/scanner.h"
+#include "platform/cp437.h"
 #include "platform/large_stack_thread.h"
 #include "text/program_text.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using namespace compiler;
 using compiler_testing::CompilerTest;
+using compiler_testing::lastProgram;
 using compiler_testing::loadProgram;
 
 // BEGINNING-OF-PROGRAM, then `levels` openers `perLine` to a line, then "MOVE END-OF-PROGRAM".
@@ -45,13 +47,13 @@ TEST_P(DeepNesting, AsDeepAsTheTextAllowsReportsTheFullArray) {
     ASSERT_LE(static_cast<int>(c.opener.size()) * c.perLine, text::MaxLineLength);
     loadProgram(nested(c.opener, c.perLine, c.perLine * 998));
     ASSERT_EQ(text::lineCount(), 1000);
-    press(ui::keys::Space);
-    bool compiled = true;
-    platform::runWithLargeStack([&compiled] { compiled = compileProgram(); });
-    EXPECT_FALSE(compiled);
-    EXPECT_TRUE(stopFlag);
-    EXPECT_EQ(headless().bells, 1);  // one message
-    EXPECT_EQ(instructionCount, InstructionCapacity);
+    compiler::CompileResult result;
+    platform::runWithLargeStack([&result] { result = compiler_testing::compileText(); });
+    EXPECT_FALSE(result.compiled);
+    ASSERT_TRUE(result.diagnostic);
+    EXPECT_EQ(platform::cp437ToUtf8(result.diagnostic->message),
+              "Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)");
+    EXPECT_EQ(lastProgram().instructionCount(), InstructionCapacity);
     EXPECT_TRUE(atEndOfText()) << "the parser went on to the end";
 }
 
@@ -66,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Openers, DeepNesting,
 // the sanitizer build too (it needs about 1 MB there), so the logic thread's stack is ample.
 TEST_F(CompilerTest, DeepestNestingFitsInAModestStack) {
     loadProgram(nested("ITERATE 1 TIMES ", 5, 5 * 998));
-    press(ui::keys::Space);
     bool compiled = true;
     platform::LargeStackThread thread;
-    ASSERT_TRUE(thread.start([&compiled] { compiled = compileProgram(); }, 4u << 20));
+    ASSERT_TRUE(thread.start([&compiled] { compiled = compiler_testing::compileText().compiled; },
+                             4u << 20));
     thread.join();
     EXPECT_FALSE(compiled);
     EXPECT_TRUE(atEndOfText());
@@ -78,16 +80,16 @@ TEST_F(CompilerTest, DeepestNestingFitsInAModestStack) {
 TEST_F(CompilerTest, ThousandNestedLoopsCompileAndNestTheirTargets) {
     loadProgram(nested("ITERATE 2 TIMES ", 5, 1000));
     bool compiled = false;
-    platform::runWithLargeStack([&compiled] { compiled = compileProgram(); });
+    platform::runWithLargeStack([&compiled] { compiled = compiler_testing::compileText().compiled; });
     ASSERT_TRUE(compiled);
-    EXPECT_EQ(instructionCount, 1000 * 4 + 2);
+    EXPECT_EQ(lastProgram().instructionCount(), 1000 * 4 + 2);
     // Level k starts at 3k and the MOVE at 3000; the returns follow innermost first, so the
     // return of level k is at 4000 - k and its exit target one after it.
     for (int level = 0; level < 1000; ++level) {
-        EXPECT_EQ(instructions[3 * level].opcode, OpIterate);
-        ASSERT_EQ(instructions[3 * level + 2].line, 4001 - level) << level;
+        EXPECT_EQ(lastProgram().instructions[3 * level].opcode, OpIterate);
+        ASSERT_EQ(lastProgram().instructions[3 * level + 2].line, 4001 - level) << level;
     }
-    EXPECT_EQ(instructions[3000].opcode, OpMove);
+    EXPECT_EQ(lastProgram().instructions[3000].opcode, OpMove);
 }
 
 }  // namespace
