@@ -100,7 +100,6 @@ int main() {
     std::printf(
         "compile of %d lines to %d records: median %.0f us, fastest %.0f us, slowest %.0f us"
         " (%d runs)\n",
-        text::lineCount(), records, micros[micros.size() / 2], micros.front(),
-        micros.back(), Runs);
+        text::lineCount(), records, micros[micros.size() / 2], micros.front(), micros.back(), Runs);
     return 0;
 }

@@ -38,6 +38,7 @@ const std::array CompilerMessages = {
     "TIMES puuttuu"_cp,
     "DO puuttuu"_cp,
     "Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)"_cp,
+    "Ohjelma on liian syvästi sisäkkäinen"_cp,
 };
 
 bool isCompilerMessage(const ui::Text& line) {

@@ -8,6 +8,7 @@ int cursorColumn = 1;
 int cursorRow = 1;
 Backend* current = nullptr;
 HangupHandler onHangup = nullptr;
+std::string hangupNotes;
 }  // namespace
 
 CellMemory& videoMemory() { return memory; }
@@ -35,5 +36,16 @@ void disableBreak() { current->disableBreak(); }
 
 void setHangupHandler(HangupHandler handler) { onHangup = handler; }
 HangupHandler hangupHandler() { return onHangup; }
+
+void noteAfterHangup(const std::string& line) {
+    hangupNotes += line;
+    hangupNotes += '\n';
+}
+
+std::string takeHangupNotes() {
+    std::string notes;
+    notes.swap(hangupNotes);
+    return notes;
+}
 
 }  // namespace platform

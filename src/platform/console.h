@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -67,5 +68,9 @@ void disableBreak();
 using HangupHandler = void (*)();
 void setHangupHandler(HangupHandler handler);
 HangupHandler hangupHandler();
+// What the handler has to tell the user: each line goes to standard error once the terminal
+// is restored, where it can still be read.
+void noteAfterHangup(const std::string& line);
+std::string takeHangupNotes();
 
 }  // namespace platform

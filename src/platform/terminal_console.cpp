@@ -306,12 +306,16 @@ void TerminalConsole::endBecause(int sig) {
     ending = true;
     if (HangupHandler handler = hangupHandler()) handler();
     close();
+    const std::string notes = takeHangupNotes();
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, notes.data(), notes.size());
     dieBySignal(sig);
 }
 
 }  // namespace
 
-int runInTerminal(int (*entry)()) {
+namespace {
+
+int runOnThisThread(int (*entry)()) {
     TerminalConsole console;
     if (!console.open()) {
         console.close();
@@ -319,10 +323,19 @@ int runInTerminal(int (*entry)()) {
         return 1;
     }
     installBackend(&console);
-    int result = 0;
-    runWithLargeStack([&] { result = entry(); });
+    int result = entry();
     installBackend(nullptr);
     console.close();
+    return result;
+}
+
+}  // namespace
+
+int runInTerminal(int (*entry)()) {
+    // The terminal is opened on the large stack too: reading a terminal's description takes
+    // more than a small ulimit -s leaves.
+    int result = 1;
+    runWithLargeStack([&] { result = runOnThisThread(entry); });
     return result;
 }
 

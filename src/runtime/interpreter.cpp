@@ -183,7 +183,8 @@ void Run::Loop::go(int entry) {
                 world::turnLeft();
                 break;
             case compiler::OpPickBeeper:
-                if (!world::pickBeeper()) fail("SHUTOFF!  Karel ei ole beeperin päällä :-)", record);
+                if (!world::pickBeeper())
+                    fail("SHUTOFF!  Karel ei ole beeperin päällä :-)", record);
                 break;
             case compiler::OpPutBeeper:
                 if (!world::putBeeper())

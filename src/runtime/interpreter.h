@@ -24,9 +24,9 @@ constexpr std::int16_t StepModeDelay = 180;
 
 // What a face may change while the run goes on.
 struct RunSettings {
-    bool highlight = true;                  // each paced instruction's word is shown
+    bool highlight = true;                   // each paced instruction's word is shown
     std::int16_t stepDelay = StepModeDelay;  // milliseconds before each paced instruction
-    bool stopRequested = false;             // the run ends after the instruction at hand
+    bool stopRequested = false;              // the run ends after the instruction at hand
     // Paced instructions plus loop iterations that a run may take; 0 sets no limit.
     std::int64_t stepLimit = 0;
 

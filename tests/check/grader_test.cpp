@@ -180,6 +180,22 @@ TEST_F(Grader, UnreadableFilesAreUsageErrorsNamingTheFile) {
     EXPECT_EQ(check({"long.kar", "p.kgb"}), 0) << err.str();
 }
 
+// The cut is reported, and the program is still graded as Karel would load it: here the
+// cut-off part of line 2 would have been a syntax error.
+TEST_F(Grader, CutProgramIsGradedAsKarelLoadsItAndTheCutReported) {
+    std::string text = "BEGINNING-OF-PROGRAM\r\n  TURNOFF" + std::string(72, ' ') + "garbage\r\n" +
+                       "END-OF-PROGRAM\r\n";
+    for (int n = 0; n < 1000; ++n) text += "\r\n";
+    text += "more garbage\r\n";
+    dir.write("cut.kgb", text);
+    EXPECT_EQ(check({"empty.kar", "cut.kgb"}), 0) << err.str() << out.str();
+    const std::string path = dir.at("cut.kgb");
+    EXPECT_EQ(err.str(), "karel-check: program file " + path +
+                             ": lines beyond 999 were not read\n"
+                             "karel-check: program file " +
+                             path + ": line 2 was cut to 80 characters\n");
+}
+
 TEST_F(Grader, ShowDrawsTheFinalWorldAndSaveFinalWritesIt) {
     dir.write("p.kgb", program({"MOVE; TURNLEFT; TURNOFF"}));
     EXPECT_EQ(check({"--show", "--save-final", "final.kar", "empty.kar", "p.kgb"}), 0);

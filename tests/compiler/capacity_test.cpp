@@ -74,7 +74,8 @@ TEST_F(CompilerTest, FullArrayLeavesUnwrittenPlaceholdersAlone) {
     ASSERT_TRUE(outcome.reported);
     EXPECT_EQ(lastProgram().instructions[4249].opcode, OpIf);
     EXPECT_EQ(lastProgram().instructions[4250].opcode, OpFacingEast);
-    EXPECT_EQ(lastProgram().instructions[4250].line, static_cast<int>(programOfMoves(4249, "").size()) - 1);
+    EXPECT_EQ(lastProgram().instructions[4250].line,
+              static_cast<int>(programOfMoves(4249, "").size()) - 1);
 }
 
 std::vector<std::string> programOfDefinitions(int count) {

@@ -85,7 +85,8 @@ int addInstruction(std::string& out, int index) {
     auto operand = [&](int at, const char* label) {
         if (at < listed->instructionCount())
             addLine(out, at,
-                    std::string("  ") + label + " " + std::to_string(listed->instructions[at].line), false);
+                    std::string("  ") + label + " " + std::to_string(listed->instructions[at].line),
+                    false);
     };
     auto test = [&](int at) {
         if (at < listed->instructionCount())

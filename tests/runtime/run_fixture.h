@@ -81,7 +81,7 @@ class FastRun : public ::testing::Test, public testing_support::Console {
                                RunOptions options = {});
     // Runs the compiled program as runFast does, from the working world as it stands.
     runtime::RunResult runCompiled(RunOptions options = {});
-    bool highlight = true;  // the run's highlight for runFast
+    bool highlight = true;       // the run's highlight for runFast
     compiler::Program compiled;  // the program of the last compile
 };
 

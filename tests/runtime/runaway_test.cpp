@@ -13,8 +13,8 @@
 namespace {
 
 using namespace run_testing;
-using runtime::RunEnd;
 using run_testing::RunOptions;
+using runtime::RunEnd;
 using runtime::RunResult;
 
 const char* const TooDeep = "SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)";
