@@ -55,9 +55,8 @@ bool actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent k
 // Reads the waiting key and acts on it. In single-step mode "+" and an Esc answered no wait
 // for another key.
 void handleRunKey(RunSettings& settings, compiler::Instruction paced) {
-    do {
-        ui::readKey();
-    } while (!actOnKey(settings, paced, ui::lastKey) && settings.stepMode());
+    while (!actOnKey(settings, paced, ui::readKey()) && settings.stepMode()) {
+    }
 }
 
 // The run's settings are watchedRunSettings while it lasts, and kept when it ends, also by an

@@ -77,13 +77,12 @@ void showHelp(const HelpPage& page, bool rightSide) {
     showKeyLine("APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp);
     drawHelpScreen(page, screenful, endReached, rightSide);
     for (;;) {
-        readKey();
-        if (lastKey == keys::CtrlP) break;
-        if (lastKey == keys::PgDn) helpScreenDown(page, screenful, endReached, rightSide);
-        if (lastKey == keys::PgUp) helpScreenUp(page, screenful, endReached, rightSide);
+        const KeyEvent key = readKey();
+        if (key == keys::CtrlP) break;
+        if (key == keys::PgDn) helpScreenDown(page, screenful, endReached, rightSide);
+        if (key == keys::PgUp) helpScreenUp(page, screenful, endReached, rightSide);
     }
     restoreScreen(image);
-    lastKey.code = 0;
 }
 
 }  // namespace ui

@@ -36,8 +36,7 @@ void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReac
                     bool rightSide);
 void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, bool rightSide);
 
-// Shows the page from its first screenful until Ctrl+P; then the screen is as before and
-// lastKey holds no key.
+// Shows the page from its first screenful until Ctrl+P; then the screen is as before.
 void showHelp(const HelpPage& page, bool rightSide);
 
 }  // namespace ui
