@@ -72,7 +72,9 @@ struct Run::Loop {
     }
     std::int16_t operand(int index) const { return recordAt(index).line; }
 
-    bool test(int index, Instruction at);
+    // The test record at index; a damaged one ends the run at the record at `at`. Indices, not
+    // records, travel here: a packed record passed by value costs a stall on the hot path.
+    [[gnu::always_inline]] inline bool test(int index, int at);
     bool enter(Activation kind, int index, int iterations, Instruction at);
     bool beginIteration(int loop);
     bool limitReached() const {
@@ -205,7 +207,7 @@ void Run::Loop::go(int entry) {
                 break;
             }
             case compiler::OpIf:
-                current = test(next, record) ? next + 2 : operand(next + 1);
+                current = test(next, next - 1) ? next + 2 : operand(next + 1);
                 break;
             case compiler::OpJump:
                 current = operand(next);
@@ -221,7 +223,7 @@ void Run::Loop::go(int entry) {
             }
             case compiler::OpWhile:
                 // The test comes before the look at the stop, in every iteration.
-                if (test(next, record) && beginIteration(next) &&
+                if (test(next, next - 1) && beginIteration(next) &&
                     enter(Activation::While, next, 0, record))
                     current = next + 2;
                 else
@@ -246,7 +248,7 @@ void Run::Loop::go(int entry) {
                         }
                         break;
                     case Activation::While:
-                        if (test(frame.index, record) && beginIteration(frame.index)) {
+                        if (test(frame.index, next - 1) && beginIteration(frame.index)) {
                             current = frame.index + 2;
                         } else {
                             current = operand(frame.index + 1);
@@ -266,7 +268,7 @@ void Run::Loop::go(int entry) {
     }
 }
 
-bool Run::Loop::test(int index, Instruction at) {
+inline bool Run::Loop::test(int index, int at) {
     switch (recordAt(index).opcode) {
         case compiler::OpFrontIsClear:
             return world::frontIsClear();
@@ -305,7 +307,7 @@ bool Run::Loop::test(int index, Instruction at) {
         case compiler::OpNoBeepersInBeeperbag:
             return !world::anyBeepersInBeeperbag();
         default:
-            fail(TestError, at);
+            fail(TestError, code[at]);
             return false;
     }
 }
