@@ -1,11 +1,18 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
-PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang
+PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang dpkg-dev groff man-db file
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build build-asan fuzz deps format clean
+.PHONY: run test build build-asan fuzz deps format clean install uninstall deb
 
+# Karel starts in build/tunti, a copy of the lesson pack, so that the file dialog lists its
+# worlds; files there that were changed or saved are never overwritten.
 run: build
-	./build/karel
+	@mkdir -p build/tunti
+	@for f in examples/*.KAR examples/*.KGB; do \
+	  [ -e "$$f" ] && [ ! -e "build/tunti/$${f#examples/}" ] && cp "$$f" build/tunti/; true; \
+	done
+	cd build/tunti && ../karel
 
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
@@ -54,8 +61,20 @@ deps:
 	  fi; \
 	fi
 
+# PREFIX (default /usr/local) and DESTDIR as usual; uninstall removes exactly what install puts.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+uninstall:
+	@[ -f build/cmake_install.cmake ] || $(MAKE) --no-print-directory build
+	DESTDIR="$(DESTDIR)" cmake -DBUILD="$(CURDIR)/build" -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
+
+deb: build
+	cd build && cpack -G DEB
+	@ls build/karel_*.deb
+
 format:
-	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build build-asan build-fuzz

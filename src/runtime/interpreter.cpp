@@ -27,6 +27,10 @@ constexpr std::string_view RunError =
 constexpr std::string_view TestError =
     "On tapahtunut virhe, joka vaatii ylempien tahojen (assari) puuttumista asiaan";
 
+// The deadline is looked at once in this many traps: a few thousand steps, far below a
+// millisecond apart, and the clock costs nothing per step.
+constexpr int TrapsPerClockLook = 16;
+
 bool paced(std::uint8_t opcode) {
     return opcode != compiler::OpReturn && opcode != compiler::OpJump;
 }
@@ -81,9 +85,21 @@ struct Run::Loop {
         return settings.stepLimit > 0 &&
                result.instructions + result.iterations >= settings.stepLimit;
     }
-    void stopAtLimit() {
-        result.end = RunEnd::StepLimit;
+    // The step limit, or now and then the deadline: true (and the run stopped) when either
+    // has run out.
+    bool outOfSteps() {
+        if (limitReached()) return stopAt(RunEnd::StepLimit);
+        if (settings.deadline && ++trapsSinceClockLook >= TrapsPerClockLook) {
+            trapsSinceClockLook = 0;
+            if (std::chrono::steady_clock::now() >= *settings.deadline)
+                return stopAt(RunEnd::TimeLimit);
+        }
+        return false;
+    }
+    bool stopAt(RunEnd how) {
+        result.end = how;
         stopped = true;
+        return true;
     }
     [[gnu::noinline]] bool pacedTrap(Instruction record);
     [[gnu::noinline]] void loopTrap(int loop);
@@ -102,6 +118,7 @@ struct Run::Loop {
     std::int64_t untilTrap = 0;
     bool pacing = false;   // every paced instruction traps
     bool stopped = false;  // a stop request or an end message
+    int trapsSinceClockLook = 0;
 };
 
 // At a trap the step at hand is counted after the countdown is set (atStep 1); at the start
@@ -118,10 +135,7 @@ void Run::Loop::resetCountdown(int atStep) {
 }
 
 bool Run::Loop::pacedTrap(Instruction record) {
-    if (limitReached()) {
-        stopAtLimit();
-        return false;
-    }
+    if (outOfSteps()) return false;
     if (pacing)
         run.observer.beforeStep(settings, record);
     else
@@ -131,10 +145,7 @@ bool Run::Loop::pacedTrap(Instruction record) {
 }
 
 void Run::Loop::loopTrap(int loop) {
-    if (limitReached()) {
-        if (!stopped) stopAtLimit();
-        return;
-    }
+    if (stopped || outOfSteps()) return;
     if (!stopped) run.observer.lookAtKeys(settings, recordAt(loop - 1), true);
     resetCountdown(1);
 }

@@ -9,8 +9,10 @@
 // depth of a Karel program never depends on the stack the program was given; a run that
 // would nest deeper than MaxActivations ends with a message.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "compiler/instruction_code.h"
 #include "ui/text.h"
@@ -29,6 +31,8 @@ struct RunSettings {
     bool stopRequested = false;              // the run ends after the instruction at hand
     // Paced instructions plus loop iterations that a run may take; 0 sets no limit.
     std::int64_t stepLimit = 0;
+    // A run still going at this time ends (looked at every few thousand steps); none if unset.
+    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt;
 
     bool stepMode() const { return stepDelay == StepModeDelay; }
     // Whether every paced instruction goes to the observer first.
@@ -50,6 +54,7 @@ enum class RunEnd : std::uint8_t {
     Failed,       // an action that could not be done, too deep a nesting, a damaged program
     Interrupted,  // a stop was requested (Esc answered yes)
     StepLimit,    // the step limit ran out
+    TimeLimit,    // the deadline passed
 };
 
 // What a run did; workingWorld holds the world it left.
