@@ -27,7 +27,6 @@ void clearForExit() {
 }  // namespace
 
 int runKarel() {
-    ui::lastKey = {};
     ui::initScreen();
     text::initProgramText();
     text::taskTextViewer = world::showTaskText;
