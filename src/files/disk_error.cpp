@@ -5,7 +5,7 @@
 
 namespace files {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 namespace {
 
