@@ -2,7 +2,7 @@
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build build-asan fuzz deps format clean
+.PHONY: run test build build-asan fuzz deps format clean web build-web test-web deps-web
 
 run: build
 	./build/karel
@@ -11,6 +11,7 @@ test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory test-web
 
 # Each fuzz target for a fixed number of runs, starting from its checked-in seeds; what it finds
 # on the way is kept in build-fuzz/corpus. FUZZ_RUNS_SCALE=10 runs ten times as long.
@@ -54,8 +55,45 @@ deps:
 	  fi; \
 	fi
 
+# The browser version: build-web/site is the page, plain static files. Emscripten's tools need
+# Debian's own JavaScript modules, which the installed Node does not look for by itself.
+WEB_PACKAGES := emscripten chromium fonts-dejavu-core
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+build-web: deps-web
+	$(WEB_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+	$(WEB_ENV) cmake --build build-web -j $(JOBS)
+
+web: build-web
+	@echo "Karel: http://127.0.0.1:8000/"
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
+
+# The page in headless Chromium; skipped where its packages could not be installed.
+test-web:
+	@if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || ! command -v npm >/dev/null; then \
+	  echo "emscripten, chromium or npm missing: browser tests skipped"; exit 0; \
+	fi; \
+	$(MAKE) --no-print-directory build-web && \
+	cd web/test && KAREL_WEB_BUILD=$(CURDIR)/build-web node --test
+
+deps-web:
+	@missing=""; for p in $(WEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	command -v npm >/dev/null || missing="$$missing npm"; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y$$missing; \
+	  else \
+	    echo "For the browser version install:"; echo "  sudo apt-get install -y$$missing"; \
+	  fi; \
+	fi; \
+	if command -v npm >/dev/null && [ ! -d web/test/node_modules/puppeteer-core ]; then \
+	  cd web/test && npm ci --no-audit --no-fund; \
+	fi
+
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-web

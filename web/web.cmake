@@ -1,13 +1,15 @@
 # The browser build (emcmake cmake -S . -B build-web): the same sources as `karel`, with the
 # page as the console, linked to karel.js + karel.wasm beside the page's own files. The
 # terminal, the test console (it needs threads) and karel-check stay out.
+# Everything a web server needs, and nothing else, goes to site/.
+set(KAREL_SITE ${CMAKE_BINARY_DIR}/site)
+
 file(GLOB_RECURSE KAREL_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER KAREL_WEB_SOURCES EXCLUDE REGEX
      ".*/(check/.*|shell/(web_)?main|platform/(terminal_.*|frame_output|key_decoder|headless_console|large_stack_thread))\\.cpp$")
 
 add_library(karel_web_core STATIC ${KAREL_WEB_SOURCES})
 target_include_directories(karel_web_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(karel_web_core PUBLIC -O2)
 
 # The lesson's worlds and programs (the top of examples/, whatever is there when building) go
 # into the page and are copied into a pupil's empty folder on the first start.
@@ -21,7 +23,7 @@ endforeach()
 
 # Asyncify lets the blocking waits stay blocking; its buffer holds the deepest stack that can
 # wait (a compile error reported from inside the most deeply nested program).
-set(KAREL_WEB_LINK
+set(KAREL_WEB_LINK_COMMON
     -O2
     -sASYNCIFY=1
     -sASYNCIFY_STACK_SIZE=8388608
@@ -31,14 +33,14 @@ set(KAREL_WEB_LINK
     -sENVIRONMENT=web
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
-    "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']"
-    ${KAREL_LESSON_LINK})
+    "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']")
+set(KAREL_WEB_LINK ${KAREL_WEB_LINK_COMMON} ${KAREL_LESSON_LINK})
 
 add_executable(karel_web ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
 target_link_libraries(karel_web PRIVATE karel_web_core)
 target_link_options(karel_web PRIVATE ${KAREL_WEB_LINK})
 set_target_properties(karel_web PROPERTIES OUTPUT_NAME karel SUFFIX ".js"
-                                           RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+                                           RUNTIME_OUTPUT_DIRECTORY ${KAREL_SITE})
 set_property(TARGET karel_web APPEND PROPERTY LINK_DEPENDS ${KAREL_LESSON_FILES})
 
 # The page itself, and the font from Debian's fonts-dejavu-core with its licence.
@@ -47,13 +49,25 @@ set(KAREL_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 set(KAREL_PAGE_FILES index.html page.js page.css)
 set(KAREL_PAGE_OUTPUTS)
 foreach(file ${KAREL_PAGE_FILES})
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file}
+  add_custom_command(OUTPUT ${KAREL_SITE}/${file}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${KAREL_SITE}/${file}
                      DEPENDS ${CMAKE_SOURCE_DIR}/web/${file})
-  list(APPEND KAREL_PAGE_OUTPUTS ${CMAKE_BINARY_DIR}/${file})
+  list(APPEND KAREL_PAGE_OUTPUTS ${KAREL_SITE}/${file})
 endforeach()
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/DejaVuSansMono.ttf ${CMAKE_BINARY_DIR}/DejaVuSansMono-LICENSE.txt
-                   COMMAND ${CMAKE_COMMAND} -E copy ${KAREL_FONT} ${CMAKE_BINARY_DIR}/DejaVuSansMono.ttf
-                   COMMAND ${CMAKE_COMMAND} -E copy ${KAREL_FONT_LICENCE} ${CMAKE_BINARY_DIR}/DejaVuSansMono-LICENSE.txt
+add_custom_command(OUTPUT ${KAREL_SITE}/DejaVuSansMono.ttf ${KAREL_SITE}/DejaVuSansMono-LICENSE.txt
+                   COMMAND ${CMAKE_COMMAND} -E copy ${KAREL_FONT} ${KAREL_SITE}/DejaVuSansMono.ttf
+                   COMMAND ${CMAKE_COMMAND} -E copy ${KAREL_FONT_LICENCE} ${KAREL_SITE}/DejaVuSansMono-LICENSE.txt
                    DEPENDS ${KAREL_FONT} ${KAREL_FONT_LICENCE})
-add_custom_target(karel_page ALL DEPENDS ${KAREL_PAGE_OUTPUTS} ${CMAKE_BINARY_DIR}/DejaVuSansMono.ttf)
+add_custom_target(karel_page ALL DEPENDS ${KAREL_PAGE_OUTPUTS} ${KAREL_SITE}/DejaVuSansMono.ttf)
+
+# The speed of a run in the browser (web/test/bench.mjs), in bench/ beside the site.
+set(KAREL_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
+add_executable(karel_bench ${CMAKE_SOURCE_DIR}/bench/web_bench.cpp)
+target_link_libraries(karel_bench PRIVATE karel_web_core)
+target_link_options(karel_bench PRIVATE ${KAREL_WEB_LINK_COMMON})
+set_target_properties(karel_bench PROPERTIES OUTPUT_NAME karel_bench SUFFIX ".js"
+                                             RUNTIME_OUTPUT_DIRECTORY ${KAREL_BENCH_DIR})
+add_custom_command(TARGET karel_bench POST_BUILD
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/bench.html
+                           ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/page.css
+                           ${KAREL_FONT} ${KAREL_BENCH_DIR})
