@@ -500,6 +500,7 @@ var Module = (() => {
       },
       keyArrival,
       turn,
+      pcKey,
       loadFolder,
       saveFolder,
       chirp,
