@@ -457,11 +457,39 @@ var Module = (() => {
 
   let running = false;
 
+  function folderState() {
+    const FS = Module.FS;
+    const state = new Map();
+    for (const name of regularFiles(folder)) {
+      state.set(`${folder}/${name}`, FS.stat(`${folder}/${name}`).mtime.getTime());
+    }
+    return state;
+  }
+
+  // The files that changed between two states go to IndexedDB in requests made at once: a
+  // page being closed may not live to see the full write's later steps.
+  function storeAtOnce(before, now) {
+    const IDBFS = Module.FS.filesystems.IDBFS;
+    const db = IDBFS.dbs[folder];
+    if (!db) return;
+    const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    for (const [path, time] of now) {
+      if (before.get(path) === time) continue;
+      IDBFS.loadLocalEntry(path, (error, entry) => {
+        if (!error) store.put(entry, path);
+      });
+    }
+    for (const path of before.keys()) if (!now.has(path)) store.delete(path);
+    if (transaction.commit) transaction.commit();
+  }
+
   // Hidden or closed with unsaved work: the same emergency copies as a terminal hang-up.
   function pageHidden() {
     if (!running) return;
+    const before = folderState();
     Module._karel_page_hidden();
-    saveFolder();
+    storeAtOnce(before, folderState());
   }
 
   function showEnded(text) {

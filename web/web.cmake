@@ -33,6 +33,7 @@ set(KAREL_WEB_LINK_COMMON
     -sENVIRONMENT=web
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_karel.js"
     "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']")
 set(KAREL_WEB_LINK ${KAREL_WEB_LINK_COMMON} ${KAREL_LESSON_LINK})
 
@@ -41,6 +42,7 @@ target_link_libraries(karel_web PRIVATE karel_web_core)
 target_link_options(karel_web PRIVATE ${KAREL_WEB_LINK})
 set_target_properties(karel_web PROPERTIES OUTPUT_NAME karel SUFFIX ".js"
                                            RUNTIME_OUTPUT_DIRECTORY ${KAREL_SITE})
+set_property(TARGET karel_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_karel.js)
 set_property(TARGET karel_web APPEND PROPERTY LINK_DEPENDS ${KAREL_LESSON_FILES})
 
 # The page itself, and the font from Debian's fonts-dejavu-core with its licence.
@@ -65,6 +67,7 @@ set(KAREL_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
 add_executable(karel_bench ${CMAKE_SOURCE_DIR}/bench/web_bench.cpp)
 target_link_libraries(karel_bench PRIVATE karel_web_core)
 target_link_options(karel_bench PRIVATE ${KAREL_WEB_LINK_COMMON})
+set_property(TARGET karel_bench APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_karel.js)
 set_target_properties(karel_bench PROPERTIES OUTPUT_NAME karel_bench SUFFIX ".js"
                                              RUNTIME_OUTPUT_DIRECTORY ${KAREL_BENCH_DIR})
 add_custom_command(TARGET karel_bench POST_BUILD
