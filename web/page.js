@@ -499,6 +499,22 @@ var Module = (() => {
     document.getElementById('display').style.visibility = 'hidden';
   }
 
+  // The browser's own stack is far smaller than the terminal program's: a program nested
+  // thousands deep can overflow it. Karel cannot go on then, but its memory is intact, so the
+  // unsaved work is still copied as on a hang-up.
+  function stopped() {
+    if (!running) return;
+    try {
+      pageHidden();
+    } catch (error) {
+      // Nothing more can be saved.
+    }
+    showEnded('Karel pysähtyi virheeseen. Tallentamaton työ on kopioitu tiedostoiksi, ' +
+              'joiden nimi päättyy .save.');
+  }
+
+  window.addEventListener('error', stopped);
+  window.addEventListener('unhandledrejection', stopped);
   window.addEventListener('keydown', keyDown);
   window.addEventListener('resize', layout);
   window.addEventListener('pagehide', pageHidden);
@@ -510,9 +526,7 @@ var Module = (() => {
   return {
     print() {},
     printErr() {},
-    onAbort() {
-      showEnded('Karel pysähtyi virheeseen. Tallennetut tiedostot ovat tallessa.');
-    },
+    onAbort: stopped,
     karel: {
       keys,
       start(cells) {

@@ -24,7 +24,7 @@ endforeach()
 # Asyncify lets the blocking waits stay blocking; its buffer holds the deepest stack that can
 # wait (a compile error reported from inside the most deeply nested program).
 set(KAREL_WEB_LINK_COMMON
-    -O2
+    -O3
     -sASYNCIFY=1
     -sASYNCIFY_STACK_SIZE=8388608
     -sTOTAL_STACK=16777216
