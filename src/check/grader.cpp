@@ -121,6 +121,16 @@ int gradeProgram(const Grading& g, const std::string& file) {
         g.err << unreadable(file, "program file", false);
         return 2;
     }
+    // Graded as Karel would load it, but the grader must know the file was not all read.
+    const text::LoadCut& cut = text::lastLoadCut;
+    if (cut.linesDropped)
+        g.err << "karel-check: program file " << file << ": lines beyond 999 were not read\n";
+    if (cut.cutLines > 0) {
+        g.err << "karel-check: program file " << file << ": line " << cut.firstCutLine
+              << " was cut to 80 characters";
+        if (cut.cutLines > 1) g.err << " (and " << cut.cutLines - 1 << " more lines)";
+        g.err << "\n";
+    }
     if (!compiler::compileProgram()) {
         const compiler::Report& r = compiler::firstReport;
         g.out << file << ":" << r.line << ":" << r.column << ": "

@@ -26,5 +26,7 @@ extern bool showReports;
 // Highlights the scanner's current word and shows message, unless a message has been shown
 // already. Always false, so a rule can give it as its own result.
 bool reportError(const ui::Text& message);
+// The same for a message that ends a run: it points at the instruction that ended it.
+bool reportRunEnd(const ui::Text& message, int line, int column, int length);
 
 }  // namespace compiler

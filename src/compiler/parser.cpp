@@ -4,6 +4,7 @@
 #include "compiler/instruction_code.h"
 #include "compiler/keywords.h"
 #include "compiler/scanner.h"
+#include "platform/large_stack_thread.h"
 
 namespace compiler {
 
@@ -33,6 +34,7 @@ const ui::Text BadTest = "Virheellinen vertailukomento"_cp;
 const ui::Text BadCount = "Toistojen lukumäärässä virhe"_cp;
 const ui::Text NoTimes = "TIMES puuttuu"_cp;
 const ui::Text NoDo = "DO puuttuu"_cp;
+const ui::Text NestedTooDeeply = "Ohjelma on liian syvästi sisäkkäinen"_cp;
 
 bool parseStatement();
 bool parseStatementOrBlock();
@@ -202,7 +204,10 @@ bool parseWhile() {
 }
 
 // statement: if | while | iterate | primitive | call
+// Every level of nesting passes here, so this is where a stack too small for the program
+// stops the descent with a message instead of overflowing.
 bool parseStatement() {
+    if (platform::stackRunningOut()) return reportError(NestedTooDeeply);
     return parseIf() || parseWhile() || parseIterate() || parsePrimitive() || parseCall();
 }
 

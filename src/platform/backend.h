@@ -12,6 +12,9 @@ class Backend {
     virtual bool monochrome() = 0;
     virtual bool keyWaiting() = 0;
     virtual KeyPress readKeyPress() = 0;
+    // Takes the first waiting key equal to key, leaving the others waiting in their order.
+    // A backend that cannot look past the first waiting key finds nothing.
+    virtual bool takeWaitingKey(KeyPress) { return false; }
     // A backend that can block until input arrives should; this fallback polls gently.
     virtual void waitForKey() {
         while (!keyWaiting()) pause(1);

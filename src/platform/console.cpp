@@ -8,6 +8,7 @@ int cursorColumn = 1;
 int cursorRow = 1;
 Backend* current = nullptr;
 HangupHandler onHangup = nullptr;
+std::string hangupNotes;
 }  // namespace
 
 CellMemory& videoMemory() { return memory; }
@@ -25,6 +26,7 @@ Backend& backend() { return *current; }
 bool isMonochrome() { return current->monochrome(); }
 bool keyWaiting() { return current->keyWaiting(); }
 KeyPress readKeyPress() { return current->readKeyPress(); }
+bool takeWaitingKey(KeyPress key) { return current->takeWaitingKey(key); }
 void waitForKey() { current->waitForKey(); }
 void toneOn(int hertz) { current->toneOn(hertz); }
 void toneOff() { current->toneOff(); }
@@ -34,5 +36,16 @@ void disableBreak() { current->disableBreak(); }
 
 void setHangupHandler(HangupHandler handler) { onHangup = handler; }
 HangupHandler hangupHandler() { return onHangup; }
+
+void noteAfterHangup(const std::string& line) {
+    hangupNotes += line;
+    hangupNotes += '\n';
+}
+
+std::string takeHangupNotes() {
+    std::string notes;
+    notes.swap(hangupNotes);
+    return notes;
+}
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -49,6 +50,9 @@ bool keyWaiting();
 void waitForKey();
 // Waits for the next key.
 KeyPress readKeyPress();
+// Takes the first waiting key equal to key, if there is one; the other waiting keys stay
+// waiting in their order.
+bool takeWaitingKey(KeyPress key);
 
 void toneOn(int hertz);
 void toneOff();
@@ -64,5 +68,9 @@ void disableBreak();
 using HangupHandler = void (*)();
 void setHangupHandler(HangupHandler handler);
 HangupHandler hangupHandler();
+// What the handler has to tell the user: each line goes to standard error once the terminal
+// is restored, where it can still be read.
+void noteAfterHangup(const std::string& line);
+std::string takeHangupNotes();
 
 }  // namespace platform

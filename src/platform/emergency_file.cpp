@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -15,6 +16,11 @@ namespace {
 constexpr int MaxCopyNumber = 999;
 
 enum class Attempt { Written, Taken, Refused };
+
+struct Outcome {
+    Attempt attempt;
+    int error;
+};
 
 bool writeAll(int fd, const std::string& content) {
     std::size_t done = 0;
@@ -27,18 +33,23 @@ bool writeAll(int fd, const std::string& content) {
     return ::fsync(fd) == 0;
 }
 
-Attempt writeNew(const std::string& path, const std::string& content) {
+Outcome writeNew(const std::string& path, const std::string& content) {
     int fd;
     do {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno == EEXIST || errno == ELOOP ? Attempt::Taken : Attempt::Refused;
+    if (fd < 0)
+        return {errno == EEXIST || errno == ELOOP ? Attempt::Taken : Attempt::Refused, errno};
     // The umask may have taken bits away; the copy is the user's alone either way.
     bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, content);
-    written = ::close(fd) == 0 && written;
-    if (written) return Attempt::Written;
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written) return {Attempt::Written, 0};
     ::unlink(path.c_str());  // a partial copy would pass for a whole one
-    return Attempt::Refused;
+    return {Attempt::Refused, error != 0 ? error : EIO};
 }
 
 std::string copyName(const std::string& base, int number) {
@@ -51,20 +62,23 @@ std::string copyName(const std::string& base, int number) {
     return name;
 }
 
-bool writeBeside(const std::string& base, const std::string& content, std::string& written) {
+// The path written, or empty with error set.
+std::string writeBeside(const std::string& base, const std::string& content, int& error) {
     for (int number = 0; number <= MaxCopyNumber; ++number) {
         std::string path = copyName(base, number);
-        switch (writeNew(path, content)) {
+        Outcome outcome = writeNew(path, content);
+        switch (outcome.attempt) {
             case Attempt::Written:
-                written = path;
-                return true;
+                return path;
             case Attempt::Taken:
                 continue;
             case Attempt::Refused:
-                return false;
+                error = outcome.error;
+                return std::string();
         }
     }
-    return false;
+    error = EEXIST;
+    return std::string();
 }
 
 std::string leafOf(const std::string& path) {
@@ -74,15 +88,22 @@ std::string leafOf(const std::string& path) {
 
 }  // namespace
 
-std::string writeEmergencyCopy(const std::string& base, const std::string& content,
-                               const std::string& fallbackDirectory) {
-    std::string written;
-    if (writeBeside(base, content, written)) return written;
-    if (fallbackDirectory.empty()) return std::string();
-    std::string fallback = fallbackDirectory;
-    if (fallback.back() != '/') fallback += '/';
-    if (writeBeside(fallback + leafOf(base), content, written)) return written;
-    return std::string();
+EmergencyCopy writeEmergencyCopy(const std::string& base, const std::string& content,
+                                 const std::vector<std::string>& fallbackDirectories) {
+    EmergencyCopy copy;
+    std::vector<std::string> bases = {base};
+    for (std::string directory : fallbackDirectories) {
+        if (directory.empty()) continue;
+        if (directory.back() != '/') directory += '/';
+        bases.push_back(directory + leafOf(base));
+    }
+    for (const std::string& tried : bases) {
+        int error = 0;
+        copy.written = writeBeside(tried, content, error);
+        if (!copy.written.empty()) break;
+        copy.refused.push_back({copyName(tried, 0), error});
+    }
+    return copy;
 }
 
 std::string homeDirectory() {
@@ -90,5 +111,7 @@ std::string homeDirectory() {
     if (entry == nullptr || entry->pw_dir == nullptr) return std::string();
     return entry->pw_dir;
 }
+
+std::string temporaryDirectory() { return P_tmpdir; }
 
 }  // namespace platform

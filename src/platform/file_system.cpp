@@ -224,6 +224,12 @@ int writeInPlace(FileHandle& file) {
     return error;
 }
 
+bool keepOpenInPlace(FileHandle& file, int fd) {
+    file.descriptor = fd;
+    file.inPlace = true;
+    return true;
+}
+
 void finishWriting(FileHandle& file) {
     if (pendingError != 0) {
         ::close(file.descriptor);
@@ -337,6 +343,16 @@ bool fileErrorPending() { return pendingError != 0; }
 
 bool osPathOf(const std::string& name, std::string& path) { return resolveName(name, path) == 0; }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    std::string pathA;
+    std::string pathB;
+    struct stat stA;
+    struct stat stB;
+    return resolveName(a, pathA) == 0 && resolveName(b, pathB) == 0 &&
+           ::stat(pathA.c_str(), &stA) == 0 && ::stat(pathB.c_str(), &stB) == 0 &&
+           stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+}
+
 bool openForReading(FileHandle& file, const std::string& name) {
     file = FileHandle{};
     if (pendingError != 0) return false;
@@ -372,28 +388,51 @@ bool createForWriting(FileHandle& file, const std::string& name) {
     if (exists && !S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     file.writing = true;
     file.path = path;
+    // The old file is opened as it is to be changed: a file the user may not write stays as
+    // it is, whether or not its directory would take a new one.
+    int old = -1;
+    if (exists) {
+        old = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (old < 0) {
+            int error = errno;
+            file = FileHandle{};
+            return fail(error);
+        }
+    }
+    // Every name of a file with hard links must see the new content, so it is written in place.
+    if (exists && st.st_nlink > 1) return keepOpenInPlace(file, old);
     int fd = createTemporary(path, file.temporary);
-    if (fd >= 0) {
-        file.descriptor = fd;
-        // The new file takes the old one's permission bits.
-        if (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) return true;
+    if (fd < 0) {
         int error = errno;
-        ::close(fd);
-        ::unlink(file.temporary.c_str());
+        file.temporary.clear();
+        // Where the directory takes no new file, the old one is overwritten.
+        if (exists && (error == EACCES || error == EPERM)) return keepOpenInPlace(file, old);
+        if (old >= 0) ::close(old);
         file = FileHandle{};
         return fail(error);
     }
-    int error = errno;
-    file.temporary.clear();
-    if (exists && (error == EACCES || error == EPERM)) {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            file.descriptor = fd;
-            file.inPlace = true;
-            return true;
-        }
-        error = errno;
+    if (!exists) {
+        file.descriptor = fd;
+        return true;
     }
+    // The new file takes the old one's owner, group and permission bits (the owner first: a
+    // change of owner clears the set-id bits). Who may not give it that owner writes in place.
+    struct stat made;
+    bool sameOwner =
+        (::fstat(fd, &made) == 0 && made.st_uid == st.st_uid && made.st_gid == st.st_gid) ||
+        ::fchown(fd, st.st_uid, st.st_gid) == 0;
+    if (!sameOwner) {
+        ::close(fd);
+        ::unlink(file.temporary.c_str());
+        file.temporary.clear();
+        return keepOpenInPlace(file, old);
+    }
+    ::close(old);
+    file.descriptor = fd;
+    if (::fchmod(fd, st.st_mode & 07777) == 0) return true;
+    int error = errno;
+    ::close(fd);
+    ::unlink(file.temporary.c_str());
     file = FileHandle{};
     return fail(error);
 }

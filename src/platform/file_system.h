@@ -6,7 +6,11 @@
 // takeFileError reads it.
 //
 // Saving never puts the old file at risk: the new content goes to a fresh file in the same
-// directory, which replaces the old one only after it is safely on the disk.
+// directory, which replaces the old one only after it is safely on the disk. A file the user
+// may not write is never replaced. Where a fresh file could not stand for the old one (other
+// hard links to it, an owner the user cannot give, a directory that takes no new file) the
+// old file is overwritten in place, its room reserved first so that a full disk fails before
+// any byte changes.
 
 #include <cstddef>
 #include <string>
@@ -22,12 +26,15 @@ int takeFileError();
 // separator).
 bool osPathOf(const std::string& name, std::string& path);
 
+// True when both names lead to one existing file (symbolic links and hard links alike).
+bool sameFile(const std::string& a, const std::string& b);
+
 // One open file. Reading goes through a small buffer; writing collects the whole content,
 // which closeFile puts on the disk.
 struct FileHandle {
     int descriptor = -1;
     bool writing = false;
-    bool inPlace = false;      // the directory took no new file: the old one is overwritten
+    bool inPlace = false;      // the old file itself is overwritten at the close
     std::string path;          // the file itself, symbolic links followed (for writing)
     std::string temporary;     // the new file that replaces path at the close
     std::string content;       // writing: everything written so far
@@ -40,8 +47,9 @@ struct FileHandle {
 // aside) opens that entry. Directories, names with wildcards or a drive letter, devices and
 // missing files fail.
 bool openForReading(FileHandle& file, const std::string& name);
-// Creates the file or replaces an existing one at the close, keeping its permission bits;
-// through a symbolic link the file it points to is written and the link stays.
+// Creates the file or replaces an existing one at the close, keeping its owner, group and
+// permission bits and every hard link to it; fails at once for a file the user may not write.
+// Through a symbolic link the file it points to is written and the link stays.
 bool createForWriting(FileHandle& file, const std::string& name);
 // Ends the file; for writing this is the step that puts the content on the disk.
 void closeFile(FileHandle& file);

@@ -43,6 +43,21 @@ KeyPress HeadlessConsole::readKeyPress() {
     return next.key;
 }
 
+// The keys typed so far: the front once ready, and behind it every key that needs neither more
+// polls nor a later time.
+bool HeadlessConsole::takeWaitingKey(KeyPress key) {
+    if (!keyWaiting()) return false;
+    for (auto k = script.begin(); k != script.end(); ++k) {
+        if (k != script.begin() && (k->polls > 0 || k->atMs > clock)) break;
+        if (k->key == key) {
+            script.erase(k);
+            pollsWithoutRead = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 void HeadlessConsole::waitForKey() {
     while (script.empty()) {
         if (std::this_thread::get_id() != programThread) throw HeadlessStop{};

@@ -69,6 +69,7 @@ class HeadlessConsole : public Backend {
     bool monochrome() override { return monochromeDisplay; }
     bool keyWaiting() override;
     KeyPress readKeyPress() override;
+    bool takeWaitingKey(KeyPress key) override;
     void waitForKey() override;
     void toneOn(int hertz) override;
     void toneOff() override;

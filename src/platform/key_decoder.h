@@ -4,8 +4,9 @@
 // sends differently (Backspace, Enter) into the PC's codes.
 //
 // An Esc byte may be the Esc key or the start of a sequence; it counts as the key once
-// LoneEscMs pass without a following byte. Sequences nobody knows are swallowed whole, so that
-// a key the program has no use for never arrives as a handful of stray characters.
+// LoneEscMs pass without a following byte; Esc and a letter within that time is Alt and the
+// letter. Sequences nobody knows are swallowed whole, so that a key the program has no use for
+// never arrives as a handful of stray characters.
 
 #include <cstdint>
 #include <deque>
@@ -21,7 +22,7 @@ constexpr int LoneEscMs = 25;
 
 class KeyDecoder {
   public:
-    // Knows the usual xterm, vt220, rxvt and Linux console sequences from the start.
+    // Knows the usual xterm, VTE, tmux/screen, rxvt and Linux console sequences from the start.
     KeyDecoder();
 
     // Adds or replaces the sequence for a key (e.g. what terminfo says the terminal sends).
@@ -37,6 +38,8 @@ class KeyDecoder {
 
     bool hasKey() const { return !keys.empty(); }
     KeyPress takeKey();
+    // Takes the first decoded key equal to key, leaving the others in their order.
+    bool takeKey(KeyPress key);
     void discardKeys() { keys.clear(); }
 
   private:
@@ -48,6 +51,7 @@ class KeyDecoder {
     void decodePending();
     bool decodeEscape();
     bool decodeUtf8();
+    void settleEscape();
     void decodeSingle(std::uint8_t byte);
     Match matchKnown(KeyPress& key, std::size_t& length) const;
     Match matchGeneric(std::size_t& length) const;

@@ -2,24 +2,71 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/terminal_signals.h"
+
 namespace platform {
+
+namespace {
+
+// What is left for the routine that gives up: its message box and the way back up. A small
+// stack keeps at most half of itself back.
+constexpr std::size_t StackReserve = 256 * 1024;
+
+struct StackBounds {
+    std::uintptr_t lowest = 0;  // 0: not known yet for this thread
+    std::uintptr_t reserve = 0;
+};
+
+thread_local StackBounds bounds;
+
+void findStackBounds() {
+    pthread_attr_t attributes;
+    void* address = nullptr;
+    std::size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstack(&attributes, &address, &size);
+        pthread_attr_destroy(&attributes);
+    }
+    if (address == nullptr || size == 0) {
+        // Unknown: never refuse, as before.
+        bounds.lowest = 1;
+        bounds.reserve = 0;
+        return;
+    }
+    bounds.lowest = reinterpret_cast<std::uintptr_t>(address);
+    bounds.reserve = std::min(StackReserve, size / 2);
+}
+
+}  // namespace
 
 LargeStackThread::~LargeStackThread() { join(); }
 
 void* LargeStackThread::trampoline(void* self) {
+    // A crash on this thread must still find a stack for the handler that restores the
+    // terminal.
+    AlternateSignalStack signalStack;
     static_cast<LargeStackThread*>(self)->work();
     return nullptr;
 }
 
-bool LargeStackThread::start(std::function<void()> body, std::size_t stackBytes) {
+bool LargeStackThread::start(std::function<void()> body, std::size_t stackBytes,
+                             std::size_t smallestBytes) {
     work = std::move(body);
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, stackBytes);
-    pthread_t thread;
-    started = pthread_create(&thread, &attributes, &LargeStackThread::trampoline, this) == 0;
-    pthread_attr_destroy(&attributes);
-    if (started) handle = thread;
+    for (std::size_t size = stackBytes; !started && size >= smallestBytes; size /= 2) {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_t thread;
+        started = pthread_attr_setstacksize(&attributes, size) == 0 &&
+                  pthread_create(&thread, &attributes, &LargeStackThread::trampoline, this) == 0;
+        pthread_attr_destroy(&attributes);
+        if (started) {
+            handle = thread;
+            granted = size;
+        }
+    }
     return started;
 }
 
@@ -32,6 +79,13 @@ void LargeStackThread::join() {
 void runWithLargeStack(const std::function<void()>& body) {
     LargeStackThread thread;
     if (!thread.start(body)) body();
+}
+
+bool stackRunningOut() {
+    if (bounds.lowest == 0) findStackBounds();
+    // The frame address, not a local's: a sanitizer may keep locals off the stack.
+    auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    return here < bounds.lowest + bounds.reserve;
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 // Karel's logic runs on a thread of its own with a large stack, so that deeply nested programs
 // and deep recursion never overflow the small stack a user's shell may have set (ulimit -s).
+// Where the limits (ulimit -v) grant less, the thread gets the largest stack they allow, and
+// recursion that could still run out asks stackRunningOut before it goes deeper.
 
 #include <cstddef>
 #include <functional>
@@ -8,6 +10,8 @@
 namespace platform {
 
 constexpr std::size_t LogicStackBytes = std::size_t{1} << 30;  // reserved, touched only as used
+// Below this a thread of its own gains little over the caller's stack.
+constexpr std::size_t SmallestLogicStackBytes = std::size_t{4} << 20;
 
 class LargeStackThread {
   public:
@@ -16,19 +20,29 @@ class LargeStackThread {
     LargeStackThread& operator=(const LargeStackThread&) = delete;
     ~LargeStackThread();
 
-    // Starts body on a new thread; returns false when no thread could be made.
-    bool start(std::function<void()> body, std::size_t stackBytes = LogicStackBytes);
+    // Starts body on a new thread with a stack of stackBytes, or of half as much, and so on
+    // down to smallestBytes, whichever the limits allow first; false when no thread could be
+    // made.
+    bool start(std::function<void()> body, std::size_t stackBytes = LogicStackBytes,
+               std::size_t smallestBytes = SmallestLogicStackBytes);
     void join();
     bool running() const { return started; }
+    // The stack the running thread got.
+    std::size_t stackBytes() const { return granted; }
 
   private:
     static void* trampoline(void* self);
     std::function<void()> work;
     unsigned long handle = 0;
+    std::size_t granted = 0;
     bool started = false;
 };
 
 // Runs body on a large-stack thread and waits for it; falls back to the calling thread.
 void runWithLargeStack(const std::function<void()>& body);
+
+// True when the calling thread's stack has less left than deep recursion may use safely: a
+// recursive routine checks it before each level and gives up in order instead of crashing.
+bool stackRunningOut();
 
 }  // namespace platform

@@ -42,11 +42,18 @@ struct TerminfoKey {
     std::uint8_t scanCode;
 };
 
+// kf13 and above are left to the decoder's own table: terminals disagree on what they mean
+// (Shift+F1 in xterm's description, Shift+F3 in rxvt's and the Linux console's).
 constexpr TerminfoKey TerminfoKeys[] = {
     {"kf1", 0x3B},   {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},   {"kf5", 0x3F},
-    {"khome", 0x47}, {"kcuu1", 0x48}, {"kpp", 0x49},   {"kcub1", 0x4B}, {"kcuf1", 0x4D},
-    {"kend", 0x4F},  {"kcud1", 0x50}, {"knp", 0x51},   {"kich1", 0x52}, {"kdch1", 0x53},
-    {"kLFT5", 0x73}, {"kRIT5", 0x74}, {"kNXT5", 0x76}, {"kPRV5", 0x84},
+    {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},   {"kf9", 0x43},   {"kf10", 0x44},
+    {"kf11", 0x85},  {"kf12", 0x86},  {"kcbt", 0x0F},  {"khome", 0x47}, {"kcuu1", 0x48},
+    {"kpp", 0x49},   {"kcub1", 0x4B}, {"kcuf1", 0x4D}, {"kend", 0x4F},  {"kcud1", 0x50},
+    {"knp", 0x51},   {"kich1", 0x52}, {"kdch1", 0x53}, {"kUP5", 0x8D},  {"kDN5", 0x91},
+    {"kLFT5", 0x73}, {"kRIT5", 0x74}, {"kHOM5", 0x77}, {"kEND5", 0x75}, {"kNXT5", 0x76},
+    {"kPRV5", 0x84}, {"kIC5", 0x92},  {"kDC5", 0x93},  {"kUP3", 0x98},  {"kDN3", 0xA0},
+    {"kLFT3", 0x9B}, {"kRIT3", 0x9D}, {"kHOM3", 0x97}, {"kEND3", 0x9F}, {"kNXT3", 0xA1},
+    {"kPRV3", 0x99}, {"kIC3", 0xA2},  {"kDC3", 0xA3},
 };
 
 const char* terminfoString(const char* capability) {
@@ -79,6 +86,7 @@ class TerminalConsole : public Backend {
     bool monochrome() override { return display.depth() == ColourDepth::Monochrome; }
     bool keyWaiting() override;
     KeyPress readKeyPress() override;
+    bool takeWaitingKey(KeyPress key) override;
     void waitForKey() override;
     void toneOn(int hertz) override;
     void toneOff() override { sounding = false; }
@@ -207,6 +215,18 @@ KeyPress TerminalConsole::readKeyPress() {
     return decoder.takeKey();
 }
 
+// Reads the terminal even while keys wait decoded, so that a key typed after them is found.
+bool TerminalConsole::takeWaitingKey(KeyPress key) {
+    if (ending) return false;
+    Clock::time_point now = Clock::now();
+    if (now - lastPoll >= PollInterval) {
+        lastPoll = now;
+        flushIfDue(now);
+        waitForInput(0);
+    }
+    return decoder.takeKey(key);
+}
+
 void TerminalConsole::waitForKey() {
     while (!ending) {
         flush();
@@ -286,12 +306,16 @@ void TerminalConsole::endBecause(int sig) {
     ending = true;
     if (HangupHandler handler = hangupHandler()) handler();
     close();
+    const std::string notes = takeHangupNotes();
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, notes.data(), notes.size());
     dieBySignal(sig);
 }
 
 }  // namespace
 
-int runInTerminal(int (*entry)()) {
+namespace {
+
+int runOnThisThread(int (*entry)()) {
     TerminalConsole console;
     if (!console.open()) {
         console.close();
@@ -299,10 +323,19 @@ int runInTerminal(int (*entry)()) {
         return 1;
     }
     installBackend(&console);
-    int result = 0;
-    runWithLargeStack([&] { result = entry(); });
+    int result = entry();
     installBackend(nullptr);
     console.close();
+    return result;
+}
+
+}  // namespace
+
+int runInTerminal(int (*entry)()) {
+    // The terminal is opened on the large stack too: reading a terminal's description takes
+    // more than a small ulimit -s leaves.
+    int result = 1;
+    runWithLargeStack([&] { result = runOnThisThread(entry); });
     return result;
 }
 

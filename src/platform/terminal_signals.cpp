@@ -23,6 +23,24 @@ char restoreBytes[256];
 std::size_t restoreLength = 0;
 
 int wakePipe[2] = {-1, -1};
+
+// Ample for the fatal handler, which only writes and resets the modes. The thread that opens
+// the terminal gets this one even where no thread of its own could be made for the logic.
+constexpr std::size_t SignalStackBytes = 64 * 1024;
+char mainSignalStack[SignalStackBytes];
+
+bool useSignalStack(char* memory) {
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = SignalStackBytes;
+    return sigaltstack(&stack, nullptr) == 0;
+}
+
+void dropSignalStack() {
+    stack_t stack{};
+    stack.ss_flags = SS_DISABLE;
+    sigaltstack(&stack, nullptr);
+}
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t termination = 0;
 
@@ -79,7 +97,9 @@ bool installTerminalSignals(int tty, const termios& shellModes) {
     handle(SIGWINCH, onResize, SA_RESTART);
     for (int sig : TerminatingSignals) handle(sig, onTermination, SA_RESTART);
     // SA_NODEFER: the re-raised signal must end the process at once, inside the handler.
-    for (int sig : FatalSignals) handle(sig, onFatal, SA_NODEFER);
+    // SA_ONSTACK: a stack overflow leaves no room on the stack that overflowed.
+    useSignalStack(mainSignalStack);
+    for (int sig : FatalSignals) handle(sig, onFatal, SA_NODEFER | SA_ONSTACK);
     return true;
 }
 
@@ -92,10 +112,20 @@ void removeTerminalSignals() {
     signal(SIGWINCH, SIG_DFL);
     for (int sig : TerminatingSignals) signal(sig, SIG_DFL);
     for (int sig : FatalSignals) signal(sig, SIG_DFL);
+    dropSignalStack();
     for (int& fd : wakePipe) {
         if (fd >= 0) close(fd);
         fd = -1;
     }
+}
+
+AlternateSignalStack::AlternateSignalStack() : memory(new char[SignalStackBytes]) {
+    installed = useSignalStack(memory);
+}
+
+AlternateSignalStack::~AlternateSignalStack() {
+    if (installed) dropSignalStack();
+    delete[] memory;
 }
 
 void ignoreInterrupt() { signal(SIGINT, SIG_IGN); }

@@ -32,6 +32,21 @@ bool takeResize();
 // or 0.
 int pendingTermination();
 
+// While it lives, the calling thread has a stack of its own for the fatal-signal handlers, so
+// that they run even when the thread's own stack has overflowed. installTerminalSignals gives
+// its thread one; every other thread that may crash keeps one of these.
+class AlternateSignalStack {
+  public:
+    AlternateSignalStack();
+    ~AlternateSignalStack();
+    AlternateSignalStack(const AlternateSignalStack&) = delete;
+    AlternateSignalStack& operator=(const AlternateSignalStack&) = delete;
+
+  private:
+    char* memory = nullptr;
+    bool installed = false;
+};
+
 // Restores the default action of sig and raises it again.
 [[noreturn]] void dieBySignal(int sig);
 

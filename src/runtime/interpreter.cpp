@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "runtime/run_control.h"
 #include "text/editor_pane.h"
+#include "ui/keyboard.h"
 #include "world/robot.h"
 
 namespace runtime {
@@ -39,6 +40,8 @@ std::array<Frame, MaxActivations> frames;
 // The run in progress, for evaluateTest's report of a damaged test record.
 bool unattendedRun = false;
 RunResult* currentResult = nullptr;
+// The instruction being carried out: a message that ends the run points at it.
+compiler::Instruction carriedOut{};
 
 // Only the first end counts; once stopFlag is set (also by Esc) nothing more is shown.
 void endRun(RunEnd end, const ui::Text& message) {
@@ -50,7 +53,7 @@ void endRun(RunEnd end, const ui::Text& message) {
     if (unattendedRun)
         stopFlag = true;
     else
-        compiler::reportError(message);
+        compiler::reportRunEnd(message, carriedOut.line, carriedOut.column, carriedOut.length);
 }
 
 void fail(std::string_view utf8Message) {
@@ -120,6 +123,7 @@ void Run::from(int entry) {
             pace(current, record);
         }
         entered = false;
+        carriedOut = record;
         carryOut(record.opcode, current + 1);
         // After a stop the instruction is still carried out, and through a call the first
         // instruction of its body as well; then every activation returns.
@@ -254,7 +258,13 @@ void Run::leaveBody() {
 bool Run::beginIteration(int loop) {
     if (!options.unattended && keyCheckDue()) {
         stepsSinceKeyCheck = 0;
-        if (platform::keyWaiting()) handleRunKey(loop - 1);
+        // A single step waits for its own key: the keys typed ahead for the next steps stay
+        // where they are, and only an Esc among them is answered now.
+        if (isStepMode()) {
+            if (platform::takeWaitingKey(ui::keys::Esc)) askToInterrupt();
+        } else if (platform::keyWaiting()) {
+            handleRunKey(loop - 1);
+        }
     }
     if (stopFlag || !takeStep()) return false;
     ++result.iterations;

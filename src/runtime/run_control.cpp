@@ -39,11 +39,7 @@ void switchHighlight(int pacedIndex) {
 bool actOnKey(int pacedIndex) {
     const ui::KeyEvent key = ui::lastKey;
     if (key.extended) return true;
-    if (key == ui::keys::Esc) {
-        if (!ui::askYesNo("Haluatko keskeyttää ohjelman ajon"_cp, ""_cp, "(K/E)?"_cp)) return false;
-        compiler::stopFlag = true;
-        return true;
-    }
+    if (key == ui::keys::Esc) return askToInterrupt();
     if (key.code >= '0' && key.code <= '9') {
         stepDelay = static_cast<std::int16_t>((9 - (key.code - '0')) * 20);
         return true;
@@ -58,6 +54,12 @@ bool actOnKey(int pacedIndex) {
 }  // namespace
 
 bool isStepMode() { return stepDelay == StepModeDelay; }
+
+bool askToInterrupt() {
+    if (!ui::askYesNo("Haluatko keskeyttää ohjelman ajon"_cp, ""_cp, "(K/E)?"_cp)) return false;
+    compiler::stopFlag = true;
+    return true;
+}
 
 void handleRunKey(int pacedIndex) {
     do {

@@ -23,5 +23,7 @@ bool compileAndRun();
 // Reads the waiting key and acts on it while the instruction at pacedIndex is being paced.
 // In single-step mode "+" and an Esc answered no wait for another key.
 void handleRunKey(int pacedIndex);
+// Esc during a run: asks whether to interrupt it; true (and stopFlag set) on yes.
+bool askToInterrupt();
 
 }  // namespace runtime

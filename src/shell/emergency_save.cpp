@@ -1,7 +1,13 @@
 #include "shell/emergency_save.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
 #include "platform/emergency_file.h"
 #include "platform/file_system.h"
+#include "text/program_files.h"
 #include "text/program_text.h"
 #include "text/text_commands.h"
 #include "world/world.h"
@@ -37,16 +43,36 @@ std::string copyBase(const ui::Text& fileName, const char* defaultName) {
     return defaultName;
 }
 
+// One line for standard error: where the copy went, or every place that refused it and why.
+void report(const char* what, const platform::EmergencyCopy& copy) {
+    std::string line = "Karel: ";
+    if (!copy.written.empty()) {
+        line += std::string(what) + " tallennettiin tiedostoon " + copy.written;
+    } else {
+        line += std::string(what) + " ei voitu tallentaa:";
+        const char* separator = " ";
+        for (const platform::RefusedCopy& refused : copy.refused) {
+            line += separator + refused.path + ": " + std::strerror(refused.error);
+            separator = "; ";
+        }
+    }
+    platform::noteAfterHangup(line);
+}
+
 }  // namespace
 
 void saveUnsavedWork() {
-    const std::string home = platform::homeDirectory();
+    // Beside the file first, then where the user surely may write, then where anyone may.
+    const std::vector<std::string> fallbacks = {platform::homeDirectory(),
+                                                platform::temporaryDirectory()};
     if (text::textModified)
-        platform::writeEmergencyCopy(copyBase(text::textFileName, "karel.KGB"), programFileBytes(),
-                                     home);
+        report("Tallentamaton ohjelma",
+               platform::writeEmergencyCopy(copyBase(text::textSourceName, "karel.KGB"),
+                                            programFileBytes(), fallbacks));
     if (world::worldModified)
-        platform::writeEmergencyCopy(copyBase(world::worldFileName, "karel.KAR"), worldFileBytes(),
-                                     home);
+        report("Tallentamaton kenttä",
+               platform::writeEmergencyCopy(copyBase(world::worldSourceName, "karel.KAR"),
+                                            worldFileBytes(), fallbacks));
 }
 
 }  // namespace shell

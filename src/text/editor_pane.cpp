@@ -180,8 +180,10 @@ void editStep() {
     editedLine = getLine(line);
     std::int16_t firstBefore = view.firstColumn;
     std::int16_t columnBefore = view.cursorColumn;
+    // The row is drawn as the pane draws it, so a mark on it shows while the key is awaited.
     ui::editLineStep(PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine,
-                     view.cursorColumn, view.firstColumn, ' ', ui::colours.paneAttr);
+                     view.cursorColumn, view.firstColumn, ' ', ui::colours.paneAttr,
+                     [] { drawPaneRow(view.cursorRow); });
     if (ui::lineChanged) textModified = true;
     if (view.firstColumn != firstBefore) redrawAll();
     setLine(line, editedLine);

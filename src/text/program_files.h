@@ -6,15 +6,32 @@
 
 namespace text {
 
+// What the last readProgramFile could not keep of its file.
+struct LoadCut {
+    int firstCutLine = 0;       // the first line longer than 80 characters, 0 for none
+    int cutLines = 0;           // how many lines were longer
+    bool linesDropped = false;  // the file had lines beyond the 999th
+    bool any() const { return cutLines > 0 || linesDropped; }
+};
+extern LoadCut lastLoadCut;
+
+// The file the text was last loaded from or saved to; empty when there was none. Unlike
+// textFileName it changes only when a file was really read or written.
+extern ui::Text textSourceName;
+
 // The text becomes the file's lines (at most 999, each cut at 80) and one empty line; after a
 // disk error (the box shown) it holds the lines read before it. False after a disk error.
+// lastLoadCut tells what was cut.
 bool readProgramFile(const ui::Text& name);
 // The lines up to the last one that is not empty, each followed by CR LF.
 bool writeProgramFile(const ui::Text& name);
 
+// A load that had to cut the file says so in a box; saving over that file later asks first.
 void loadTextCommand();
 void saveTextCommand();
 void clearTextCommand();
+// Start-up: no file behind the text.
+void initProgramFiles();
 // True when the caller must give up its action: the user chose to save and the text is still
 // unsaved.
 bool askToSaveText();

@@ -1,6 +1,7 @@
 #include "text/text_commands.h"
 
 #include "text/editor_pane.h"
+#include "text/program_files.h"
 #include "ui/status_lines.h"
 
 namespace text {
@@ -18,6 +19,7 @@ void editTextCommand() {
 
 void initTextCommands() {
     textFileName.clear();
+    initProgramFiles();
     textPattern = "*.KGB"_cp;
     showSpan(1, 1, 0);
 }

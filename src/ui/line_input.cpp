@@ -136,9 +136,13 @@ void keepInRange(int& cursor, int& first, int width, int maxLength) {
 }  // namespace
 
 void editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
-                  std::int16_t& first, std::uint8_t fill, std::uint8_t attribute) {
+                  std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
+                  void (*drawField)()) {
     lineChanged = false;
-    writeField(x, y, width, text, first, fill, attribute);
+    if (drawField != nullptr)
+        drawField();
+    else
+        writeField(x, y, width, text, first, fill, attribute);
     platform::setCursor(x + cursor - first, y);
     readKey();
     Field f{text, cursor};

@@ -15,8 +15,10 @@ extern bool lineChanged;
 // A field of `width` cells at (x, y) on `text` (at most maxLength characters, at most 255).
 // `cursor` is the 1-based index under the cursor (it may stand past the end, up to maxLength);
 // `first` is the index shown in the field's first cell. The field shows the state from
-// before the key; the text never ends in a space afterwards.
+// before the key; the text never ends in a space afterwards. A caller whose field can show
+// more than the text (a mark on it) gives drawField, which then draws it instead.
 void editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
-                  std::int16_t& first, std::uint8_t fill, std::uint8_t attribute);
+                  std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
+                  void (*drawField)() = nullptr);
 
 }  // namespace ui

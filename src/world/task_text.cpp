@@ -55,6 +55,8 @@ bool lengthened(const ui::Text& before, const ui::Text& after) {
 
 // A line from a file can be longer than 78 characters. It is edited within its own length:
 // it is never cut behind the user's back, and a key that would lengthen it beeps instead.
+// The cursor and the view stay within the field's 78 columns as on the other lines, whose
+// first shown column is shared with this one.
 bool editLongLine(ui::Text& text, Caret& caret, int row) {
     const ui::Text before = text;
     const Caret caretBefore = caret;
@@ -66,10 +68,11 @@ bool editLongLine(ui::Text& text, Caret& caret, int row) {
         ui::beep();
         return false;
     }
-    // The cursor stays on the line's last character at most, as on a full ordinary line.
-    const auto limit = static_cast<std::int16_t>(std::max<std::size_t>(LineLimit, text.size()));
-    if (caret.cursor > static_cast<int>(before.size())) ui::beep();
-    caret.cursor = std::min(caret.cursor, limit);
+    if (caret.cursor > LineLimit) {
+        ui::beep();
+        caret.cursor = LineLimit;
+    }
+    caret.first = 1;
     return ui::lineChanged;
 }
 

@@ -13,6 +13,7 @@ using ui::operator""_cp;
 
 ui::Text worldPattern;
 ui::Text worldFileName;
+ui::Text worldSourceName;
 
 bool readWorldFile(World& w, const ui::Text& name) {
     // Read aside, so that a short file leaves w as it was.
@@ -36,7 +37,9 @@ bool writeWorldFile(const World& w, const ui::Text& name) {
 
 void saveWorldCommand() {
     if (!files::chooseFile("KENTÄN TALLENNUS:"_cp, worldPattern, worldFileName)) return;
-    if (writeWorldFile(designedWorld, worldFileName)) worldModified = false;
+    if (!writeWorldFile(designedWorld, worldFileName)) return;
+    worldModified = false;
+    worldSourceName = worldFileName;
 }
 
 bool askToSaveWorld() {
@@ -52,6 +55,7 @@ void loadWorldCommand() {
     if (!files::chooseFile("KENTÄN LATAUS:"_cp, worldPattern, worldFileName)) return;
     if (askToSaveWorld()) return;
     if (!readWorldFile(designedWorld, worldFileName)) return;
+    worldSourceName = worldFileName;
     setWorld(designedWorld);
     resetWorld();
     worldModified = false;
@@ -70,6 +74,7 @@ void clearWorldCommand() {
 void initWorldFiles() {
     worldPattern = "*.KAR"_cp;
     worldFileName.clear();
+    worldSourceName.clear();
 }
 
 }  // namespace world

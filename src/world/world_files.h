@@ -10,6 +10,9 @@ namespace world {
 // The file dialog's search pattern and last chosen name, shared by loading and saving.
 extern ui::Text worldPattern;
 extern ui::Text worldFileName;
+// The file the world was last loaded from or saved to; empty when there was none. Unlike
+// worldFileName it changes only when a file was really read or written.
+extern ui::Text worldSourceName;
 
 // w is changed only by a read that succeeded; false after a disk error (the box shown).
 bool readWorldFile(World& w, const ui::Text& name);

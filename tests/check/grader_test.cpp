@@ -7,6 +7,8 @@
 
 #include "support/session.h"
 #include "support/temp_dir.h"
+#include "text/editor_pane.h"
+#include "text/program_files.h"
 #include "world/world.h"
 
 namespace {
@@ -178,6 +180,22 @@ TEST_F(Grader, UnreadableFilesAreUsageErrorsNamingTheFile) {
     EXPECT_EQ(check({"long.kar", "p.kgb"}), 0) << err.str();
 }
 
+// The cut is reported, and the program is still graded as Karel would load it: here the
+// cut-off part of line 2 would have been a syntax error.
+TEST_F(Grader, CutProgramIsGradedAsKarelLoadsItAndTheCutReported) {
+    std::string text = "BEGINNING-OF-PROGRAM\r\n  TURNOFF" + std::string(72, ' ') + "garbage\r\n" +
+                       "END-OF-PROGRAM\r\n";
+    for (int n = 0; n < 1000; ++n) text += "\r\n";
+    text += "more garbage\r\n";
+    dir.write("cut.kgb", text);
+    EXPECT_EQ(check({"empty.kar", "cut.kgb"}), 0) << err.str() << out.str();
+    const std::string path = dir.at("cut.kgb");
+    EXPECT_EQ(err.str(), "karel-check: program file " + path +
+                             ": lines beyond 999 were not read\n"
+                             "karel-check: program file " +
+                             path + ": line 2 was cut to 80 characters\n");
+}
+
 TEST_F(Grader, ShowDrawsTheFinalWorldAndSaveFinalWritesIt) {
     dir.write("p.kgb", program({"MOVE; TURNLEFT; TURNOFF"}));
     EXPECT_EQ(check({"--show", "--save-final", "final.kar", "empty.kar", "p.kgb"}), 0);
@@ -218,6 +236,25 @@ TEST_F(Grader, AgreesWithTheProgramOnScreen) {
     EXPECT_EQ(s.rowText(13, 16, 65), "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)");
     s.run({ui::keys::Enter});
     EXPECT_EQ(worldBytes(world::workingWorld), dir.read("final.kar"));
+}
+
+// A teacher's line numbers and the student's screen agree: an error at the end of the text
+// (after the empty line that loading adds) is where the editor puts the cursor.
+TEST_F(Grader, ErrorAtTheEndOfTheTextIsWhereTheEditorPutsTheCursor) {
+    dir.write("p.kgb", "BEGINNING-OF-PROGRAM\r\n  MOVE\r\n");
+    EXPECT_EQ(check({"empty.kar", "p.kgb"}), 1);
+    const std::string printed = output();
+    ASSERT_TRUE(printed.starts_with("p.kgb:3:1: ")) << printed;
+
+    testing_support::Session s;
+    ASSERT_TRUE(text::readProgramFile(dir.at("p.kgb")));
+    s.run({ui::keys::F3});
+    const std::string message = printed.substr(11, printed.find('\n') - 11);
+    EXPECT_NE(s.rowText(13).find(message), std::string::npos) << s.screenText();
+    s.run({ui::keys::Enter});
+    ASSERT_EQ(s.rowText(25, 1, 9), "F1=alku F");
+    EXPECT_EQ(text::view.topLine + text::view.cursorRow - 1, 3);
+    EXPECT_EQ(text::view.cursorColumn, 1);
 }
 
 }  // namespace

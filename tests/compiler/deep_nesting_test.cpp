@@ -15,6 +15,7 @@ namespace {
 using namespace compiler;
 using compiler_testing::CompilerTest;
 using compiler_testing::loadProgram;
+using ui::operator""_cp;
 
 // BEGINNING-OF-PROGRAM, then `levels` openers `perLine` to a line, then "MOVE END-OF-PROGRAM".
 std::vector<std::string> nested(const std::string& opener, int perLine, int levels) {
@@ -74,6 +75,37 @@ TEST_F(CompilerTest, DeepestNestingFitsInAModestStack) {
     EXPECT_FALSE(compiled);
     EXPECT_TRUE(atEndOfText());
 }
+
+class TooDeepForTheStack : public CompilerTest, public ::testing::WithParamInterface<DeepCase> {};
+
+// A stack far too small for the nesting: a message at the word where the stack ran out, never
+// a crash, and the message is the first and only one.
+TEST_P(TooDeepForTheStack, GivesAMessageAtTheWordWhereItRanOut) {
+    const DeepCase& c = GetParam();
+    loadProgram(nested(c.opener, c.perLine, c.perLine * 998));
+    press(ui::keys::Space);
+    bool compiled = true;
+    platform::LargeStackThread thread;
+    ASSERT_TRUE(thread.start([&compiled] { compiled = compileProgram(); }, 128 * 1024, 128 * 1024));
+    thread.join();
+    EXPECT_FALSE(compiled);
+    EXPECT_EQ(firstReport.message, "Ohjelma on liian syvästi sisäkkäinen"_cp);
+    EXPECT_EQ(headless().bells, 1);
+    // Somewhere inside the nesting: not at its first line, not past its last.
+    EXPECT_GT(firstReport.line, 2);
+    EXPECT_LT(firstReport.line, 999);
+    const std::string& line = text::getLine(firstReport.line);
+    ASSERT_GE(line.size(), static_cast<std::size_t>(firstReport.column));
+    std::string word = line.substr(static_cast<std::size_t>(firstReport.column - 1));
+    word = word.substr(0, word.find(' '));
+    EXPECT_NE(c.opener.find(word + " "), std::string::npos) << "at a word of the nesting: " << word;
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, TooDeepForTheStack,
+                         ::testing::Values(DeepCase{"iterate", "ITERATE 1 TIMES ", 5},
+                                           DeepCase{"if", "IF FACING-EAST THEN ", 4},
+                                           DeepCase{"if with a block", "IF FACING-EAST THEN BEGIN ",
+                                                    3}));
 
 TEST_F(CompilerTest, ThousandNestedLoopsCompileAndNestTheirTargets) {
     loadProgram(nested("ITERATE 2 TIMES ", 5, 1000));

@@ -1,12 +1,16 @@
 // Hang-up in a real terminal: the pane's process gets SIGHUP or SIGTERM with unsaved work, and
 // the emergency copies hold exactly the bytes that saving would have written.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -142,3 +146,36 @@ TEST(HangUpTerminal, NothingUnsavedLeavesNoFile) {
 }
 
 }  // namespace
+
+// An ordinary user in a directory that takes no file and with a home that does not exist
+// (nobody's): the copy goes to the temporary directory, and standard error says where.
+TEST(HangUpTerminal, CopyFallsBackToTheTemporaryDirectoryAndSaysWhere) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run Karel as a user without a home";
+    TempDir dir;
+    TempDir out;
+    ::chmod(dir.path().c_str(), 0755);  // root's: nobody may not write here
+    const std::string errors = out.at("stderr");
+    TmuxSession tmux("exec setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                         std::string(KAREL_BINARY) + " 2>" + errors,
+                     dir.path());
+    openEditor(tmux);
+    tmux.type("MOVE");
+    ASSERT_TRUE(tmux.waitForRow(2, "MOVE")) << tmux.capture();
+    ASSERT_EQ(::kill(tmux.panePid(), SIGTERM), 0);
+    ASSERT_TRUE(ended(tmux));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+    const std::string said = out.read("stderr");
+    const std::string prefix = "Karel: Tallentamaton ohjelma tallennettiin tiedostoon /tmp/";
+    ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
+    ASSERT_EQ(said.back(), '\n');
+    const std::string copy = said.substr(prefix.size() - 5, said.size() - prefix.size() + 4);
+    EXPECT_EQ(copy.rfind("/tmp/karel.KGB.save", 0), 0u) << copy;
+    std::ifstream in(copy, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "MOVE\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ::unlink(copy.c_str());
+}

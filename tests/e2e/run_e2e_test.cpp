@@ -67,4 +67,36 @@ TEST(RunTerminal, TypedProgramStepsThenRunsToTurnOff) {
     EXPECT_EQ(columnOf(tmux.row(23), "►"), 12) << "the world stays as the run left it";
 }
 
+// Keys typed ahead in single-step mode wait for their instructions while an empty loop looks
+// at the keyboard; an Esc behind them is still found in an endless one.
+TEST(RunTerminal, EmptyLoopsLeaveTypedAheadStepsAndAnswerEsc) {
+    testing_support::TempDir dir;
+    TmuxSession tmux(KAREL_BINARY, dir.path());
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+    tmux.sendKeys({"F2", "F2"});
+    ASSERT_TRUE(tmux.waitForRow(25, "F1=alku F2=loppu")) << tmux.capture();
+    for (const char* line : {"BEGINNING-OF-PROGRAM", "  ITERATE 5000 TIMES BEGIN END; ",
+                             "MOVE; MOVE; ", "WHILE FRONT-IS-CLEAR DO BEGIN END"}) {
+        tmux.type(line);
+        tmux.sendKeys({"Enter"});
+    }
+    tmux.type("END-OF-PROGRAM");
+    ASSERT_TRUE(tmux.waitForRow(6, "END-OF-PROGRAM")) << tmux.capture();
+    tmux.sendKeys({"C-p"});
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    tmux.sendKeys({"C-p"});
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+
+    tmux.sendKeys({"F3"});
+    ASSERT_TRUE(tmux.waitForRow(25, "0=askellus")) << tmux.capture();
+    tmux.sendKeys({"Space", "Space", "Space"});  // the ITERATE and the two MOVEs
+    ASSERT_TRUE(tmux.waitForRow(23, "┼─┼─►")) << tmux.row(23);
+    EXPECT_EQ(columnOf(tmux.row(23), "►"), 6);
+    tmux.sendKeys({"Space"});  // the WHILE, for ever
+    tmux.sendKeys({"Space", "Space", "Escape"});
+    ASSERT_TRUE(tmux.waitFor("Haluatko keskeyttää ohjelman ajon")) << tmux.capture();
+    tmux.sendKeys({"k"});
+    EXPECT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -137,6 +138,16 @@ void TmuxSession::sendKeys(std::initializer_list<std::string_view> names) {
 
 void TmuxSession::type(std::string_view text) {
     tmux({"send-keys", "-t", target, "-l", keepSemicolon(text)});
+}
+
+void TmuxSession::sendBytes(std::string_view bytes) {
+    std::vector<std::string> args = {"send-keys", "-t", target, "-H"};
+    for (unsigned char byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        args.emplace_back(hex);
+    }
+    tmux(args);
 }
 
 std::string TmuxSession::capture() { return tmux({"capture-pane", "-p", "-t", target}); }

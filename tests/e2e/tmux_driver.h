@@ -44,6 +44,8 @@ class TmuxSession {
     void sendKeys(std::initializer_list<std::string_view> names);
     // Text typed as it stands (UTF-8), with no key names; a closing ";" is kept.
     void type(std::string_view text);
+    // Bytes as a terminal sends them for a key (an escape sequence), in one write.
+    void sendBytes(std::string_view bytes);
 
     // The visible pane, rows joined by newlines (trailing blanks cut).
     std::string capture();

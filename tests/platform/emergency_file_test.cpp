@@ -1,7 +1,9 @@
 // Emergency copies are new files only: never over an existing name, never through a link,
-// mode 0600, and in the fallback directory when their own directory takes no file.
+// mode 0600, and in the first fallback directory that takes one when their own does not.
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,8 @@ TEST_P(TakenNames, CopyTakesTheFirstFreeNameAndLeavesEveryOtherFileAlone) {
     for (const std::string& name : c.existing) dir.write(name, "old");
     for (const std::string& name : c.links)
         ASSERT_EQ(::symlink(dir.at("target").c_str(), dir.at(name).c_str()), 0);
-    std::string written = platform::writeEmergencyCopy(dir.at("KIERROS.KGB"), "new\r\n", "");
+    std::string written =
+        platform::writeEmergencyCopy(dir.at("KIERROS.KGB"), "new\r\n", {}).written;
     EXPECT_EQ(written, dir.at(c.expected));
     EXPECT_EQ(dir.read(c.expected), "new\r\n");
     EXPECT_EQ(dir.read("target"), "old") << "a link was followed";
@@ -51,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EmergencyCopy, DanglingLinkIsNotFollowedToCreateItsTarget) {
     TempDir dir;
     ASSERT_EQ(::symlink(dir.at("planted").c_str(), dir.at("karel.KAR.save").c_str()), 0);
-    EXPECT_EQ(platform::writeEmergencyCopy(dir.at("karel.KAR"), "w", ""),
+    EXPECT_EQ(platform::writeEmergencyCopy(dir.at("karel.KAR"), "w", {}).written,
               dir.at("karel.KAR.save.1"));
     struct stat st;
     EXPECT_NE(::lstat(dir.at("planted").c_str(), &st), 0);
@@ -60,30 +63,43 @@ TEST(EmergencyCopy, DanglingLinkIsNotFollowedToCreateItsTarget) {
 TEST(EmergencyCopy, IsReadableAndWritableByTheUserAlone) {
     TempDir dir;
     mode_t old = ::umask(0);  // even a permissive umask gives 0600
-    std::string written = platform::writeEmergencyCopy(dir.at("a.KGB"), "x", "");
+    std::string written = platform::writeEmergencyCopy(dir.at("a.KGB"), "x", {}).written;
     ::umask(old);
     struct stat st;
     ASSERT_EQ(::stat(written.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
-TEST(EmergencyCopy, GoesToTheFallbackDirectoryWhenItsOwnTakesNoFile) {
+// A missing directory and a "directory" that is a file refuse a new file whoever runs the
+// test (root ignores permission bits).
+TEST(EmergencyCopy, GoesToTheFirstFallbackDirectoryThatTakesIt) {
     TempDir dir;
-    dir.makeDirectory("home");
+    dir.makeDirectory("tmp");
     dir.write("plain-file", "");
-    // A directory that is missing, and a "directory" that is a file: both refuse a new file
-    // whoever runs the test (root ignores permission bits).
     for (const std::string& base : {dir.at("missing/KIERROS.KGB"), dir.at("plain-file/X.KAR")}) {
         std::string leaf = base.substr(base.rfind('/') + 1);
-        EXPECT_EQ(platform::writeEmergencyCopy(base, "b", dir.at("home")),
-                  dir.at("home/" + leaf + ".save"));
+        platform::EmergencyCopy copy =
+            platform::writeEmergencyCopy(base, "b", {dir.at("no-home"), dir.at("tmp")});
+        EXPECT_EQ(copy.written, dir.at("tmp/" + leaf + ".save"));
+        ASSERT_EQ(copy.refused.size(), 2u);
+        EXPECT_EQ(copy.refused[0].path, base + ".save");
+        EXPECT_EQ(copy.refused[1].path, dir.at("no-home/" + leaf + ".save"));
+        EXPECT_EQ(copy.refused[1].error, ENOENT);
     }
-    EXPECT_EQ(dir.names("home"), (std::vector<std::string>{"KIERROS.KGB.save", "X.KAR.save"}));
+    EXPECT_EQ(dir.names("tmp"), (std::vector<std::string>{"KIERROS.KGB.save", "X.KAR.save"}));
+    EXPECT_EQ(dir.read("tmp/X.KAR.save"), "b");
 }
 
-TEST(EmergencyCopy, NothingAnywhereGivesAnEmptyPath) {
+TEST(EmergencyCopy, NothingAnywhereSaysWhyForEachPlace) {
     TempDir dir;
-    EXPECT_EQ(platform::writeEmergencyCopy(dir.at("missing/a.KGB"), "b", dir.at("gone")), "");
+    dir.write("file", "");
+    platform::EmergencyCopy copy =
+        platform::writeEmergencyCopy(dir.at("missing/a.KGB"), "b", {"", dir.at("file")});
+    EXPECT_EQ(copy.written, "");
+    ASSERT_EQ(copy.refused.size(), 2u) << "an unknown home is no place";
+    EXPECT_EQ(copy.refused[0].error, ENOENT);
+    EXPECT_EQ(copy.refused[1].path, dir.at("file/a.KGB.save"));
+    EXPECT_EQ(copy.refused[1].error, ENOTDIR);
 }
 
 }  // namespace

@@ -240,6 +240,94 @@ TEST_F(FileSystem, ReadOnlyDirectoryKeepsOldFileOrWritesItInPlace) {
     EXPECT_EQ(dir.names("ro"), (std::vector<std::string>{"locked.kgb", "open.kgb"}));
 }
 
+// A directory that the ordinary user of asOrdinaryUser owns, so that only the file's own
+// protection can stop a save there.
+std::string ownedByOrdinaryUser(const TempDir& dir, const std::string& name) {
+    dir.makeDirectory(name);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(::chown(dir.at(name).c_str(), 65534, 65534), 0);
+    }
+    return dir.at(name);
+}
+
+struct ProtectedCase {
+    const char* what;
+    mode_t mode;
+    bool ownedByUser;  // else root owns it (only where the tests run as root)
+};
+
+std::ostream& operator<<(std::ostream& out, const ProtectedCase& c) { return out << c.what; }
+
+class ProtectedFile : public FileSystem, public ::testing::WithParamInterface<ProtectedCase> {};
+
+// The directory would take a new file: the save must still fail like a read-only disk.
+TEST_P(ProtectedFile, SaveFailsAndLeavesTheFileAsItWas) {
+    const ProtectedCase& c = GetParam();
+    if (!c.ownedByUser && ::geteuid() != 0) GTEST_SKIP() << "needs root to own the file";
+    const std::string home = ownedByOrdinaryUser(dir, "home");
+    dir.write("home/locked.kgb", "old bytes\r\n");
+    if (c.ownedByUser && ::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.at("home/locked.kgb").c_str(), 65534, 65534), 0);
+    }
+    ::chmod(dir.at("home/locked.kgb").c_str(), c.mode);
+    EXPECT_TRUE(asOrdinaryUser([&] {
+        bool failed = !saveLines(home + "/locked.kgb", {"new"});
+        return failed;
+    }));
+    EXPECT_EQ(dir.read("home/locked.kgb"), "old bytes\r\n");
+    EXPECT_EQ(fs::status(dir.at("home/locked.kgb")).permissions(), static_cast<fs::perms>(c.mode));
+    EXPECT_EQ(dir.names("home"), std::vector<std::string>{"locked.kgb"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProtectedFile,
+                         ::testing::Values(ProtectedCase{"own read only", 0444, true},
+                                           ProtectedCase{"own no bits", 0000, true},
+                                           ProtectedCase{"other's readable", 0644, false}));
+
+TEST_F(FileSystem, SavingUnderOneHardLinkChangesEveryName) {
+    dir.write("first.kgb", "old\r\n");
+    ASSERT_EQ(::link(dir.at("first.kgb").c_str(), dir.at("second.kgb").c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(dir.at("first.kgb").c_str(), &before), 0);
+    ASSERT_TRUE(saveLines(dir.at("first.kgb"), {"new", "text"}));
+    EXPECT_EQ(dir.read("first.kgb"), "new\r\ntext\r\n");
+    EXPECT_EQ(dir.read("second.kgb"), "new\r\ntext\r\n");
+    struct stat after;
+    ASSERT_EQ(::stat(dir.at("second.kgb").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    // Shorter content leaves nothing of the old behind.
+    ASSERT_TRUE(saveLines(dir.at("second.kgb"), {"x"}));
+    EXPECT_EQ(dir.read("first.kgb"), "x\r\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"first.kgb", "second.kgb"}));
+}
+
+TEST_F(FileSystem, SavingKeepsTheOwnerAndGroupOfTheFileReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of two users";
+    // Root saving a student's file: the file stays the student's.
+    dir.write("students.kgb", "old\r\n");
+    ASSERT_EQ(::chown(dir.at("students.kgb").c_str(), 65534, 65534), 0);
+    ::chmod(dir.at("students.kgb").c_str(), 0640);
+    ASSERT_TRUE(saveLines(dir.at("students.kgb"), {"by root"}));
+    struct stat st;
+    ASSERT_EQ(::stat(dir.at("students.kgb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.read("students.kgb"), "by root\r\n");
+
+    // A user who may write root's file but not give a file to root writes it in place.
+    const std::string home = ownedByOrdinaryUser(dir, "home");
+    dir.write("home/shared.kgb", "old\r\n");
+    ::chmod(dir.at("home/shared.kgb").c_str(), 0666);
+    EXPECT_TRUE(asOrdinaryUser([&] { return saveLines(home + "/shared.kgb", {"by user"}); }));
+    ASSERT_EQ(::stat(dir.at("home/shared.kgb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_gid, ::getegid());
+    EXPECT_EQ(dir.read("home/shared.kgb"), "by user\r\n");
+    EXPECT_EQ(dir.names("home"), std::vector<std::string>{"shared.kgb"});
+}
+
 TEST_F(FileSystem, FileSizeLimitFailsTheSaveAndKeepsOldFile) {
     const std::string old = "BEGINNING-OF-PROGRAM\r\n  TURNOFF\r\n";
     dir.write("big.kgb", old);
@@ -280,6 +368,13 @@ TEST_F(FileSystem, FullAndReadOnlyFileSystemsKeepOldFile) {
         bool full =
             !saveLines(disk + "/keep.kgb", std::vector<std::string>(100, old.substr(0, 80)));
         bool fullIntact = dir.read("disk/keep.kgb") == old && dir.names("disk").size() == 2;
+        // A file with a second name is written in place: the room is still reserved first.
+        bool linked = ::link((disk + "/keep.kgb").c_str(), (disk + "/other.kgb").c_str()) == 0;
+        bool linkedFull =
+            !saveLines(disk + "/keep.kgb", std::vector<std::string>(100, old.substr(0, 80)));
+        bool linkedIntact = dir.read("disk/keep.kgb") == old && dir.read("disk/other.kgb") == old;
+        ::unlink((disk + "/other.kgb").c_str());
+        fullIntact = fullIntact && linked && linkedFull && linkedIntact;
         ::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
         bool readOnly = !saveLines(disk + "/keep.kgb", {"x"}) && dir.read("disk/keep.kgb") == old;
         ::_exit(full && fullIntact && readOnly ? 0 : 1);

@@ -88,9 +88,9 @@ const Case Cases[] = {
     {"glyphs of control codes are no keys", "☺►←⌂", {}},
     {"malformed UTF-8", "\xc3(\x84\xff", {key('(')}},
     {"unknown CSI swallowed", "a\x1b[99~b", {key('a'), key('b')}},
-    {"modified unknown key swallowed", "\x1b[1;2P\x1b[24;5~\x1b[Z", {}},
-    {"unknown SS3 swallowed", "\x1bOx\x1bO5P", {}},
-    {"Esc and letters in one read", "\x1bxy", {Esc, key('x'), key('y')}},
+    {"modified unknown key swallowed", "\x1b[1;5E\x1b[99;5~\x1b[200~", {}},
+    {"unknown SS3 swallowed", "\x1bOx\x1bOj", {}},
+    {"Esc and a letter in one read is Alt", "\x1bxy", {ext(0x2D), key('y')}},
     {"Esc and Ctrl+P in one read", "\x1b\x10", {Esc, key(0x10)}},
     {"Esc and Enter in one read", "\x1b\r", {Esc, key(0x0D)}},
     {"Esc and a UTF-8 letter in one read", "\x1b\xc3\xa4", {Esc, key(0x84)}},
@@ -100,6 +100,100 @@ const Case Cases[] = {
 
 TEST(KeyDecoder, ByteSequencesBecomePcKeys) {
     for (const Case& c : Cases) EXPECT_EQ(show(decode(c.bytes)), show(c.keys)) << c.name;
+}
+
+// The extended keys beyond the ones Karel acts on, as each family of terminals sends them.
+const Case MoreExtendedKeys[] = {
+    // xterm, VTE and tmux (and screen for the unmodified keys)
+    {"xterm F6-F12",
+     "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+     {ext(0x40), ext(0x41), ext(0x42), ext(0x43), ext(0x44), ext(0x85), ext(0x86)}},
+    {"xterm Shift+F1 Shift+F5 Shift+F10 Shift+F12",
+     "\x1b[1;2P\x1b[15;2~\x1b[21;2~\x1b[24;2~",
+     {ext(0x54), ext(0x58), ext(0x5D), ext(0x88)}},
+    {"xterm Ctrl+F1 Ctrl+F4 Ctrl+F10 Ctrl+F12",
+     "\x1b[1;5P\x1b[1;5S\x1b[21;5~\x1b[24;5~",
+     {ext(0x5E), ext(0x61), ext(0x67), ext(0x8A)}},
+    {"xterm Alt+F1 Alt+F6 Alt+F10",
+     "\x1b[1;3P\x1b[17;3~\x1b[21;3~",
+     {ext(0x68), ext(0x6D), ext(0x71)}},
+    {"Alt wins over Ctrl, Ctrl over Shift", "\x1b[1;7P\x1b[1;6P", {ext(0x68), ext(0x5E)}},
+    {"old xterm modifier after SS3", "\x1bO5P\x1bO2R", {ext(0x5E), ext(0x56)}},
+    {"Shift+Tab", "\x1b[Z", {ext(0x0F)}},
+    {"xterm Ctrl+Home Ctrl+End Ctrl+Up Ctrl+Down",
+     "\x1b[1;5H\x1b[1;5F\x1b[1;5A\x1b[1;5B",
+     {ext(0x77), ext(0x75), ext(0x8D), ext(0x91)}},
+    {"xterm Ctrl+Ins Ctrl+Del", "\x1b[2;5~\x1b[3;5~", {ext(0x92), ext(0x93)}},
+    {"xterm Alt with cursor keys",
+     "\x1b[1;3A\x1b[1;3D\x1b[1;3H\x1b[6;3~",
+     {ext(0x98), ext(0x9B), ext(0x97), ext(0xA1)}},
+    {"Shift with a cursor key is the key", "\x1b[1;2A\x1b[1;2H\x1b[6;2~", {Up, Home, PgDn}},
+    // the Linux console
+    {"linux F11 F12", "\x1b[23~\x1b[24~", {ext(0x85), ext(0x86)}},
+    {"linux Shift+F3 ... Shift+F10 as F13 ... F20",
+     "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+     {ext(0x56), ext(0x57), ext(0x58), ext(0x59), ext(0x5A), ext(0x5B), ext(0x5C), ext(0x5D)}},
+    // rxvt
+    {"rxvt Ctrl+F1 Ctrl+F12 Ctrl+Shift+F2",
+     "\x1b[11^\x1b[24^\x1b[12@",
+     {ext(0x5E), ext(0x8A), ext(0x5F)}},
+    {"rxvt Shift+F11 Shift+F12", "\x1b[23$\x1b[24$", {ext(0x87), ext(0x88)}},
+    {"rxvt Ctrl+Home Ctrl+End", "\x1b[7^\x1b[8^", {ext(0x77), ext(0x75)}},
+    {"rxvt Ctrl with cursor keys",
+     "\x1bOa\x1bOb\x1bOc\x1bOd",
+     {ext(0x8D), ext(0x91), CtrlRight, CtrlLeft}},
+    {"rxvt Shift with cursor keys", "\x1b[a\x1b[b\x1b[c\x1b[d", {Up, Down, Right, Left}},
+};
+
+TEST(KeyDecoder, EveryPcExtendedKeyFromEveryTerminal) {
+    for (const Case& c : MoreExtendedKeys) EXPECT_EQ(show(decode(c.bytes)), show(c.keys)) << c.name;
+}
+
+// Alt+letter arrives as Esc and the letter; anything else after an Esc stays two keys.
+const Case AltKeys[] = {
+    {"Alt+Q W E R T Y U I O P",
+     "\033q\033w\033e\033r\033t\033y\033u\033i\033o\033p",
+     {ext(0x10), ext(0x11), ext(0x12), ext(0x13), ext(0x14), ext(0x15), ext(0x16), ext(0x17),
+      ext(0x18), ext(0x19)}},
+    {"Alt+A S D F G H J K L",
+     "\033a\033s\033d\033f\033g\033h\033j\033k\033l",
+     {ext(0x1E), ext(0x1F), ext(0x20), ext(0x21), ext(0x22), ext(0x23), ext(0x24), ext(0x25),
+      ext(0x26)}},
+    {"Alt+Z X C V B N M",
+     "\033z\033x\033c\033v\033b\033n\033m",
+     {ext(0x2C), ext(0x2D), ext(0x2E), ext(0x2F), ext(0x30), ext(0x31), ext(0x32)}},
+    {"Alt with Shift is the same key", "\033Q\033K", {ext(0x10), ext(0x25)}},
+    {"Esc and O alone, then nothing, is Alt+O", "\033O", {ext(0x18)}},
+    {"Esc and [ alone, then nothing", "\033[", {Esc, key('[')}},
+    {"Esc and a digit", "\0331", {Esc, key('1')}},
+    {"Esc and Space", "\033 ", {Esc, key(' ')}},
+    {"Esc and an arrow", "\033\033[A", {Esc, Up}},
+    {"Esc, Esc and a letter", "\033\033k", {Esc, ext(0x25)}},
+};
+
+TEST(KeyDecoder, EscAndALetterIsAlt) {
+    for (const Case& c : AltKeys) EXPECT_EQ(show(decode(c.bytes)), show(c.keys)) << c.name;
+}
+
+TEST(KeyDecoder, AltNeedsTheLetterWithinTheLoneEscDelay) {
+    KeyDecoder inTime;
+    inTime.feed("\x1b", 100);
+    inTime.feed("q", 100 + LoneEscMs - 1);
+    EXPECT_EQ(show(drain(inTime)), show({ext(0x10)}));
+    KeyDecoder late;
+    late.feed("\x1b", 100);
+    late.feed("q", 100 + LoneEscMs);
+    EXPECT_EQ(show(drain(late)), show({Esc, key('q')}));
+}
+
+TEST(KeyDecoder, TakingOneWaitingKeyLeavesTheOthersInOrder) {
+    KeyDecoder decoder;
+    decoder.feed(" +\x1b", 0);
+    decoder.feed("5\x1b", LoneEscMs);
+    decoder.expire(2 * LoneEscMs);
+    EXPECT_FALSE(decoder.takeKey(F1));
+    EXPECT_TRUE(decoder.takeKey(Esc));
+    EXPECT_EQ(show(drain(decoder)), show({key(' '), key('+'), key('5'), Esc}));
 }
 
 TEST(KeyDecoder, LoneEscArrivesOnlyAfterTheDelay) {

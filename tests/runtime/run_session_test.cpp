@@ -9,6 +9,7 @@
 #include "runtime/run_control.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
+#include "ui/screen.h"
 #include "world/world.h"
 
 namespace {
@@ -98,6 +99,59 @@ TEST(RunKeys, KeysTypedAheadInSingleStepEachCarryOutOneInstruction) {
     s.run();
     EXPECT_EQ(world::workingWorld.direction, world::DirSouth);
     EXPECT_FALSE(s.inMainMenu());
+}
+
+struct TypeAheadCase {
+    const char* name;
+    std::vector<ui::KeyEvent> keys;  // typed all at once after F3
+    int karelX;
+    bool stepMode;
+    bool highlight;
+};
+
+std::ostream& operator<<(std::ostream& out, const TypeAheadCase& c) { return out << c.name; }
+
+// An empty loop takes no key of its own: each key typed ahead goes to the paced instruction it
+// was meant for, however often the loop looks at the keyboard meanwhile.
+const TypeAheadCase TypeAheadCases[] = {
+    {"SpacesStepTheIterateThenTwoMoves", {keys::Space, keys::Space, keys::Space}, 6, true, true},
+    {"PlusSwitchesTheHighlightAtTheFirstMove",
+     {keys::Space, keys::plain('+'), keys::Space},
+     4,
+     true,
+     false},
+    {"DigitSetsTheSpeedAtTheFirstMove", {keys::Space, keys::plain('9')}, 8, false, true},
+};
+
+class TypeAheadAfterAnEmptyLoop : public ::testing::TestWithParam<TypeAheadCase> {};
+
+TEST_P(TypeAheadAfterAnEmptyLoop, IsLeftForThePacedInstructions) {
+    const TypeAheadCase& c = GetParam();
+    RunSession s;
+    s.start({"BEGINNING-OF-PROGRAM", "  ITERATE 1000 TIMES BEGIN END;", "  MOVE;", "  MOVE;",
+             "  MOVE", "END-OF-PROGRAM"});
+    for (ui::KeyEvent key : c.keys) s.press(key);
+    s.run();
+    EXPECT_EQ(s.karelX(), c.karelX);
+    EXPECT_EQ(runtime::isStepMode(), c.stepMode);
+    EXPECT_EQ(runtime::showExecution, c.highlight);
+    EXPECT_EQ(s.inMainMenu(), !c.stepMode) << s.screenText();
+    if (c.stepMode && c.highlight) {  // on the MOVE after those done, lines 3-5
+        EXPECT_EQ(highlighted(s), "line " + std::to_string(3 + (c.karelX - 2) / 2) + ": MOVE");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TypeAheadAfterAnEmptyLoop, ::testing::ValuesIn(TypeAheadCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// An endless empty loop still stops with Esc, also when the Esc waits behind other keys.
+TEST(RunKeys, EscBehindOtherKeysStopsAnEndlessEmptyLoop) {
+    RunSession s;
+    s.start({"BEGINNING-OF-PROGRAM", "  WHILE FRONT-IS-CLEAR DO BEGIN END", "END-OF-PROGRAM"});
+    s.run({keys::Space, keys::Space, keys::plain('+'), keys::Esc});
+    EXPECT_EQ(s.rowText(12, 24, 56), "Haluatko keskeyttää ohjelman ajon") << s.screenText();
+    s.run({keys::plain('K')});
+    EXPECT_TRUE(s.inMainMenu()) << s.screenText();
 }
 
 TEST(RunKeys, NineRunsWithoutPausesAndZeroReturnsToSingleStep) {
@@ -193,34 +247,64 @@ struct EndCase {
     const char* name;
     std::vector<std::string> lines;
     WorldSetup world;
-    const char* message;  // "" for a silent end
+    const char* message;    // "" for a silent end
+    const char* highlight;  // the instruction that ended the run, while its message is up
 };
 
 std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
 
 const EndCase EndCases[] = {
     {"Wall", moves(1), WorldSetup().facing(world::DirSouth),
-     "SHUTOFF!  Karel ei pääse seinän läpi :-)"},
+     "SHUTOFF!  Karel ei pääse seinän läpi :-)", "line 2: MOVE"},
     {"NoBeeper",
      {"BEGINNING-OF-PROGRAM", "  PICKBEEPER", "END-OF-PROGRAM"},
      {},
-     "SHUTOFF!  Karel ei ole beeperin päällä :-)"},
+     "SHUTOFF!  Karel ei ole beeperin päällä :-)",
+     "line 2: PICKBEEPER"},
     {"EmptyBag",
      {"BEGINNING-OF-PROGRAM", "  PUTBEEPER", "END-OF-PROGRAM"},
      {},
-     "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)"},
+     "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)",
+     "line 2: PUTBEEPER"},
     {"FullPlace",
      {"BEGINNING-OF-PROGRAM", "  PUTBEEPER", "END-OF-PROGRAM"},
      WorldSetup().withBag(9).withBeepers({{2, 22, 244}}),
-     "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)"},
+     "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)",
+     "line 2: PUTBEEPER"},
     {"TurnOffInLoopInNewInstruction",
      {"BEGINNING-OF-PROGRAM", "  DEFINE-NEW-INSTRUCTION STOP AS",
       "    WHILE FRONT-IS-CLEAR DO BEGIN MOVE; TURNOFF END;", "  BEGINNING-OF-EXECUTION",
       "    STOP; MOVE", "  END-OF-EXECUTION", "END-OF-PROGRAM"},
      {},
-     "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"},
-    {"NoTurnOff", moves(2), {}, ""},
+     "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)",
+     "line 3: TURNOFF"},
+    {"EndlessRecursion",
+     {"BEGINNING-OF-PROGRAM", "  DEFINE-NEW-INSTRUCTION DIVE AS BEGIN TURNLEFT; DIVE END;",
+      "  BEGINNING-OF-EXECUTION", "    DIVE", "  END-OF-EXECUTION", "END-OF-PROGRAM"},
+     {},
+     "SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)",
+     "line 2: DIVE"},
+    {"WallFarDownTheText",
+     moves(25),
+     {},
+     "SHUTOFF!  Karel ei pääse seinän läpi :-)",
+     "line 20: MOVE"},
+    {"NoTurnOff", moves(2), {}, "", ""},
 };
+
+// The text pane's highlight outside the message band (rows 11-15, all in barAttr).
+std::string highlightedBesideTheBand(const testing_support::Console& screen) {
+    std::string found;
+    for (int y = 2; y <= 24; ++y) {
+        if (y >= 11 && y <= 15) continue;
+        std::string word;
+        for (int x = 41; x <= 80; ++x)
+            if (screen.attrAt(x, y) == ui::colours.barAttr) word += screen.rowText(y, x, x);
+        if (!word.empty())
+            found += "line " + std::to_string(text::view.topLine + y - 2) + ": " + word;
+    }
+    return found;
+}
 
 class RunEnds : public ::testing::TestWithParam<EndCase> {};
 
@@ -238,6 +322,23 @@ TEST_P(RunEnds, ShowTheirMessageUntilAKeyThenTheMainMenu) {
     EXPECT_TRUE(s.inMainMenu()) << s.screenText();
     EXPECT_EQ(s.headless().bells, *c.message != '\0' ? 1 : 0);
     EXPECT_EQ(highlighted(s), "");
+}
+
+// Whether the run highlighted its instructions or not.
+TEST_P(RunEnds, HighlightTheInstructionThatEndedTheRunWhileTheMessageIsUp) {
+    const EndCase& c = GetParam();
+    if (*c.message == '\0') GTEST_SKIP() << "no message";
+    for (bool highlightOn : {true, false}) {
+        RunSession s;
+        s.start(c.lines, c.world);
+        if (!highlightOn) s.press(keys::plain('+'));
+        s.run({keys::plain('9')});
+        ASSERT_EQ(messageLine(s), c.message);
+        EXPECT_EQ(highlightedBesideTheBand(s), c.highlight) << "highlight " << highlightOn;
+        s.run({keys::Enter});
+        EXPECT_EQ(highlighted(s), "");
+        EXPECT_EQ(text::view.topLine, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunEnds, ::testing::ValuesIn(EndCases),

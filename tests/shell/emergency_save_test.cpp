@@ -2,12 +2,15 @@
 // that saving it would have written, under ".save" names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/console.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
+#include "text/text_commands.h"
 #include "world/world.h"
+#include "world/world_files.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ class HangUp : public ::testing::Test {
     void hangUp() {
         ASSERT_NE(platform::hangupHandler(), nullptr);
         platform::hangupHandler()();
+        notes = platform::takeHangupNotes();
     }
     std::string worldBytes() const {
         return std::string(reinterpret_cast<const char*>(&world::designedWorld),
@@ -37,11 +41,13 @@ class HangUp : public ::testing::Test {
 
     InTempDir dir;
     Session s;
+    std::string notes;  // what goes to standard error after the terminal is restored
 };
 
 TEST_F(HangUp, NothingUnsavedWritesNothing) {
     hangUp();
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
+    EXPECT_EQ(notes, "");
 }
 
 TEST_F(HangUp, UnnamedTextAndWorldGoToTheCurrentDirectory) {
@@ -53,6 +59,9 @@ TEST_F(HangUp, UnnamedTextAndWorldGoToTheCurrentDirectory) {
     // CP437 with CR LF, the empty lines at the end left out, as a save writes it.
     EXPECT_EQ(dir.read("karel.KGB.save"), "MOVE;\r\nK\x8E\x8ENNY\r\n");
     EXPECT_EQ(dir.read("karel.KAR.save"), worldBytes());
+    EXPECT_EQ(notes,
+              "Karel: Tallentamaton ohjelma tallennettiin tiedostoon karel.KGB.save\n"
+              "Karel: Tallentamaton kenttä tallennettiin tiedostoon karel.KAR.save\n");
 }
 
 TEST_F(HangUp, OnlyTheUnsavedOneIsWritten) {
@@ -74,6 +83,69 @@ TEST_F(HangUp, NamedTextIsSavedBesideItsFileWithoutTouchingIt) {
     EXPECT_EQ(dir.read("work/KIERROS.KGB"), "BEGINNING-OF-PROGRAM\r\n");
     EXPECT_EQ(dir.read("work/KIERROS.KGB.save"), "an older copy");
     EXPECT_EQ(dir.read("work/KIERROS.KGB.save.1"), "XBEGINNING-OF-PROGRAM\r\n");
+}
+
+// A name typed in a dialog that was then left with Ctrl+P is no file of the work: the copy
+// keeps the name of the file last loaded or saved, and the dialog still shows what was typed.
+struct CancelledCase {
+    const char* name;
+    bool text;            // else the world
+    bool loadFirst;       // the work came from a file of its own first
+    ui::KeyEvent dialog;  // the menu key that opens the cancelled dialog
+    std::string copy;     // the copy expected
+};
+
+std::ostream& operator<<(std::ostream& out, const CancelledCase& c) { return out << c.name; }
+
+class CancelledDialog : public HangUp, public ::testing::WithParamInterface<CancelledCase> {};
+
+TEST_P(CancelledDialog, LeavesTheCopyNamedAfterTheWorksFile) {
+    const CancelledCase& c = GetParam();
+    const char* file = c.text ? "KIERROS.KGB" : "KIERROS.KAR";
+    dir.write(file, c.text ? "MOVE\r\n" : worldBytes());
+    s.run({c.text ? keys::F2 : keys::F1});
+    if (c.loadFirst) {
+        s.run({keys::F1});
+        s.type(file);
+        s.run({keys::Enter});
+    }
+    if (c.text) {
+        s.run({keys::F2});
+        s.type("X");
+        s.run({keys::CtrlP});
+    } else {
+        world::worldModified = true;
+    }
+    s.run({c.dialog});
+    s.type("OTHER");
+    s.run({keys::CtrlP});
+    const ui::Text& remembered = c.text ? text::textFileName : world::worldFileName;
+    EXPECT_EQ(remembered.substr(0, 5), "OTHER") << "the dialog keeps what was typed";
+    hangUp();
+    std::vector<std::string> expected = {file, c.copy};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.names(), expected);
+    EXPECT_EQ(dir.read(file), c.text ? "MOVE\r\n" : worldBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, CancelledDialog,
+    ::testing::Values(
+        CancelledCase{"text save after load", true, true, keys::F3, "KIERROS.KGB.save"},
+        CancelledCase{"text load after load", true, true, keys::F1, "KIERROS.KGB.save"},
+        CancelledCase{"never saved text", true, false, keys::F3, "karel.KGB.save"},
+        CancelledCase{"world save after load", false, true, keys::F3, "KIERROS.KAR.save"},
+        CancelledCase{"never saved world", false, false, keys::F3, "karel.KAR.save"}));
+
+TEST_F(HangUp, SavedTextIsCopiedUnderTheNameItWasSavedAs) {
+    typeLines({"MOVE"});
+    s.run({keys::F2, keys::F3});
+    s.type("SAVED.KGB");
+    s.run({keys::Enter, keys::F2});
+    s.type("X");
+    s.run({keys::CtrlP});
+    hangUp();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"SAVED.KGB", "SAVED.KGB.save"}));
 }
 
 }  // namespace

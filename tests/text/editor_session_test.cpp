@@ -66,4 +66,38 @@ TEST(EditorSession, TypedProgramStaysAndEditorReopensWhereItWasLeft) {
     EXPECT_EQ(s.rowText(5, 41, 52), "    TURNOFF!");
 }
 
+// Columns 41-80 of row y as 'm' for a cell in the mark's colour and '.' for any other.
+std::string markCells(const Session& s, int y) {
+    std::string cells;
+    for (int x = 41; x <= 80; ++x) cells += s.attrAt(x, y) == ui::colours.barAttr ? 'm' : '.';
+    return cells.substr(0, cells.find_last_of('m') + 1);
+}
+
+// The line editor draws the cursor's row while it waits for a key: with the mark on it.
+TEST(EditorSession, CompileErrorWordStaysMarkedOnTheCursorsRow) {
+    Session s;
+    s.run({keys::F2, keys::F2});
+    for (const char* line : {"BEGINNING-OF-PROGRAM", "  MOVE;", "HOP", "END-OF-PROGRAM"}) {
+        s.type(line);
+        s.press(keys::Enter);
+    }
+    s.run({keys::CtrlP, keys::CtrlP, keys::F3});
+    ASSERT_EQ(s.rowText(13, 34, 47), "Kirjoitusvirhe");
+    s.run({keys::Enter});
+    ASSERT_EQ(s.rowText(25, 1, 9), "F1=alku F");
+    EXPECT_EQ(platform::cursorY(), 4) << "the cursor on the error's line";
+    EXPECT_EQ(markCells(s, 4), "..mmm") << "HOP, indented like the line above";
+}
+
+TEST(EditorSession, BlockMarkOnTheCursorsRowStaysVisible) {
+    Session s;
+    s.run({keys::F2, keys::F2});
+    s.type("MOVE; MOVE");
+    s.run({keys::Home, keys::F1, keys::CtrlRight, keys::F2});
+    EXPECT_EQ(platform::cursorX(), 47);
+    EXPECT_EQ(markCells(s, 2), "mmmmmm");
+    s.run({keys::Right});
+    EXPECT_EQ(markCells(s, 2), "mmmmmm") << "and after the next key";
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -98,6 +100,40 @@ TEST_F(ProgramFile, MoreThan999LinesKeepsTheFirst999AndTheEmptyLine) {
     EXPECT_EQ(text::getLine(1000), "");
 }
 
+struct CutCase {
+    const char* what;
+    int lines;                   // lines of "L<n>"
+    std::vector<int> longLines;  // lines made 81 or 300 characters long instead
+    text::LoadCut expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const CutCase& c) { return out << c.what; }
+
+class LoadCut : public ProgramFile, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(LoadCut, TellsWhatTheTextCouldNotKeep) {
+    const CutCase& c = GetParam();
+    std::string bytes;
+    for (int n = 1; n <= c.lines; ++n) {
+        bool isLong = std::find(c.longLines.begin(), c.longLines.end(), n) != c.longLines.end();
+        bytes += isLong ? std::string(n % 2 ? 81 : 300, 'x') : std::string(80, 'L');
+        bytes += "\r\n";
+    }
+    dir.write("p.kgb", bytes);
+    ASSERT_TRUE(text::readProgramFile("p.kgb"));
+    EXPECT_EQ(text::lastLoadCut.firstCutLine, c.expected.firstCutLine);
+    EXPECT_EQ(text::lastLoadCut.cutLines, c.expected.cutLines);
+    EXPECT_EQ(text::lastLoadCut.linesDropped, c.expected.linesDropped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadCut,
+    ::testing::Values(CutCase{"999 lines of 80 fit", 999, {}, {0, 0, false}},
+                      CutCase{"line 6 of 300", 10, {6}, {6, 1, false}},
+                      CutCase{"lines 3 and 999 of 81", 999, {3, 999}, {3, 2, false}},
+                      CutCase{"1000 lines", 1000, {}, {0, 0, true}},
+                      CutCase{"long line beyond 999 is only dropped", 1001, {1001}, {0, 0, true}}));
+
 TEST_F(ProgramFile, SavedTextLoadsBackAsTheSameLinesPlusOneEmptyLine) {
     const Lines original = {"BEGINNING-OF-PROGRAM", "  MOVE;", "", "END-OF-PROGRAM", "", "", ""};
     text_fixture::loadLines(original);
@@ -183,6 +219,62 @@ TEST_F(TextCommands, LoadWithUnsavedChangesAndRejectedSaveLoadsNothing) {
     EXPECT_TRUE(text::textModified);
     EXPECT_EQ(dir.read("muu.kgb"), "TURNLEFT;\r\n");
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+}
+
+// The box after a cut load, and the question before the rest of that file would be lost.
+TEST_F(TextCommands, CutLoadIsToldAndSavingOverItAsksFirst) {
+    std::string original = "BEGINNING-OF-PROGRAM\r\n" + std::string(90, 'M') + "\r\n";
+    dir.write("pitka.kgb", original);
+    s.run({keys::F2, keys::F1});
+    s.type("pitka.kgb");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12), "Tiedosto oli liian suuri:");
+    EXPECT_EQ(band(13), "vain 999 ensimmäistä riviä ja 80 merkkiä riviltä luettiin.");
+    s.run({keys::Space});
+    EXPECT_EQ(band(12).find("Tiedosto"), std::string::npos);
+    EXPECT_FALSE(text::textModified);
+    EXPECT_EQ(text::getLine(2), std::string(80, 'M'));
+
+    // The same file under another spelling asks; E leaves it whole and the text unsaved.
+    text::textModified = true;
+    s.run({keys::F3, keys::CtrlX});
+    s.type("PITKA.KGB");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12), "Tiedosto lyheni latauksessa.");
+    EXPECT_EQ(band(13), "Tallennetaanko silti");
+    EXPECT_EQ(band(14), "(K/E)?");
+    s.run({keys::plain('E')});
+    EXPECT_EQ(dir.read("pitka.kgb"), original);
+    EXPECT_TRUE(text::textModified);
+
+    // Another file takes the text without a question; the cut file still asks.
+    s.run({keys::F3, keys::CtrlX});
+    s.type("muu.kgb");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12).find("Tiedosto"), std::string::npos);
+    EXPECT_FALSE(text::textModified);
+    s.run({keys::F3, keys::CtrlX});
+    s.type("pitka.kgb");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12), "Tiedosto lyheni latauksessa.");
+    s.run({keys::plain('K')});
+    EXPECT_EQ(dir.read("pitka.kgb"), "BEGINNING-OF-PROGRAM\r\n" + std::string(80, 'M') + "\r\n");
+
+    // Now the file is the text: no more questions.
+    s.run({keys::F3, keys::Enter});
+    EXPECT_EQ(band(12).find("Tiedosto"), std::string::npos);
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+}
+
+TEST_F(TextCommands, WholeLoadShowsNoBox) {
+    dir.write("ok.kgb", std::string(80, 'M') + "\r\n");
+    s.run({keys::F2, keys::F1});
+    s.type("ok.kgb");
+    int bells = s.headless().bells;
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12).find("Tiedosto"), std::string::npos);
+    EXPECT_EQ(s.rowText(2, 41, 50), std::string(10, 'M'));
+    EXPECT_EQ(s.headless().bells, bells);
 }
 
 TEST_F(TextCommands, ClearOfUnsavedTextAsksToSaveFirst) {

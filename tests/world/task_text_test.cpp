@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/console.h"
 #include "support/session.h"
 #include "text/program_text.h"
 #include "ui/keyboard.h"
@@ -148,7 +149,7 @@ TEST_F(LongTaskLine, IsShownAndKeysThatLengthenItBeep) {
     s.type("x");
     s.run({keys::Tab});
     EXPECT_EQ(bells() - before, 2);
-    s.run({keys::End});  // onto the last character, not past it
+    s.run({keys::End});  // stops in the field's last column
     EXPECT_EQ(bells() - before, 3);
     s.run({keys::Esc});
     EXPECT_EQ(taskLine(world::designedWorld, 1), text);
@@ -158,10 +159,32 @@ TEST_F(LongTaskLine, IsShownAndKeysThatLengthenItBeep) {
 TEST_F(LongTaskLine, CanBeOverwrittenAndShortened) {
     s.run({keys::Ins});
     s.type("AB");
+    // End stops in the field's last column: Del takes the 78th character, not the 100th.
     s.run({keys::End, keys::Del, keys::Home, keys::Del, keys::Esc});
-    std::string expected = std::string(1, 'B').append(text, 2, 97);
+    std::string expected = std::string(1, 'B').append(text, 2, 75).append(text, 78, 22);
     EXPECT_EQ(taskLine(world::designedWorld, 1), expected);
     EXPECT_TRUE(world::worldModified);
+}
+
+// The three lines share the first shown column: a long line keeps it at the start, so the
+// other lines never show blank while they hold text.
+TEST_F(TaskTextTest, LongLineKeepsCursorAndViewWithinTheField) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += static_cast<char>('0' + i % 10);
+    setTaskLine(1, text);
+    setTaskLine(2, "toinen rivi");
+    open();
+    int before = bells();
+    s.run({keys::End});
+    EXPECT_EQ(bells() - before, 1);
+    s.run({keys::CtrlRight, keys::Right});
+    EXPECT_EQ(platform::cursorX(), 79) << "the field's last column";
+    EXPECT_EQ(s.rowText(12, 2, 79), text.substr(0, 78));
+    s.run({keys::Down});
+    EXPECT_EQ(s.rowText(13, 2, 12), "toinen rivi");
+    EXPECT_EQ(platform::cursorY(), 13);
+    s.run({keys::Esc});
+    EXPECT_EQ(taskLine(world::designedWorld, 1), text);
 }
 
 }  // namespace
