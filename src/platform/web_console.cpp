@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <emscripten.h>
+#include <emscripten/stack.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
+#include "platform/large_stack_thread.h"
 
 // The page's half of each call is Module.karel in web/page.js.
 EM_JS(void, page_start, (const void* cells), { Module.karel.start(cells); });
@@ -27,6 +29,17 @@ EM_ASYNC_JS(void, page_load_folder, (const char* folder),
 EM_ASYNC_JS(void, page_save_folder, (), { await Module.karel.saveFolder(); });
 EM_JS(void, page_chirp, (int fromHz, int toHz), { Module.karel.chirp(fromHz, toHz); });
 EM_JS(void, page_ended, (), { Module.karel.ended(); });
+// Whether the browser's own stack, which is far smaller than the C stack and cannot be asked
+// for its size, still takes a few thousand small frames on top of the current ones.
+EM_JS(int, page_stack_left, (), {
+    function down(n) { return n > 0 ? 1 + down(n - 1) : 0; }
+    try {
+        down(2000);
+        return 1;
+    } catch (error) {
+        return 0;
+    }
+});
 
 namespace platform {
 
@@ -137,6 +150,13 @@ int runInBrowser(int (*entry)()) {
     page_save_folder();
     page_ended();
     return result;
+}
+
+// Recursion stops in order while the rest of the program still has room: both the C stack
+// and the browser's stack under it, which a deeply nested program runs out of first.
+bool stackRunningOut() {
+    constexpr std::size_t Reserve = 1 << 20;
+    return emscripten_stack_get_free() < Reserve || page_stack_left() == 0;
 }
 
 }  // namespace platform

@@ -108,9 +108,9 @@ test('huge and random files load without harm', async () => {
   await karel.page.close();
 });
 
-test('deep nesting compiles or stops with the work copied; a runaway recursion ends with its message', async (t) => {
+test('the deepest nesting compiles with its message; a runaway recursion ends with its message', async () => {
   const dir = tempDir();
-  // Five ITERATEs a line; 998 lines are as deep as the editor's thousand lines allow.
+  // Five ITERATEs a line; 997 of them are as deep as the 999 lines a load takes allow.
   const nested = (lines) => {
     const text = ['BEGINNING-OF-PROGRAM'];
     for (let i = 0; i < lines; i++) text.push('ITERATE 1 TIMES '.repeat(5).trimEnd());
@@ -118,7 +118,7 @@ test('deep nesting compiles or stops with the work copied; a runaway recursion e
     return text.join('\r\n') + '\r\n';
   };
   fs.writeFileSync(path.join(dir, 'SYVA.KGB'), nested(700));
-  fs.writeFileSync(path.join(dir, 'SYVIN.KGB'), nested(998));
+  fs.writeFileSync(path.join(dir, 'SYVIN.KGB'), nested(997));
   fs.writeFileSync(path.join(dir, 'IKUINEN.KGB'),
                    'BEGINNING-OF-PROGRAM\r\nDEFINE-NEW-INSTRUCTION AINA AS AINA;\r\n' +
                    'BEGINNING-OF-EXECUTION\r\nAINA\r\nEND-OF-EXECUTION\r\nEND-OF-PROGRAM\r\n');
@@ -148,31 +148,17 @@ test('deep nesting compiles or stops with the work copied; a runaway recursion e
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
   await alive(karel);
 
-  // The deepest text, changed and not saved: either the message, or (where the browser's
-  // stack is too small) a page that says Karel stopped, with the change copied.
+  // The deepest text the editor holds: the message, and the editor again, not a stack
+  // overflow in the browser (whose stack is far smaller than the terminal program's).
   await load(karel, 'F2', 'TEKSTIN LATAUS:', 'SYVIN.KGB');
   await karel.waitForRow(1, 'TEKSTI:', 20000);
-  await karel.press('F2');
-  await karel.waitForRow(25, 'F1=alku F2=loppu');
-  await karel.press('End');
-  await karel.type(' ');
-  await karel.press('Ctrl+P', 'Ctrl+P');
+  await karel.press('Ctrl+P');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
   await karel.press('F3');
   await karel.waitFor(TooBig, 20000);
   await karel.press('Enter');
-  const ended = await karel.page.waitForFunction(
-    () => !document.getElementById('ended').hidden ||
-          document.getElementById('screen').textContent.includes('F1=alku F2=loppu'),
-    { timeout: 20000 }).then(() => karel.page.$eval('#ended', (e) => !e.hidden));
-  t.diagnostic(ended ? 'the deepest nesting overflowed the browser stack' : 'the deepest nesting compiled');
-  if (ended) {
-    assert.match(await karel.page.$eval('#ended-text', (e) => e.textContent), /\.save/);
-    const copy = await karel.readFile('SYVIN.KGB.save');
-    assert.ok(copy.toString('latin1').startsWith('BEGINNING-OF-PROGRAM\r\nITERATE'), 'the copy');
-  } else {
-    await alive(karel);
-  }
+  await karel.waitForRow(25, 'F1=alku F2=loppu', 20000);
+  await alive(karel);
   await karel.page.close();
 });
 
