@@ -134,18 +134,18 @@ var Module = (() => {
     layout();
   });
 
-  // The largest whole-pixel cells of the PC's 1:2 shape that fit the window.
+  // Cells of the PC's 1:2 shape filling the window. They are drawn at whole pixels (so that
+  // neighbours meet without seams) at least as large as shown, and the grid is scaled to fit.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const display = document.getElementById('display');
-    const width = display.clientWidth * ratio;
-    const height = display.clientHeight * ratio;
-    cellWidth = Math.max(4, Math.floor(Math.min(width / Columns, height / (Rows * 2))));
+    const fit = Math.min(display.clientWidth / Columns, display.clientHeight / (Rows * 2));
+    cellWidth = Math.max(4, Math.ceil(fit * ratio));
     cellHeight = cellWidth * 2;
     grid.width = cellWidth * Columns;
     grid.height = cellHeight * Rows;
-    grid.style.width = `${grid.width / ratio}px`;
-    grid.style.height = `${grid.height / ratio}px`;
+    grid.style.width = `${Math.floor(fit * Columns)}px`;
+    grid.style.height = `${Math.floor(fit * Rows * 2)}px`;
     shownValid = false;
     cursorDrawnAt = -1;
   }
