@@ -69,12 +69,15 @@ web: build-web
 	python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
 
 # The page in headless Chromium; skipped where its packages could not be installed.
-test-web:
-	@if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || ! command -v npm >/dev/null; then \
-	  echo "emscripten, chromium or npm missing: browser tests skipped"; exit 0; \
+test-web: deps-web
+	@if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || \
+	   [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || \
+	   [ ! -d web/test/node_modules/puppeteer-core ]; then \
+	  echo "emscripten, chromium, fonts-dejavu-core or puppeteer-core missing: browser tests skipped"; \
+	  exit 0; \
 	fi; \
 	$(MAKE) --no-print-directory build-web && \
-	cd web/test && KAREL_WEB_BUILD=$(CURDIR)/build-web node --test
+	cd web/test && KAREL_WEB_BUILD=$(CURDIR)/build-web node --test *.test.mjs
 
 deps-web:
 	@missing=""; for p in $(WEB_PACKAGES); do \
