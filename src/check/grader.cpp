@@ -1,16 +1,25 @@
 #include "check/grader.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <optional>
 
 #include "check/check_options.h"
+#include "check/report_format.h"
 #include "check/world_report.h"
 #include "compiler/compile_errors.h"
 #include "compiler/instruction_code.h"
 #include "compiler/parser.h"
+#include "files/disk_error.h"
 #include "platform/cp437.h"
+#include "platform/directory_files.h"
+#include "platform/file_system.h"
 #include "platform/headless_console.h"
+#include "platform/output_channel.h"
+#include "platform/worker_processes.h"
 #include "runtime/interpreter.h"
 #include "text/editor_pane.h"
 #include "text/program_files.h"
@@ -23,143 +32,91 @@ namespace check {
 
 namespace {
 
+constexpr auto WorldBytes = static_cast<std::int64_t>(sizeof(world::World));
+
 // The readers report a disk error in a box that waits for a key; here one key is ready to
-// close it, and the result tells what happened.
+// close it, and the error that the box does not name is kept for the message.
 class Readers {
   public:
     explicit Readers(platform::HeadlessConsole& headless) : console(headless) {}
 
-    bool readWorld(const std::string& path, world::World& w) {
-        console.pushKey({0x1B, false});
-        bool read = world::readWorldFile(w, platform::utf8ToCp437(path));
-        console.clearKeys();
-        return read;
+    int readWorld(const std::string& path, world::World& w) {
+        return withKey([&] { return world::readWorldFile(w, path); });
     }
-
-    bool readProgram(const std::string& path) {
-        console.pushKey({0x1B, false});
-        bool read = text::readProgramFile(platform::utf8ToCp437(path));
-        console.clearKeys();
-        return read;
+    int readProgram(const std::string& path) {
+        return withKey([&] { return text::readProgramFile(path); });
     }
-
-    bool writeWorld(const std::string& path, const world::World& w) {
-        console.pushKey({0x1B, false});
-        bool written = world::writeWorldFile(w, platform::utf8ToCp437(path));
-        console.clearKeys();
-        return written;
+    int writeWorld(const std::string& path, const world::World& w) {
+        return withKey([&] { return world::writeWorldFile(w, path); });
     }
 
   private:
+    // 0, or the errno value of the failure.
+    template <typename Step>
+    int withKey(Step step) {
+        console.pushKey({0x1B, false});
+        bool done = step();
+        console.clearKeys();
+        return done ? 0 : files::lastDiskError() != 0 ? files::lastDiskError() : EIO;
+    }
     platform::HeadlessConsole& console;
 };
 
-std::string unreadable(const std::string& path, const char* what, bool isWorld) {
-    struct stat info {};
-    std::string reason = "cannot be read";
-    if (stat(path.c_str(), &info) != 0) {
-        reason = "does not exist";
-    } else if (S_ISDIR(info.st_mode)) {
-        reason = "is a directory";
-    } else if (isWorld && info.st_size < static_cast<off_t>(sizeof(world::World))) {
-        reason = "is not a world file: it has " + std::to_string(info.st_size) +
-                 " bytes, a world file has " + std::to_string(sizeof(world::World));
+std::string reasonOf(int error, const std::string& path) {
+    switch (error) {
+        case ENOENT:
+            return "does not exist";
+        case EISDIR:
+            return "is a directory";
+        case EINVAL:  // what the readers say of a FIFO, a device or a socket
+            return "is not a regular file";
+        case ENODATA:  // a world file shorter than a world
+            return "is not a world file: it has " + std::to_string(platform::fileSize(path)) +
+                   " bytes, a world file has " + std::to_string(WorldBytes);
+        default:
+            return "cannot be read: " + platform::errorText(error);
     }
-    return "karel-check: " + std::string(what) + " " + path + " " + reason + "\n";
 }
 
-std::string outcomeText(const runtime::RunResult& result) {
+std::string problem(const char* what, const std::string& path, const std::string& reason) {
+    return "karel-check: " + std::string(what) + " " + printable(path) + " " + reason + "\n";
+}
+
+// Bytes after the record are never read; that they are there at all suggests a wrong file.
+std::string lengthWarning(const char* what, const std::string& path) {
+    std::int64_t size = platform::fileSize(path);
+    if (size <= WorldBytes) return "";
+    return "karel-check: warning: " + std::string(what) + " " + printable(path) + " has " +
+           std::to_string(size) + " bytes, a world file has " + std::to_string(WorldBytes) +
+           "; only the first " + std::to_string(WorldBytes) + " were read\n";
+}
+
+Outcome outcomeOf(runtime::RunEnd end) {
+    switch (end) {
+        case runtime::RunEnd::Finished:
+            return Outcome::Finished;
+        case runtime::RunEnd::TurnedOff:
+            return Outcome::TurnedOff;
+        case runtime::RunEnd::StepLimit:
+            return Outcome::StepLimit;
+        case runtime::RunEnd::TimeLimit:
+            return Outcome::TimeLimit;
+        default:
+            return Outcome::Failed;
+    }
+}
+
+std::string messageOf(const runtime::RunResult& result) {
     switch (result.end) {
         case runtime::RunEnd::Finished:
             return "ohjelma päättyi ilman TURNOFFia";
         case runtime::RunEnd::StepLimit:
             return "askelraja ylittyi";
+        case runtime::RunEnd::TimeLimit:
+            return "aikaraja ylittyi";
         default:
             return platform::cp437ToUtf8(result.message);
     }
-}
-
-bool runFailed(const runtime::RunResult& result) {
-    return result.end == runtime::RunEnd::Failed || result.end == runtime::RunEnd::StepLimit ||
-           result.end == runtime::RunEnd::Interrupted;
-}
-
-std::string describeEnd(const std::string& file, const runtime::RunResult& result) {
-    const world::World& w = world::workingWorld;
-    const int x = w.karelX;
-    const int y = w.karelY;
-    const std::int32_t bag = w.beeperBag;
-    std::string line = file + ": " + outcomeText(result);
-    line += " | käskyjä " + std::to_string(result.instructions);
-    line += " | x " + std::to_string(x) + ", y " + std::to_string(y);
-    line += " (katu " + std::to_string(streetOf(y)) + ", avenue " + std::to_string(avenueOf(x));
-    line += ") | suunta " + headingName(w.direction);
-    line += " | pussissa " + std::to_string(bag);
-    return line;
-}
-
-std::string verdict(const std::vector<std::string>& found) {
-    if (found.empty()) return " | oikein";
-    std::string line = " | väärin: ";
-    for (std::size_t i = 0; i < found.size(); ++i) line += (i ? "; " : "") + found[i];
-    return line;
-}
-
-struct Grading {
-    const Options& options;
-    const world::World& start;
-    const std::optional<world::World>& goal;
-    Readers& readers;
-    std::ostream& out;
-    std::ostream& err;
-};
-
-// 0 when the program compiled, ran without failing and matched; 1 otherwise; 2 when its file
-// could not be read.
-int gradeProgram(const Grading& g, const std::string& file) {
-    if (!g.readers.readProgram(file)) {
-        g.err << unreadable(file, "program file", false);
-        return 2;
-    }
-    // Graded as Karel would load it, but the grader must know the file was not all read.
-    const text::LoadCut& cut = text::lastLoadCut;
-    if (cut.linesDropped)
-        g.err << "karel-check: program file " << file << ": lines beyond 999 were not read\n";
-    if (cut.cutLines > 0) {
-        g.err << "karel-check: program file " << file << ": line " << cut.firstCutLine
-              << " was cut to 80 characters";
-        if (cut.cutLines > 1) g.err << " (and " << cut.cutLines - 1 << " more lines)";
-        g.err << "\n";
-    }
-    if (!compiler::compileProgram()) {
-        const compiler::Report& r = compiler::firstReport;
-        g.out << file << ":" << r.line << ":" << r.column << ": "
-              << platform::cp437ToUtf8(r.message) << "\n";
-        return 1;
-    }
-    world::designedWorld = g.start;
-    world::setWorld(world::designedWorld);
-    world::resetWorld();
-    runtime::RunOptions options;
-    options.unattended = true;
-    options.stepLimit = g.options.maxSteps;
-    runtime::RunResult result = runtime::execute(compiler::mainEntry, options);
-
-    std::string line = describeEnd(file, result);
-    int status = runFailed(result) ? 1 : 0;
-    if (g.goal) {
-        auto found = differences(world::workingWorld, *g.goal, g.options.ignoreKarel);
-        line += verdict(found);
-        if (!found.empty()) status = 1;
-    }
-    g.out << line << "\n";
-    if (g.options.show) g.out << drawWorld(world::workingWorld);
-    if (g.options.saveFinal && !g.readers.writeWorld(*g.options.saveFinal, world::workingWorld)) {
-        g.err << "karel-check: the final world could not be written to " << *g.options.saveFinal
-              << "\n";
-        return 2;
-    }
-    return status;
 }
 
 // A clean system on a console that nobody sees.
@@ -170,41 +127,249 @@ void startSystem() {
     compiler::showReports = false;
 }
 
+// What grading one program gives: its lines for standard output and standard error.
+struct Graded {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+std::string pack(const Graded& g) {
+    std::string bytes(1, static_cast<char>(g.status));
+    const std::uint64_t length = g.out.size();
+    bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
+    return bytes + g.out + g.err;
+}
+
+Graded unpack(const std::string& bytes) {
+    Graded g;
+    std::uint64_t length = 0;
+    std::memcpy(&length, bytes.data() + 1, sizeof length);
+    g.status = bytes[0];
+    g.out = bytes.substr(1 + sizeof length, length);
+    g.err = bytes.substr(1 + sizeof length + length);
+    return g;
+}
+
+class Grader {
+  public:
+    Grader(const Options& o, const world::World& startWorld,
+           const std::optional<world::World>& goalWorld, Readers& r)
+        : options(o), start(startWorld), goal(goalWorld), readers(r) {}
+
+    Graded grade(const std::string& file, std::size_t number);
+
+  private:
+    ProgramResult run(const std::string& file, std::string& err);
+
+    const Options& options;
+    const world::World& start;
+    const std::optional<world::World>& goal;
+    Readers& readers;
+};
+
+ProgramResult Grader::run(const std::string& file, std::string& err) {
+    ProgramResult r;
+    r.file = file;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (options.timeoutSeconds)
+        deadline = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(*options.timeoutSeconds));
+    // Every program starts from the same clean system, whichever ran before it here.
+    startSystem();
+    if (int error = readers.readProgram(file)) {
+        r.outcome = Outcome::Unreadable;
+        r.message = reasonOf(error, file);
+        err += problem("program file", file, r.message);
+        return r;
+    }
+    // Graded as Karel would load it, but the grader must know the file was not all read.
+    const text::LoadCut& cut = text::lastLoadCut;
+    const std::string named = "karel-check: program file " + printable(file) + ": ";
+    if (cut.linesDropped) err += named + "lines beyond 999 were not read\n";
+    if (cut.cutLines > 0) {
+        err += named + "line " + std::to_string(cut.firstCutLine) + " was cut to 80 characters";
+        if (cut.cutLines > 1) err += " (and " + std::to_string(cut.cutLines - 1) + " more lines)";
+        err += "\n";
+    }
+    if (!compiler::compileProgram()) {
+        const compiler::Report& report = compiler::firstReport;
+        r.outcome = Outcome::CompileError;
+        r.message = platform::cp437ToUtf8(report.message);
+        r.line = report.line;
+        r.column = report.column;
+        return r;
+    }
+    world::designedWorld = start;
+    world::setWorld(world::designedWorld);
+    world::resetWorld();
+    runtime::RunOptions runOptions;
+    runOptions.unattended = true;
+    runOptions.stepLimit = options.maxSteps;
+    runOptions.deadline = deadline;
+    runtime::RunResult result = runtime::execute(compiler::mainEntry, runOptions);
+
+    const world::World& w = world::workingWorld;
+    r.outcome = outcomeOf(result.end);
+    r.message = messageOf(result);
+    r.instructions = result.instructions;
+    r.x = w.karelX;
+    r.y = w.karelY;
+    r.direction = w.direction;
+    r.bag = w.beeperBag;
+    if (goal) {
+        r.compared = true;
+        r.differences = differences(w, *goal, options.ignoreKarel);
+    }
+    return r;
+}
+
+Graded Grader::grade(const std::string& file, std::size_t number) {
+    Graded g;
+    ProgramResult r = run(file, g.err);
+    g.status = statusOf(r);
+    g.out = formatResult(r, options.format, number);
+    if (!ran(r)) return g;
+    if (options.show) g.out += drawWorld(world::workingWorld);
+    if (options.saveFinal) {
+        if (int error = readers.writeWorld(*options.saveFinal, world::workingWorld)) {
+            g.err += "karel-check: the final world could not be written to " +
+                     printable(*options.saveFinal) + ": " + platform::errorText(error) + "\n";
+            g.status = 2;
+        }
+    }
+    return g;
+}
+
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool isProgramName(const std::string& name) {
+    return name.size() > 4 && lowerCase(name.substr(name.size() - 4)) == ".kgb";
+}
+
+// A class's files in the order a teacher looks for a name: case aside, then byte by byte.
+void sortNames(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string la = lowerCase(a), lb = lowerCase(b);
+        return la != lb ? la < lb : a < b;
+    });
+}
+
+// The program files named on the command line, a directory standing for its *.KGB files.
+int listPrograms(const std::vector<std::string>& arguments, std::vector<std::string>& programs,
+                 std::ostream& err) {
+    int status = 0;
+    for (const std::string& a : arguments) {
+        if (!platform::isDirectory(a)) {
+            programs.push_back(a);
+            continue;
+        }
+        std::vector<std::string> names;
+        if (int error = platform::listFiles(a, names)) {
+            err << problem("directory", a, "cannot be read: " + platform::errorText(error));
+            status = 2;
+            continue;
+        }
+        std::size_t before = programs.size();
+        sortNames(names);
+        for (const std::string& name : names)
+            if (isProgramName(name))
+                programs.push_back(a.back() == '/' ? a + name : a + "/" + name);
+        if (programs.size() == before) {
+            err << problem("directory", a, "holds no program files (*.KGB)");
+            status = 2;
+        }
+    }
+    return status;
+}
+
+int gradeAll(const Options& options, Readers& readers, std::ostream& out, std::ostream& err) {
+    world::World start{};
+    std::optional<world::World> goal;
+    if (int error = readers.readWorld(options.worldFile, start)) {
+        err << problem("world file", options.worldFile, reasonOf(error, options.worldFile));
+        return 2;
+    }
+    err << lengthWarning("world file", options.worldFile);
+    if (options.goalFile) {
+        if (int error = readers.readWorld(*options.goalFile, goal.emplace())) {
+            err << problem("goal world file", *options.goalFile,
+                           reasonOf(error, *options.goalFile));
+            return 2;
+        }
+        err << lengthWarning("goal world file", *options.goalFile);
+    }
+    std::vector<std::string> programs;
+    int status = listPrograms(options.programFiles, programs, err);
+    if (options.saveFinal && programs.size() != 1) {
+        err << "karel-check: --save-final takes exactly one program\n";
+        return 2;
+    }
+    if (programs.empty()) return status;
+
+    Grader grader(options, start, goal, readers);
+    out << formatHeader(options.format, programs.size());
+    auto task = [&](std::size_t i) { return pack(grader.grade(programs[i], i + 1)); };
+    auto collect = [&](std::size_t i, const platform::TaskOutcome& outcome) {
+        Graded g;
+        if (outcome.completed) {
+            g = unpack(outcome.result);
+        } else {
+            ProgramResult lost;
+            lost.file = programs[i];
+            lost.outcome = Outcome::GraderFailure;
+            lost.message = "grading ended without a result: " + outcome.failure;
+            g.status = statusOf(lost);
+            g.out = formatResult(lost, options.format, i + 1);
+            g.err = problem("program file", programs[i], lost.message);
+        }
+        out << g.out;
+        if (!g.err.empty()) {
+            out.flush();  // a message follows the lines before it on a shared terminal
+            err << g.err;
+        }
+        status = std::max(status, g.status);
+    };
+    std::size_t jobs = options.jobs > 0 ? options.jobs : platform::availableProcessors();
+    err.flush();
+    out.flush();
+    platform::runInWorkers(programs.size(), jobs, task, collect);
+    return status;
+}
+
 }  // namespace
 
 int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     ParsedOptions parsed = parseOptions(arguments);
+    int status = 0;
     if (parsed.options.help) {
         out << UsageText;
-        return 0;
-    }
-    if (!parsed.error.empty()) {
+    } else if (!parsed.error.empty()) {
         err << "karel-check: " << parsed.error << "\n\n" << UsageText;
         return 2;
-    }
-    const Options& options = parsed.options;
-
-    platform::HeadlessConsole console;
-    platform::installBackend(&console);
-    startSystem();
-    Readers readers(console);
-
-    world::World start{};
-    int status = 0;
-    std::optional<world::World> goal;
-    if (!readers.readWorld(options.worldFile, start)) {
-        err << unreadable(options.worldFile, "world file", true);
-        status = 2;
-    } else if (options.goalFile && !readers.readWorld(*options.goalFile, goal.emplace())) {
-        err << unreadable(*options.goalFile, "goal world file", true);
-        status = 2;
     } else {
-        Grading grading{options, start, goal, readers, out, err};
-        for (const std::string& file : options.programFiles)
-            status = std::max(status, gradeProgram(grading, file));
+        platform::HeadlessConsole console;
+        platform::installBackend(&console);
+        platform::setOsNames(true);
+        startSystem();
+        Readers readers(console);
+        status = gradeAll(parsed.options, readers, out, err);
+        platform::setOsNames(false);
+        compiler::showReports = true;
+        platform::installBackend(nullptr);
     }
-    compiler::showReports = true;
-    platform::installBackend(nullptr);
+    out.flush();
+    if (!out) {
+        std::string reason = platform::writeFailure(out);
+        err << "karel-check: the results could not be written" << (reason.empty() ? "" : ": ")
+            << reason << "\n";
+        err.flush();
+        return 2;
+    }
     return status;
 }
 

@@ -1,15 +1,22 @@
 // karel-check: grades Karel programs on a world without the screen, for teachers.
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "check/grader.h"
 #include "platform/large_stack_thread.h"
+#include "platform/output_channel.h"
 
 int main(int argc, char** argv) {
+    platform::occupyClosedStandardStreams();
+    // Written straight to the descriptors, so that a failed write is seen with its reason.
+    platform::DescriptorBuffer results(1), messages(2);
+    std::ostream out(&results), err(&messages);
+    err.setf(std::ios::unitbuf);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     int status = 2;
     // Deeply nested programs compile on a large stack, whatever the shell's limit.
-    platform::runWithLargeStack([&] { status = check::runCheck(arguments, std::cout, std::cerr); });
+    platform::runWithLargeStack([&] { status = check::runCheck(arguments, out, err); });
+    err.flush();
     return status;
 }

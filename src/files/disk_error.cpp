@@ -7,10 +7,19 @@ namespace files {
 
 using ui::operator""_cp;
 
+namespace {
+
+int lastError = 0;
+
+}  // namespace
+
 bool checkDiskError() {
-    if (platform::takeFileError() == 0) return false;
+    lastError = platform::takeFileError();
+    if (lastError == 0) return false;
     ui::showError("L E V Y V I R H E !"_cp);
     return true;
 }
+
+int lastDiskError() { return lastError; }
 
 }  // namespace files

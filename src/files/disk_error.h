@@ -7,4 +7,8 @@ namespace files {
 // been shown. The pending error is cleared either way.
 bool checkDiskError();
 
+// The error that the last check found (an errno value, 0 for none): karel-check names it where
+// the box only says that something failed.
+int lastDiskError();
+
 }  // namespace files

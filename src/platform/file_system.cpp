@@ -20,8 +20,10 @@ namespace platform {
 namespace {
 
 int pendingError = 0;
+bool osNames = false;
 
 constexpr std::size_t ReadChunk = 4096;
+constexpr std::size_t SkipChunk = 1 << 16;
 constexpr char CtrlZ = 0x1A;
 constexpr int MaxLinkDepth = 40;
 
@@ -134,6 +136,10 @@ std::string resolveCase(const std::string& osPath) {
 // The OS path of a file name typed by the user, or an errno value.
 int resolveName(const std::string& name, std::string& path) {
     if (name.empty()) return ENOENT;
+    if (osNames) {
+        path = name;
+        return 0;
+    }
     if (hasDrive(name)) return ENODEV;
     if (name.find_first_of("*?") != std::string::npos) return EINVAL;
     if (isSeparator(name.back())) return EISDIR;
@@ -240,9 +246,9 @@ void finishWriting(FileHandle& file) {
     if (error != 0) fail(error);
 }
 
-bool refill(FileHandle& file) {
+bool refill(FileHandle& file, std::size_t chunk = ReadChunk) {
     if (file.physicalEnd) return false;
-    file.buffer.resize(ReadChunk);
+    file.buffer.resize(chunk);
     file.bufferPosition = 0;
     ssize_t n;
     do {
@@ -256,6 +262,27 @@ bool refill(FileHandle& file) {
     }
     file.buffer.resize(static_cast<std::size_t>(n));
     return true;
+}
+
+// The rest of a line that is already long enough: a line end or Ctrl+Z is looked for in the
+// whole buffer at once, and a hole in a sparse file (zero bytes, none of which ends a line) is
+// passed over without reading it. Stops before the byte that ends the line.
+void skipLineRest(FileHandle& file) {
+    for (;;) {
+        auto from = file.buffer.begin() + static_cast<long>(file.bufferPosition);
+        auto stop = std::find_if(from, file.buffer.end(),
+                                 [](char c) { return c == '\r' || c == '\n' || c == CtrlZ; });
+        file.bufferPosition = static_cast<std::size_t>(stop - file.buffer.begin());
+        if (stop != file.buffer.end() || file.physicalEnd) return;
+        off_t here = ::lseek(file.descriptor, 0, SEEK_CUR);
+        if (here >= 0 && ::lseek(file.descriptor, here, SEEK_DATA) < 0 && errno == ENXIO) {
+            file.physicalEnd = true;  // nothing but a hole up to the end
+            file.buffer.clear();
+            file.bufferPosition = 0;
+            return;
+        }
+        if (!refill(file, SkipChunk)) return;
+    }
 }
 
 bool peek(FileHandle& file, char& c) {
@@ -338,6 +365,8 @@ int takeFileError() {
     pendingError = 0;
     return error;
 }
+
+void setOsNames(bool on) { osNames = on; }
 
 bool fileErrorPending() { return pendingError != 0; }
 
@@ -463,7 +492,10 @@ bool readTextLine(FileHandle& file, std::string& line, std::size_t maxLength) {
             break;
         }
         if (c == '\n') break;
-        if (line.size() < maxLength) line += c;
+        if (line.size() < maxLength)
+            line += c;
+        else
+            skipLineRest(file);
     }
     return pendingError == 0;
 }
@@ -477,8 +509,9 @@ void writeTextLine(FileHandle& file, const std::string& line) {
 bool readRecord(FileHandle& file, void* record, std::size_t size) {
     if (!readable(file)) return false;
     std::string bytes;
-    char c;
-    while (bytes.size() < size && peek(file, c)) {
+    // Nothing beyond the record is read: a world file with more in it is read no further.
+    while (bytes.size() < size) {
+        if (file.bufferPosition >= file.buffer.size() && !refill(file, size - bytes.size())) break;
         std::size_t take = std::min(size - bytes.size(), file.buffer.size() - file.bufferPosition);
         bytes.append(file.buffer.data() + file.bufferPosition, take);
         file.bufferPosition += take;

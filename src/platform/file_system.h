@@ -21,6 +21,11 @@ namespace platform {
 // The pending error (an errno value, 0 for none), read and cleared.
 int takeFileError();
 
+// Whether names are the operating system's own bytes, opened exactly as given: no code page
+// conversion, no case matching, no wildcard or drive rules. karel-check takes its names from
+// the command line, where this is what a user expects; karel's file dialog never does.
+void setOsNames(bool on);
+
 // The OS path of a file name as the user typed it, each part found as opening would find it
 // (case aside); false for a name no file can have (empty, a drive letter, wildcards, a final
 // separator).
@@ -56,7 +61,8 @@ void closeFile(FileHandle& file);
 
 // Text: a line ends at CR LF, a lone CR or a lone LF; a Ctrl+Z byte ends the file.
 bool endOfText(FileHandle& file);
-// Reads one line, keeping its first maxLength characters and skipping the rest of it.
+// Reads one line, keeping its first maxLength characters and skipping the rest of it (in
+// whole buffers, and over the holes of a sparse file).
 bool readTextLine(FileHandle& file, std::string& line, std::size_t maxLength);
 // Writes the line and CR LF.
 void writeTextLine(FileHandle& file, const std::string& line);

@@ -24,6 +24,9 @@ namespace {
 // with the highlight off), it looks for a waiting key once in this many steps: microseconds
 // apart, so a key is answered at once, while the look costs next to nothing.
 constexpr int StepsPerKeyCheck = 256;
+// A deadline is looked at once in this many steps: far below a millisecond apart, and the
+// clock costs nothing per step.
+constexpr int StepsPerClockCheck = 4096;
 
 enum class Activation : std::uint8_t { Main, Call, Iterate, While };
 
@@ -104,6 +107,7 @@ class Run {
     int current = 0;
     int depth = 0;
     int stepsSinceKeyCheck = 0;
+    int stepsSinceClockCheck = 0;
     bool entered = false;   // the last instruction started the body of a call
     bool finished = false;  // the main program's OpReturn was carried out
 };
@@ -151,6 +155,14 @@ bool Run::takeStep() {
         result.end = RunEnd::StepLimit;
         stopFlag = true;
         return false;
+    }
+    if (options.deadline && ++stepsSinceClockCheck >= StepsPerClockCheck) {
+        stepsSinceClockCheck = 0;
+        if (std::chrono::steady_clock::now() >= *options.deadline) {
+            result.end = RunEnd::TimeLimit;
+            stopFlag = true;
+            return false;
+        }
     }
     return true;
 }

@@ -8,7 +8,9 @@
 // depth of a Karel program never depends on the stack the program was given; a run that
 // would nest deeper than MaxActivations ends with a message.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "ui/text.h"
 
@@ -23,6 +25,8 @@ struct RunOptions {
     bool unattended = false;
     // Paced instructions plus loop iterations that a run may take; 0 sets no limit.
     std::int64_t stepLimit = 0;
+    // A run still going at this time ends (looked at every few thousand steps); none if unset.
+    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt;
 };
 
 enum class RunEnd : std::uint8_t {
@@ -31,6 +35,7 @@ enum class RunEnd : std::uint8_t {
     Failed,       // an action that could not be done, too deep a nesting, a damaged program
     Interrupted,  // Esc answered yes
     StepLimit,    // the step limit ran out
+    TimeLimit,    // the deadline passed
 };
 
 // What a run did; workingWorld holds the world it left.

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
+#include "check/report_format.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -35,6 +42,12 @@ std::string program(const std::vector<std::string>& statements) {
 
 class Grader : public ::testing::Test {
   protected:
+    // A name relative to the directory, not an option, an option's value or an absolute path.
+    bool namesAFile(const std::string& a) const {
+        if (a.empty() || a[0] == '-' || a[0] == '/') return false;
+        if (a.find_first_not_of("0123456789.") == std::string::npos) return false;
+        return a.find_first_of("./") != std::string::npos || std::filesystem::exists(dir.at(a));
+    }
     void SetUp() override {
         dir.write("empty.kar", worldBytes(emptyWorld()));
         world::World goal = emptyWorld();
@@ -46,8 +59,9 @@ class Grader : public ::testing::Test {
     }
     int check(std::vector<std::string> arguments) {
         for (std::string& a : arguments)
-            if (a.find('.') != std::string::npos && a[0] != '-') a = dir.at(a);
+            if (namesAFile(a)) a = dir.at(a);
         out.str("");
+        out.clear();
         err.str("");
         return check::runCheck(arguments, out, err);
     }
@@ -167,17 +181,221 @@ TEST_F(Grader, SeveralProgramsOneLineEachWorstStatusWins) {
 
 TEST_F(Grader, UnreadableFilesAreUsageErrorsNamingTheFile) {
     dir.write("p.kgb", program({"TURNOFF"}));
-    EXPECT_EQ(check({"short.kar", "p.kgb"}), 2);
-    EXPECT_NE(err.str().find("short.kar is not a world file: it has 1673 bytes"), std::string::npos)
-        << err.str();
-    EXPECT_EQ(check({"missing.kar", "p.kgb"}), 2);
-    EXPECT_NE(err.str().find("missing.kar does not exist"), std::string::npos) << err.str();
-    EXPECT_EQ(check({"empty.kar", "nothing.kgb"}), 2);
-    EXPECT_NE(err.str().find("nothing.kgb does not exist"), std::string::npos) << err.str();
     EXPECT_EQ(check({"empty.kar"}), 2);
     EXPECT_NE(err.str().find("Usage: karel-check"), std::string::npos);
-    // A longer world file is read like the program reads it: its first 1674 bytes.
+    // A longer world file is read like the program reads it, its first 1674 bytes, but not
+    // without a word: a program passed as the world would be graded against garbage.
     EXPECT_EQ(check({"long.kar", "p.kgb"}), 0) << err.str();
+    EXPECT_EQ(err.str(), "karel-check: warning: world file " + dir.at("long.kar") +
+                             " has 1679 bytes, a world file has 1674; only the first 1674 were "
+                             "read\n");
+    EXPECT_EQ(check({"--expect", "long.kar", "empty.kar", "p.kgb"}), 0) << err.str();
+    EXPECT_NE(err.str().find("warning: goal world file"), std::string::npos) << err.str();
+}
+
+struct ReasonCase {
+    const char* name;
+    std::function<void(const TempDir&)> make;  // makes dir/x
+    std::string reason;
+};
+
+class Reasons : public Grader, public ::testing::WithParamInterface<ReasonCase> {};
+
+// Each file that cannot be read is named with the real reason, as a world and as a program.
+TEST_P(Reasons, NameTheRealReason) {
+    GetParam().make(dir);
+    dir.write("p.kgb", program({"TURNOFF"}));
+    const std::string x = dir.at("x");
+    EXPECT_EQ(check({x, "p.kgb"}), 2);
+    EXPECT_EQ(err.str(), "karel-check: world file " + x + " " + GetParam().reason + "\n");
+    EXPECT_EQ(out.str(), "");
+    // A short file is a program like any other; a directory stands for the programs in it.
+    if (GetParam().reason.starts_with("is not a world file") ||
+        GetParam().reason == "is a directory")
+        return;
+    EXPECT_EQ(check({"empty.kar", x, "p.kgb"}), 2);
+    EXPECT_EQ(err.str(), "karel-check: program file " + x + " " + GetParam().reason + "\n");
+    EXPECT_EQ(output().substr(0, 7), "p.kgb: ");  // the others are still graded
+}
+
+void symlinkTo(const TempDir& d, const std::string& target, const std::string& name) {
+    ASSERT_EQ(::symlink(target.c_str(), d.at(name).c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Reasons,
+    ::testing::Values(
+        ReasonCase{"Missing", [](const TempDir&) {}, "does not exist"},
+        ReasonCase{"Directory", [](const TempDir& d) { d.makeDirectory("x"); }, "is a directory"},
+        ReasonCase{"Fifo",
+                   [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.at("x").c_str(), 0600), 0); },
+                   "is not a regular file"},
+        ReasonCase{"Device", [](const TempDir& d) { symlinkTo(d, "/dev/null", "x"); },
+                   "is not a regular file"},
+        ReasonCase{"SymbolicLinkLoop",
+                   [](const TempDir& d) {
+                       symlinkTo(d, "y", "x");
+                       symlinkTo(d, "x", "y");
+                   },
+                   "cannot be read: too many levels of symbolic links"},
+        ReasonCase{"NotADirectoryOnTheWay",
+                   [](const TempDir& d) {
+                       d.write("f", "");
+                       symlinkTo(d, "f/inner", "x");
+                   },
+                   "cannot be read: not a directory"},
+        ReasonCase{"ShortWorld", [](const TempDir& d) { d.write("x", std::string(1673, '\0')); },
+                   "is not a world file: it has 1673 bytes, a world file has 1674"},
+        ReasonCase{"EmptyWorld", [](const TempDir& d) { d.write("x", ""); },
+                   "is not a world file: it has 0 bytes, a world file has 1674"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Names are the operating system's bytes: nothing is dropped, converted or matched by case,
+// in reading and in --save-final alike.
+TEST_F(Grader, NamesAreOpenedExactlyAsGiven) {
+    dir.write("pekka€.kgb", program({"MOVE; TURNOFF"}));
+    dir.write("pekka.kgb", program({"TURNLEFT; TURNOFF"}));
+    dir.write("ville 日本.kgb", program({"MOVE; MOVE; TURNOFF"}));
+    dir.write("ville .kgb", program({"TURNLEFT; TURNOFF"}));
+    dir.write("fin.KAR", "an unrelated file");
+    EXPECT_EQ(check({"--save-final", "fin€.KAR", "empty.kar", "pekka€.kgb"}), 0) << err.str();
+    EXPECT_TRUE(output().starts_with("pekka€.kgb: TurnOff.")) << output();
+    EXPECT_NE(output().find("| x 4, y 22"), std::string::npos) << output();
+    EXPECT_EQ(dir.read("fin.KAR"), "an unrelated file");
+    EXPECT_EQ(dir.read("fin€.KAR").size(), sizeof(world::World));
+    EXPECT_EQ(check({"empty.kar", "ville 日本.kgb"}), 0) << err.str();
+    EXPECT_NE(output().find("ville 日本.kgb: TurnOff. Ohjelma päättyi menestyksellisesti(?) :-) | "
+                            "käskyjä 3 | x 6"),
+              std::string::npos)
+        << output();
+    // The file dialog finds a name whatever its case; the command line does not guess.
+    EXPECT_EQ(check({"empty.kar", "PEKKA.KGB"}), 2);
+    EXPECT_NE(err.str().find("PEKKA.KGB does not exist"), std::string::npos) << err.str();
+}
+
+// A file name can hold any byte but "/" and NUL; none of them reaches the terminal as it is.
+TEST_F(Grader, ControlBytesInNamesArePrintedEscaped) {
+    const std::string evil = "evil\x1b]0;PWNED\a\x1b[2J.kgb";
+    const std::string shown = "evil\\x1b]0;PWNED\\x07\\x1b[2J.kgb";
+    dir.write(evil, program({"TURNOFF"}));
+    for (const char* format : {"text", "csv", "json", "tap"}) {
+        EXPECT_EQ(check({"--format", format, "empty.kar", evil, "gone\x9b.kgb"}), 2);
+        EXPECT_EQ(out.str().find('\x1b'), std::string::npos) << out.str();
+        const std::string expected =
+            std::string(format) == "json" ? check::jsonString(shown) : shown;
+        EXPECT_NE(output().find(expected), std::string::npos) << format << output();
+        EXPECT_EQ(err.str(),
+                  "karel-check: program file " + dir.path() + "/gone\\x9b.kgb does not exist\n");
+    }
+    EXPECT_EQ(check({"--save-final", "\x1b[2J/f.kar", "empty.kar", evil}), 2);
+    EXPECT_EQ(err.str(), "karel-check: the final world could not be written to " + dir.path() +
+                             "/\\x1b[2J/f.kar: no such file or directory\n");
+}
+
+TEST_F(Grader, FailedWritesAreExitStatusTwoWithAMessage) {
+    dir.write("p.kgb", program({"TURNOFF"}));
+    out.setstate(std::ios::badbit);  // as after a write to a full disk
+    EXPECT_EQ(check::runCheck({dir.at("empty.kar"), dir.at("p.kgb")}, out, err), 2);
+    EXPECT_EQ(err.str(), "karel-check: the results could not be written\n");
+    EXPECT_EQ(check({"--save-final", "no/such/dir/f.kar", "empty.kar", "p.kgb"}), 2);
+    EXPECT_EQ(err.str(), "karel-check: the final world could not be written to " +
+                             dir.at("no/such/dir/f.kar") + ": no such file or directory\n");
+}
+
+// A one-line file of 4 GB is cut at its 255th character like any long line, and taken as a
+// world it is read no further than a world: both at once, without reading the rest.
+TEST_F(Grader, HugeFilesAreReadNoFurtherThanNeeded) {
+    dir.write("huge.kgb", "");
+    ASSERT_EQ(::truncate(dir.at("huge.kgb").c_str(), off_t{4} << 30), 0);
+    dir.write("p.kgb", program({"TURNOFF"}));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(check({"empty.kar", "huge.kgb"}), 1);
+    EXPECT_EQ(output(), "huge.kgb:1:1: Ohjelma alkaa aina sanalla BEGINNING-OF-PROGRAM\n");
+    EXPECT_EQ(check({"huge.kgb", "p.kgb"}), 0);
+    EXPECT_NE(err.str().find("has 4294967296 bytes, a world file has 1674"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// A directory stands for its program files, whatever the case of their extension, in the
+// order of their names; files of other kinds, hidden files and directories are left out.
+TEST_F(Grader, ADirectoryGradesEveryProgramInIt) {
+    dir.makeDirectory("class/sub.kgb");
+    for (const char* name :
+         {"b.KGB", "a.kgb", "C.Kgb", "A.kgb", ".hidden.kgb", "notes.txt", "kgb", "x.kgb.save"})
+        dir.write(std::string("class/") + name, program({"TURNOFF"}));
+    EXPECT_EQ(check({"empty.kar", "class/", "p0.kgb"}), 2);
+    std::vector<std::string> graded;
+    std::istringstream lines(output());
+    for (std::string line; std::getline(lines, line);)
+        graded.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(graded, (std::vector<std::string>{"class/A.kgb", "class/a.kgb", "class/b.KGB",
+                                                "class/C.Kgb"}));
+    EXPECT_NE(err.str().find("p0.kgb does not exist"), std::string::npos) << err.str();
+
+    dir.makeDirectory("none");
+    EXPECT_EQ(check({"empty.kar", "none"}), 2);
+    EXPECT_EQ(err.str(),
+              "karel-check: directory " + dir.at("none") + " holds no program files (*.KGB)\n");
+    EXPECT_EQ(check({"--save-final", "f.kar", "empty.kar", "class"}), 2);
+    EXPECT_EQ(err.str(), "karel-check: --save-final takes exactly one program\n");
+}
+
+TEST_F(Grader, TimeoutIsAnOutcomeOfItsOwn) {
+    dir.write(
+        "endless.kgb",
+        program({"WHILE FRONT-IS-CLEAR DO BEGIN TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT END"}));
+    dir.write("quick.kgb", program({"TURNOFF"}));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(check({"--timeout", "0.2", "--max-steps", "1000000000000", "--format", "csv",
+                     "empty.kar", "endless.kgb", "quick.kgb"}),
+              1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    std::istringstream lines(output());
+    std::string header, endless, quick;
+    std::getline(lines, header);
+    std::getline(lines, endless);
+    std::getline(lines, quick);
+    EXPECT_TRUE(endless.starts_with("endless.kgb,time_limit,aikaraja ylittyi,,,")) << endless;
+    EXPECT_TRUE(quick.starts_with("quick.kgb,turned_off,")) << quick;
+    EXPECT_EQ(
+        check({"--timeout", "0.05", "--max-steps", "1000000000000", "empty.kar", "endless.kgb"}),
+        1);
+    EXPECT_TRUE(output().starts_with("endless.kgb: aikaraja ylittyi | käskyjä ")) << output();
+}
+
+// Many programs at once give the very bytes of one at a time, standard error included, in
+// every format.
+TEST_F(Grader, ParallelResultsEqualSerialOnesByteForByte) {
+    std::vector<std::string> arguments = {"--expect", "goal.kar", "empty.kar"};
+    const std::vector<std::vector<std::string>> programs = {
+        {"MOVE; MOVE; TURNOFF"},
+        {"IF FRONT-IS-CLEAR MOVE"},
+        {"WHILE FRONT-IS-CLEAR DO BEGIN TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT END"},
+        {"PICKBEEPER"},
+        {"ITERATE 5 TIMES MOVE; TURNLEFT"},
+        {"TURNOFF" + std::string(90, ' ') + "cut"},  // a cut reported on standard error
+    };
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "p" + std::to_string(100 + i) + ".kgb";
+        if (i != 13)
+            dir.write(name, program(programs[static_cast<std::size_t>(i) % programs.size()]));
+        arguments.push_back(name);
+    }
+    arguments.insert(arguments.begin(), {"--max-steps", "200000"});
+    for (const char* format : {"text", "csv", "json", "tap"}) {
+        std::vector<std::string> withFormat = arguments;
+        withFormat.insert(withFormat.begin(), {"--format", format});
+        withFormat.insert(withFormat.begin(), {"-j", "1"});
+        int serial = check(withFormat);
+        std::string serialOut = out.str(), serialErr = err.str();
+        withFormat[1] = "6";
+        EXPECT_EQ(check(withFormat), serial);
+        EXPECT_EQ(out.str(), serialOut) << format;
+        EXPECT_EQ(err.str(), serialErr) << format;
+        EXPECT_EQ(serial, 2);
+        EXPECT_NE(serialErr.find("p105.kgb: line 2 was cut to 80 characters"), std::string::npos)
+            << serialErr;
+    }
 }
 
 // The cut is reported, and the program is still graded as Karel would load it: here the

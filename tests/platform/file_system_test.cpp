@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -81,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"long line cut, rest skipped", A300 + "\r\nX", {A255, "X"}},
         // The CR is the last byte of the first read, the LF the first of the next.
         LineCase{"cr lf across reads", std::string(4095, 'a') + "\r\nB", {A255, "B"}},
+        LineCase{"lf ends a long line", A300 + "\nB", {A255, "B"}},
+        LineCase{"ctrl z in the skipped rest", A300 + "\x1A\r\nB", {A255}},
+        LineCase{
+            "long line ends far beyond a read", std::string(200'000, 'a') + "\rB", {A255, "B"}},
         LineCase{"cp437 bytes as they are", "\x84\x94\x8E\r\n", {"\x84\x94\x8E"}}),
     [](const auto& testCase) {
         std::string name = testCase.param.what;
@@ -88,6 +94,25 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;
     });
+
+// The rest of a long line is passed over without reading the holes of a sparse file: a line
+// of gigabytes is as quick as a short one, and what follows the hole is still read.
+TEST_F(FileSystem, LongLineThroughAHoleIsSkippedQuickly) {
+    const off_t gigabyte = off_t{1} << 30;
+    dir.write("hole.kgb", A300);
+    ASSERT_EQ(::truncate(dir.at("hole.kgb").c_str(), 4 * gigabyte), 0);
+    dir.write("middle.kgb", A300);
+    ASSERT_EQ(::truncate(dir.at("middle.kgb").c_str(), 3 * gigabyte), 0);
+    {
+        std::FILE* f = std::fopen(dir.at("middle.kgb").c_str(), "ab");
+        std::fputs("\r\nB\r\n", f);
+        std::fclose(f);
+    }
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(readLines(dir.at("hole.kgb")), std::vector<std::string>{A255});
+    EXPECT_EQ(readLines(dir.at("middle.kgb")), (std::vector<std::string>{A255, "B"}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
 
 TEST_F(FileSystem, WritesEachLineWithCrLfAndNothingElse) {
     ASSERT_TRUE(saveLines(dir.at("out.kgb"), {"BEGINNING-OF-PROGRAM", "", "  MOVE;\x84"}));

@@ -1,0 +1,115 @@
+// Grading a course: 1,000 pupils' programs of one exercise (collect the beepers of the first
+// street and stop at the wall) with karel-check, one at a time and on every processor.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/worker_processes.h"
+#include "world/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Checker = std::string(KAREL_BINARY) + "-check";
+
+void writeWorld(const fs::path& path, const world::World& w) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&w), sizeof w);
+}
+
+// What a class hands in: mostly right, some wrong in the usual ways, a few that never end.
+std::string pupilsProgram(int pupil) {
+    const std::string pad(static_cast<std::size_t>(pupil % 4), ' ');
+    std::string body;
+    switch (pupil % 20) {
+        case 0:
+        case 1:  // a new instruction, a loop inside a loop
+            return "BEGINNING-OF-PROGRAM\r\n DEFINE-NEW-INSTRUCTION collect AS\r\n" + pad +
+                   "  WHILE NEXT-TO-A-BEEPER DO PICKBEEPER;\r\n BEGINNING-OF-EXECUTION\r\n" + pad +
+                   "  collect;\r\n  WHILE FRONT-IS-CLEAR DO BEGIN MOVE; collect END;\r\n" +
+                   "  TURNOFF\r\n END-OF-EXECUTION\r\nEND-OF-PROGRAM\r\n";
+        case 2:
+        case 3:
+        case 4:  // counted steps
+            body = "ITERATE 18 TIMES BEGIN MOVE; WHILE NEXT-TO-A-BEEPER DO PICKBEEPER END;";
+            break;
+        case 5:  // IF instead of WHILE: the double pile keeps a beeper
+            body = "WHILE FRONT-IS-CLEAR DO BEGIN MOVE; IF NEXT-TO-A-BEEPER THEN PICKBEEPER END;";
+            break;
+        case 6:  // one step too many
+            body = "ITERATE 19 TIMES BEGIN MOVE; WHILE NEXT-TO-A-BEEPER DO PICKBEEPER END;";
+            break;
+        case 7:  // MOVE forgotten: never ends
+            body = "WHILE FRONT-IS-CLEAR DO IF NEXT-TO-A-BEEPER THEN PICKBEEPER;";
+            break;
+        case 8:  // THEN forgotten
+            body = "WHILE FRONT-IS-CLEAR DO BEGIN MOVE; IF NEXT-TO-A-BEEPER PICKBEEPER END;";
+            break;
+        case 9:  // walks past everything
+            body = "WHILE FRONT-IS-CLEAR DO MOVE;";
+            break;
+        default:
+            body = "WHILE FRONT-IS-CLEAR DO BEGIN MOVE; WHILE NEXT-TO-A-BEEPER DO PICKBEEPER END;";
+    }
+    return "BEGINNING-OF-PROGRAM\r\n" + pad + body + "\r\n" + pad + "TURNOFF\r\nEND-OF-PROGRAM\r\n";
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Seconds for one karel-check run; its standard output goes to out.
+double grade(const fs::path& dir, std::size_t jobs, const fs::path& out) {
+    const std::string command = "'" + Checker + "' -j " + std::to_string(jobs) + " --expect '" +
+                                (dir / "goal.kar").string() + "' '" + (dir / "start.kar").string() +
+                                "' '" + (dir / "class").string() + "' > '" + out.string() + "'";
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(command.c_str());
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
+        std::printf("unexpected exit status %d\n", status);
+    return took.count();
+}
+
+}  // namespace
+
+int main() {
+    char pattern[] = "/tmp/karel-bench-check-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) return 1;
+    const fs::path dir = pattern;
+    world::World start{};
+    world::clearWorld(start);
+    for (int x = 6; x <= 36; x += 6) start.cells[world::cellIndex(x, 22)] = x == 18 ? 2 : 1;
+    writeWorld(dir / "start.kar", start);
+    world::World goal{};
+    world::clearWorld(goal);
+    goal.karelX = 38;
+    writeWorld(dir / "goal.kar", goal);
+    fs::create_directory(dir / "class");
+    constexpr int Pupils = 1000;
+    for (int pupil = 1; pupil <= Pupils; ++pupil) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pupil%04d.kgb", pupil);
+        std::ofstream(dir / "class" / name, std::ios::binary) << pupilsProgram(pupil);
+    }
+    const std::size_t processors = platform::availableProcessors();
+    double one = grade(dir, 1, dir / "one.txt");
+    double all = grade(dir, processors, dir / "all.txt");
+    const std::string results = readAll(dir / "one.txt");
+    std::printf(
+        "%d programs, one exercise: -j 1 %.2f s, -j %zu %.2f s (%.1f times as fast); "
+        "results %s (%zu bytes)\n",
+        Pupils, one, processors, all, one / all,
+        results == readAll(dir / "all.txt") ? "identical" : "DIFFERENT", results.size());
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,283 @@
+#include "check/report_format.h"
+
+#include <cstdio>
+
+#include "check/world_report.h"
+
+namespace check {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of s (no overlong forms, no
+// surrogates, nothing above U+10FFFF) and its code point; 0 when there is none.
+std::size_t utf8Sequence(std::string_view s, char32_t& point) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char lead = byte(0);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (lead < 0x80) {
+        point = lead;
+        return 1;
+    }
+    if (lead < 0xC2 || lead > 0xF4 || s.size() < length) return 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    if (byte(1) < low || byte(1) > high) return 0;
+    point = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        point = (point << 6) | (byte(i) & 0x3F);
+    }
+    return length;
+}
+
+// Characters that change how a terminal or an editor shows the text around them.
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void appendHex(std::string& out, const char* form, unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, form, value);
+    out += text;
+}
+
+std::string number(std::int64_t n) { return std::to_string(n); }
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += "; ";
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string textLine(const ProgramResult& r) {
+    const std::string file = printable(r.file);
+    if (r.outcome == Outcome::CompileError)
+        return file + ":" + number(r.line) + ":" + number(r.column) + ": " + r.message + "\n";
+    std::string line = file + ": " + r.message;
+    line += " | käskyjä " + number(r.instructions);
+    line += " | x " + number(r.x) + ", y " + number(r.y);
+    line += " (katu " + number(streetOf(r.y)) + ", avenue " + number(avenueOf(r.x));
+    line += ") | suunta " + headingName(r.direction);
+    line += " | pussissa " + number(r.bag);
+    if (r.compared)
+        line += r.differences.empty() ? " | oikein" : " | väärin: " + joined(r.differences);
+    return line + "\n";
+}
+
+// The fields after the file, in the order of the CSV header, as JSON values (null where a
+// field does not apply).
+struct Field {
+    const char* name;
+    std::string json;
+    std::string csv;
+};
+
+std::vector<Field> fields(const ProgramResult& r) {
+    auto text = [](const std::string& s) { return Field{"", jsonString(s), csvField(s)}; };
+    auto count = [](std::int64_t n) { return Field{"", number(n), number(n)}; };
+    const Field none{"", "null", ""};
+    const bool compiled = r.outcome == Outcome::CompileError;
+    std::vector<Field> out = {
+        text(outcomeName(r.outcome)),
+        text(r.message),
+        compiled ? count(r.line) : none,
+        compiled ? count(r.column) : none,
+        ran(r) ? count(r.instructions) : none,
+        ran(r) ? count(r.x) : none,
+        ran(r) ? count(r.y) : none,
+        ran(r) ? count(streetOf(r.y)) : none,
+        ran(r) ? count(avenueOf(r.x)) : none,
+        ran(r) ? text(headingName(r.direction)) : none,
+        ran(r) ? count(r.bag) : none,
+        ran(r) && r.compared ? text(r.differences.empty() ? "oikein" : "väärin") : none,
+        none,
+    };
+    if (ran(r) && r.compared) {
+        std::string list = "[";
+        for (std::size_t i = 0; i < r.differences.size(); ++i) {
+            if (i > 0) list += ',';
+            list += jsonString(r.differences[i]);
+        }
+        out.back() = Field{"", list + "]", csvField(joined(r.differences))};
+    }
+    const char* names[] = {"outcome", "message", "line",       "column", "instructions",
+                           "x",       "y",       "street",     "avenue", "heading",
+                           "bag",     "verdict", "differences"};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].name = names[i];
+    return out;
+}
+
+std::string csvLine(const ProgramResult& r) {
+    std::string line = csvField(printable(r.file));
+    for (const Field& f : fields(r)) line += "," + f.csv;
+    return line + "\n";
+}
+
+std::string jsonLine(const ProgramResult& r) {
+    std::string line = "{\"file\":" + jsonString(printable(r.file));
+    for (const Field& f : fields(r)) line += ",\"" + std::string(f.name) + "\":" + f.json;
+    return line + "}\n";
+}
+
+// A test line with the result as a YAML block below it (JSON values are YAML too).
+std::string tapLines(const ProgramResult& r, std::size_t number) {
+    std::string description;
+    for (char c : printable(r.file)) {
+        if (c == '#') description += '\\';  // a "#" would start a directive
+        description += c;
+    }
+    std::string out = (statusOf(r) == 0 ? "ok " : "not ok ") + std::to_string(number) + " - " +
+                      description + "\n  ---\n";
+    for (const Field& f : fields(r)) out += "  " + std::string(f.name) + ": " + f.json + "\n";
+    return out + "  ...\n";
+}
+
+}  // namespace
+
+const char* outcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Unreadable:
+            return "unreadable";
+        case Outcome::CompileError:
+            return "compile_error";
+        case Outcome::TurnedOff:
+            return "turned_off";
+        case Outcome::Finished:
+            return "finished";
+        case Outcome::Failed:
+            return "failed";
+        case Outcome::StepLimit:
+            return "step_limit";
+        case Outcome::TimeLimit:
+            return "time_limit";
+        case Outcome::GraderFailure:
+            return "grader_failure";
+    }
+    return "?";
+}
+
+bool ran(const ProgramResult& r) {
+    return r.outcome != Outcome::Unreadable && r.outcome != Outcome::CompileError &&
+           r.outcome != Outcome::GraderFailure;
+}
+
+int statusOf(const ProgramResult& r) {
+    switch (r.outcome) {
+        case Outcome::Unreadable:
+        case Outcome::GraderFailure:
+            return 2;
+        case Outcome::TurnedOff:
+        case Outcome::Finished:
+            return r.compared && !r.differences.empty() ? 1 : 0;
+        default:
+            return 1;
+    }
+}
+
+std::string formatHeader(Format format, std::size_t programs) {
+    switch (format) {
+        case Format::Csv: {
+            std::string header = "file";
+            for (const Field& f : fields(ProgramResult{})) header += std::string(",") + f.name;
+            return header + "\n";
+        }
+        case Format::Tap:
+            return "TAP version 13\n1.." + std::to_string(programs) + "\n";
+        default:
+            return "";
+    }
+}
+
+std::string formatResult(const ProgramResult& r, Format format, std::size_t number) {
+    switch (format) {
+        case Format::Text:
+            return ran(r) || r.outcome == Outcome::CompileError ? textLine(r) : "";
+        case Format::Csv:
+            return csvLine(r);
+        case Format::Json:
+            return jsonLine(r);
+        case Format::Tap:
+            return tapLines(r, number);
+    }
+    return "";
+}
+
+std::string printable(std::string_view bytes) {
+    std::string out;
+    while (!bytes.empty()) {
+        char32_t point = 0;
+        std::size_t length = utf8Sequence(bytes, point);
+        if (length > 0 && point == '\\') {
+            out += "\\\\";
+        } else if (length > 0 && !isControl(point)) {
+            out.append(bytes.substr(0, length));
+        } else {
+            // A control character shows as its bytes; a malformed sequence, byte by byte.
+            if (length == 0) length = 1;
+            for (std::size_t i = 0; i < length; ++i)
+                appendHex(out, "\\x%02x", static_cast<unsigned char>(bytes[i]));
+        }
+        bytes.remove_prefix(length);
+    }
+    return out;
+}
+
+std::string jsonString(std::string_view utf8) {
+    std::string out = "\"";
+    for (char ch : utf8) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F)
+                    appendHex(out, "\\u%04x", c);
+                else
+                    out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::string csvField(std::string_view utf8) {
+    const bool formula =
+        !utf8.empty() && std::string_view("=+-@\t\r").find(utf8[0]) != std::string_view::npos;
+    std::string field;
+    if (formula) field += '\'';
+    field.append(utf8);
+    if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+}  // namespace check

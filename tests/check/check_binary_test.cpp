@@ -1,0 +1,177 @@
+// The real karel-check binary, for what only a process shows: its exit status, its standard
+// streams as the shell sets them up, and the worker processes of -j.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "world/world.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+const std::string Binary = std::string(KAREL_BINARY) + "-check";
+
+enum class Stdout { Pipe, Full, Closed };
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string drain(int fd) {
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+// An ordinary user for what root is never refused.
+constexpr uid_t Nobody = 65534;
+
+Ran run(const std::vector<std::string>& arguments, Stdout mode = Stdout::Pipe,
+        bool asNobody = false) {
+    int outPipe[2], errPipe[2];
+    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (mode == Stdout::Pipe) ::dup2(outPipe[1], 1);
+        if (mode == Stdout::Full) ::dup2(::open("/dev/full", O_WRONLY), 1);
+        if (mode == Stdout::Closed) ::close(1);
+        ::dup2(errPipe[1], 2);
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
+        if (asNobody &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(126);
+        std::vector<char*> argv = {const_cast<char*>(Binary.c_str())};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(Binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    Ran ran;
+    ran.out = drain(outPipe[0]);  // small enough for stderr's pipe to hold meanwhile
+    ran.err = drain(errPipe[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ran;
+}
+
+class CheckBinary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        world::World w{};
+        world::clearWorld(w);
+        dir.write("w.kar", std::string(reinterpret_cast<const char*>(&w), sizeof w));
+        dir.write("good.kgb", "BEGINNING-OF-PROGRAM\r\n TURNOFF\r\nEND-OF-PROGRAM\r\n");
+        dir.write("bad.kgb", "BEGINNING-OF-PROGRAM\r\n PICKBEEPER\r\nEND-OF-PROGRAM\r\n");
+    }
+    TempDir dir;
+};
+
+struct StatusCase {
+    std::vector<std::string> files;
+    int status;
+};
+
+TEST_F(CheckBinary, ExitStatusTellsRightWrongAndUnreadable) {
+    const StatusCase cases[] = {
+        {{"w.kar", "good.kgb"}, 0},
+        {{"w.kar", "good.kgb", "bad.kgb"}, 1},
+        {{"w.kar", "good.kgb", "missing.kgb", "bad.kgb"}, 2},
+        {{"missing.kar", "good.kgb"}, 2},
+        {{"w.kar"}, 2},
+    };
+    for (const StatusCase& c : cases) {
+        std::vector<std::string> arguments;
+        for (const std::string& f : c.files) arguments.push_back(dir.at(f));
+        EXPECT_EQ(run(arguments).status, c.status) << c.files.back();
+    }
+}
+
+// Results that do not reach their file are a failure, named on standard error.
+TEST_F(CheckBinary, ResultsThatCannotBeWrittenFailTheRun) {
+    const std::vector<std::string> arguments = {dir.at("w.kar"), dir.at("good.kgb")};
+    Ran full = run(arguments, Stdout::Full);
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "karel-check: the results could not be written: no space left on device\n");
+    Ran closed = run(arguments, Stdout::Closed);
+    EXPECT_EQ(closed.status, 2);
+    EXPECT_EQ(closed.err, "karel-check: the results could not be written: bad file descriptor\n");
+    // With standard output closed, the world written for --save-final must not take its place.
+    Ran saved = run({"--save-final", dir.at("final.kar"), dir.at("w.kar"), dir.at("good.kgb")},
+                    Stdout::Closed);
+    EXPECT_EQ(saved.status, 2);
+    EXPECT_EQ(dir.read("final.kar").size(), sizeof(world::World));
+    Ran unsaved = run({"--save-final", dir.at("no/f.kar"), dir.at("w.kar"), dir.at("good.kgb")});
+    EXPECT_EQ(unsaved.status, 2);
+    EXPECT_EQ(unsaved.err, "karel-check: the final world could not be written to " +
+                               dir.at("no/f.kar") + ": no such file or directory\n");
+}
+
+// A world behind a directory that may not be searched exists; it is not called missing.
+TEST_F(CheckBinary, PermissionDeniedIsNamedAsSuch) {
+    dir.makeDirectory("closed");
+    dir.write("closed/w.kar", dir.read("w.kar"));
+    ASSERT_EQ(::chmod(dir.at("closed").c_str(), 0600), 0);
+    Ran ran = run({dir.at("closed/w.kar"), dir.at("good.kgb")}, Stdout::Pipe, ::geteuid() == 0);
+    ASSERT_NE(ran.status, 126) << "could not become an ordinary user";
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "karel-check: world file " + dir.at("closed/w.kar") +
+                           " cannot be read: permission denied\n");
+}
+
+TEST_F(CheckBinary, NoControlByteFromANameReachesEitherStream) {
+    const std::string evil = "evil\x1b]0;PWNED\a\x1b[2J.kgb";
+    dir.write(evil, "BEGINNING-OF-PROGRAM\r\n TURNOFF\r\nEND-OF-PROGRAM\r\n");
+    Ran ran = run({dir.at("w.kar"), dir.at(evil), dir.at("gone\x1b[2J.kgb")});
+    EXPECT_EQ(ran.status, 2);
+    Ran usage = run({"--\x1b[H", dir.at("w.kar"), dir.at(evil)});
+    EXPECT_EQ(usage.status, 2);
+    for (const std::string& text : {ran.out, ran.err, usage.err}) {
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\a'), std::string::npos) << text;
+    }
+    EXPECT_NE(usage.err.find("unknown option --\\x1b[H"), std::string::npos) << usage.err;
+}
+
+// The worker processes of -j: the same bytes as one at a time, in the order of the arguments,
+// for a class graded from a directory.
+TEST_F(CheckBinary, ManyWorkersGiveTheBytesOfOne) {
+    dir.makeDirectory("class");
+    const std::vector<std::string> bodies = {
+        " TURNOFF", " PICKBEEPER", " IF FRONT-IS-CLEAR MOVE",
+        " WHILE FRONT-IS-CLEAR DO BEGIN TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT END",
+        " WHILE FRONT-IS-CLEAR DO MOVE; TURNOFF"};
+    for (int i = 0; i < 40; ++i)
+        dir.write("class/p" + std::to_string(10 + i) + ".kgb",
+                  "BEGINNING-OF-PROGRAM\r\n" + bodies[static_cast<std::size_t>(i) % bodies.size()] +
+                      "\r\nEND-OF-PROGRAM\r\n");
+    for (const char* format : {"text", "tap"}) {
+        Ran one = run({"-j", "1", "--format", format, "--max-steps", "300000", dir.at("w.kar"),
+                       dir.at("class")});
+        Ran many = run({"-j", "8", "--format", format, "--max-steps", "300000", dir.at("w.kar"),
+                        dir.at("class")});
+        EXPECT_EQ(one.status, 1);
+        EXPECT_EQ(many.status, one.status);
+        EXPECT_EQ(many.out, one.out) << format;
+        EXPECT_EQ(many.err, one.err) << format;
+        EXPECT_NE(one.out.find("p49.kgb"), std::string::npos);
+    }
+}
+
+}  // namespace
