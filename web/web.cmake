@@ -1,15 +1,19 @@
 # The browser build (emcmake cmake -S . -B build-web): the same sources as `karel`, with the
 # page as the console, linked to karel.js + karel.wasm beside the page's own files. The
-# terminal, the test console (it needs threads) and karel-check stay out.
+# terminal, the test console (it needs threads) and karel-check with its worker processes stay
+# out.
 # Everything a web server needs, and nothing else, goes to site/.
 set(KAREL_SITE ${CMAKE_BINARY_DIR}/site)
 
 file(GLOB_RECURSE KAREL_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER KAREL_WEB_SOURCES EXCLUDE REGEX
-     ".*/(check/.*|shell/(web_)?main|platform/(terminal_.*|frame_output|key_decoder|headless_console|large_stack_thread))\\.cpp$")
+     ".*/(check/.*|shell/(web_)?main|platform/(terminal_.*|frame_output|key_decoder|headless_console|large_stack_thread|worker_processes|output_channel))\\.cpp$")
 
 add_library(karel_web_core STATIC ${KAREL_WEB_SOURCES})
 target_include_directories(karel_web_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# Emscripten's C library has no SEEK_DATA. With Linux's value lseek refuses it (EINVAL), and a
+# long line is then read to its end instead of skipping holes, which the page's files lack.
+target_compile_definitions(karel_web_core PUBLIC SEEK_DATA=3)
 
 # The lesson's worlds and programs (the top of examples/, whatever is there when building) go
 # into the page and are copied into a pupil's empty folder on the first start.
