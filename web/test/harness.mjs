@@ -134,6 +134,25 @@ export class Karel {
     }, x, y);
   }
 
+  // Whether the glyph of cell (x, y) shows, sampled every 50 ms for ms: a set of true/false.
+  glyphShown(x, y, ms) {
+    return this.page.evaluate((column, row, span) => new Promise((done) => {
+      const grid = document.getElementById('grid');
+      const width = grid.width / 80;
+      const height = grid.height / 25;
+      const seen = new Set();
+      const look = () => {
+        const pixels = grid.getContext('2d').getImageData((column - 1) * width, (row - 1) * height,
+                                                          width, height).data;
+        let lit = false;
+        for (let i = 0; i < pixels.length; i += 4) lit ||= pixels[i] + pixels[i + 1] + pixels[i + 2] > 0;
+        seen.add(lit);
+      };
+      const timer = setInterval(look, 50);
+      setTimeout(() => { clearInterval(timer); done([...seen].sort()); }, span);
+    }), x, y, ms);
+  }
+
   // Karel's folder as the program sees it.
   folder() {
     return this.page.evaluate(() => Module.FS.readdir('/karel').filter((n) => n !== '.' && n !== '..').sort());

@@ -166,6 +166,9 @@ test('a whole lesson: design, write, save, reload, load from the listing, run, F
   // Karel at the wall, turned right (south), standing on the beeper it carried there.
   assert.equal(await place(karel, 6, 22), '▼');
   assert.equal(await place(karel, 4, 22), '┼');
+  // Karel on a beeper blinks in the grid, as the PC's blinking attribute does.
+  assert.deepEqual(await karel.glyphShown(6, 23, 1200), [false, true]);
+  assert.deepEqual(await karel.glyphShown(5, 23, 600), [true], 'the grid line next to it stays');
   await karel.press('Enter');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
 
