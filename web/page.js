@@ -379,7 +379,7 @@ var Module = (() => {
 
   // A name that Karel's file dialog can show and a pupil can type back.
   function usableName(name) {
-    if (name.startsWith('.') || name.includes('/')) return false;
+    if (name.startsWith('.') || /[/\\*?]/.test(name)) return false;
     return [...name].every((c) => Module._karel_cp437_of(c.codePointAt(0)) > 0x20 ||
                                   c === ' ');
   }

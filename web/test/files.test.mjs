@@ -92,6 +92,28 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   assert.deepEqual(karel.errors, []);
 });
 
+test('a new folder starts with the lesson: the worlds and programs at the top of examples/', async () => {
+  const examples = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../examples');
+  const lesson = fs.existsSync(examples)
+    ? fs.readdirSync(examples).filter((name) => /\.(kar|kgb)$/i.test(name) &&
+                                               fs.statSync(path.join(examples, name)).isFile()).sort()
+    : [];
+  const fresh = await launchBrowser();
+  try {
+    const karel = await Karel.open(fresh, `${server.url}/`);
+    await karel.waitForRow(1, 'PÄÄVALIKKO:');
+    assert.deepEqual(await karel.folder(), lesson);
+    for (const name of lesson) {
+      assert.deepEqual(await karel.readFile(name), fs.readFileSync(path.join(examples, name)), name);
+    }
+    // Read only on that first start, and kept nowhere else.
+    assert.equal(await karel.page.evaluate(() =>
+      (Module.FS.analyzePath('/lesson').exists ? Module.FS.readdir('/lesson').length : 2)), 2);
+  } finally {
+    await fresh.close();
+  }
+});
+
 test('unsaved work becomes emergency copies when the page goes away, one per work', async () => {
   const karel = await openPage();
   await karel.press('F2');
