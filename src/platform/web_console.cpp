@@ -48,6 +48,7 @@ namespace {
 // A run that never waits still hands the page a turn this often, so that the page repaints
 // every frame and an Esc is answered at once.
 constexpr double TurnIntervalMs = 12;
+constexpr int LooksPerClockRead = 64;
 
 class PageConsole : public Backend {
   public:
@@ -66,6 +67,7 @@ class PageConsole : public Backend {
     void turnTaken() { lastTurn = emscripten_get_now(); }
 
     double lastTurn = 0;
+    int looksSinceClock = 0;
     bool sounding = false;
     int chirpFrom = 0;
     int chirpTo = 0;
@@ -74,6 +76,10 @@ class PageConsole : public Backend {
 
 bool PageConsole::keyWaiting() {
     if (page_keys_waiting() > 0) return true;
+    // The browser's clock costs far more than this look at the keys, and a run with the
+    // highlight looks many times per instruction: the clock is read only now and then.
+    if (++looksSinceClock < LooksPerClockRead) return false;
+    looksSinceClock = 0;
     if (emscripten_get_now() - lastTurn >= TurnIntervalMs) {
         showCursor();
         page_turn();
