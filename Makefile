@@ -24,9 +24,9 @@ test: build build-asan
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory tsan fuzz KAREL_WERROR=$(KAREL_WERROR)
 
-# The tests that take no terminal and no long soak: seconds, for the edit-compile loop.
+# The quick tests (no terminal, no install, no soak): seconds, for the edit-compile loop.
 unit: build
-	cd build && ctest --output-on-failure -j $(JOBS) -LE '^(e2e|soak)$$'
+	cd build && ctest --output-on-failure -j $(JOBS) -LE '^(e2e|soak|install)$$'
 
 # Every scenario test hands the program thread and the test thread the headless console in
 # turn; ThreadSanitizer checks that hand-off. Left out: the soak (a minute there) and the tests
