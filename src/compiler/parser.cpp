@@ -1,10 +1,13 @@
 #include "compiler/parser.h"
 
+#include <optional>
+
 #include "compiler/compile_errors.h"
 #include "compiler/instruction_code.h"
 #include "compiler/keywords.h"
 #include "compiler/scanner.h"
 #include "platform/large_stack_thread.h"
+#include "platform/numbers.h"
 
 namespace compiler {
 
@@ -39,37 +42,13 @@ const ui::Text NestedTooDeeply = "Ohjelma on liian syvästi sisäkkäinen"_cp;
 bool parseStatement();
 bool parseStatementOrBlock();
 
-// The value of a digit in base 10 or 16; -1 for any other character.
-int digitValue(char c, int base) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // count: ["+" | "-"] (decimal digits | "$" hexadecimal digits)
 // The count lives in a 16-bit operand: one outside -32768..32767 is refused rather than
 // stored as some other number.
 bool readCount(std::int16_t& count) {
-    const ui::Text& word = currentWord;
-    std::size_t at = 0;
-    bool negative = word[at] == '-';
-    if (word[at] == '+' || word[at] == '-') ++at;
-    int base = 10;
-    if (at < word.size() && word[at] == '$') {
-        base = 16;
-        ++at;
-    }
-    if (at == word.size()) return false;
-    long value = 0;
-    for (; at < word.size(); ++at) {
-        int digit = digitValue(word[at], base);
-        if (digit < 0) return false;
-        value = value * base + digit;
-        if (value > 32768) return false;  // already out of range, whatever follows
-    }
-    if (negative) value = -value;
-    if (value > 32767) return false;
-    count = static_cast<std::int16_t>(value);
+    std::optional<std::int32_t> value = platform::parseNumber(currentWord, -32768, 32767);
+    if (!value) return false;
+    count = static_cast<std::int16_t>(*value);
     return true;
 }
 

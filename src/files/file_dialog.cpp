@@ -1,9 +1,9 @@
 #include "files/file_dialog.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/console.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "ui/help_viewer.h"
 #include "ui/helppages/help_pages.h"
@@ -27,13 +27,6 @@ constexpr int NameRow = 1;
 constexpr int PatternRow = 2;
 constexpr int FirstEntry = 3;
 constexpr int PageStep = 22;  // also the distance from the top index to the last row's
-
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-bool hasDrive(const ui::Text& pattern) {
-    return pattern.size() >= 2 && pattern[1] == ':' &&
-           std::isalpha(static_cast<unsigned char>(pattern[0]));
-}
 
 // Every entry of one search in the order the search gives them, filtered.
 void appendSearch(DirectoryListing& listing, const ui::Text& pattern, bool directories) {
@@ -137,20 +130,20 @@ struct Dialog {
     ui::KeyEvent handleKey(ui::KeyEvent key) {
         if (key.extended) {
             switch (key.code) {
-                case 0x3B:  // F1
+                case ui::keys::F1.code:
                     fileName = pattern;
                     drawAll();
                     break;
-                case 0x48:
+                case ui::keys::Up.code:
                     moveCursor(-1);
                     break;
-                case 0x50:
+                case ui::keys::Down.code:
                     moveCursor(1);
                     break;
-                case 0x49:
+                case ui::keys::PgUp.code:
                     moveCursor(-PageStep);
                     break;
-                case 0x51:
+                case ui::keys::PgDn.code:
                     moveCursor(PageStep);
                     break;
                 default:
@@ -173,11 +166,11 @@ struct Dialog {
 PatternParts splitPattern(const ui::Text& pattern) {
     ui::Text p = pattern;
     if (p.find_first_of(".*?") == ui::Text::npos) {
-        if (p.empty() || !isSeparator(p.back())) p += '/';
+        if (p.empty() || !platform::isSeparator(p.back())) p += '/';
         p += "*.*";
     }
-    std::size_t k = hasDrive(p) ? 2 : 0;
-    std::size_t separator = p.find_last_of("/\\");
+    std::size_t k = platform::hasDrive(p) ? 2 : 0;
+    std::size_t separator = platform::lastSeparator(p);
     if (separator != ui::Text::npos) k = std::max(k, separator + 1);
     return {p.substr(0, k), p.substr(k)};
 }
@@ -196,8 +189,8 @@ ui::Text enterDirectory(const ui::Text& pattern, const ui::Text& name) {
     auto [directory, file] = splitPattern(pattern);
     if (name != "..") return directory + name + "/" + file;
     ui::Text parent = directory;
-    if (!parent.empty() && isSeparator(parent.back())) parent.pop_back();
-    std::size_t separator = parent.find_last_of("/\\");
+    if (!parent.empty() && platform::isSeparator(parent.back())) parent.pop_back();
+    std::size_t separator = platform::lastSeparator(parent);
     if (separator != ui::Text::npos) return parent.substr(0, separator + 1) + file;
     return directory + "../" + file;
 }

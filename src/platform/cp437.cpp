@@ -85,26 +85,33 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+Utf8Char decodeUtf8(std::string_view bytes) {
+    auto lead = static_cast<std::uint8_t>(bytes[0]);
+    if (lead < 0x80) return {Utf8Char::Kind::Character, lead, 1};
+    std::size_t extra = lead >= 0xF8   ? 0
+                        : lead >= 0xF0 ? 3
+                        : lead >= 0xE0 ? 2
+                        : lead >= 0xC0 ? 1
+                                       : 0;
+    if (extra == 0) return {Utf8Char::Kind::Malformed, 0, 1};  // a stray continuation byte
+    char32_t character = lead & (0x3F >> extra);
+    for (std::size_t k = 1; k <= extra; ++k) {
+        if (k >= bytes.size()) return {Utf8Char::Kind::Incomplete, 0, 0};
+        auto next = static_cast<std::uint8_t>(bytes[k]);
+        if ((next & 0xC0) != 0x80) return {Utf8Char::Kind::Malformed, 0, k};
+        character = (character << 6) | (next & 0x3F);
+    }
+    return {Utf8Char::Kind::Character, character, extra + 1};
+}
+
 std::string utf8ToCp437(std::string_view utf8) {
     std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        auto lead = static_cast<unsigned char>(utf8[i]);
-        int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-        if (extra < 0 || i + static_cast<std::size_t>(extra) >= utf8.size()) {
-            ++i;
-            continue;
-        }
-        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) valid = false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        i += valid ? static_cast<std::size_t>(extra) + 1 : 1;
-        if (!valid) continue;
-        int byte = cp437Of(c);
+    while (!utf8.empty()) {
+        Utf8Char c = decodeUtf8(utf8);
+        // A character cut off by the end of the text is as malformed as any other.
+        utf8.remove_prefix(c.kind == Utf8Char::Kind::Incomplete ? 1 : c.length);
+        if (c.kind != Utf8Char::Kind::Character) continue;
+        int byte = cp437Of(c.character);
         if (byte >= 0) out += static_cast<char>(byte);
     }
     return out;

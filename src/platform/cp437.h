@@ -14,6 +14,21 @@ char32_t unicodeOf(std::uint8_t byte);
 int cp437Of(char32_t character);
 
 void appendUtf8(std::string& out, char32_t character);
+
+// The character at the front of UTF-8 bytes. Overlong forms are read for what they encode.
+struct Utf8Char {
+    enum class Kind {
+        Character,   // character holds it, length its bytes
+        Incomplete,  // the bytes end inside a character: more may follow
+        Malformed,   // length bytes make no character (a stray byte, or a lead cut short)
+    };
+    Kind kind = Kind::Malformed;
+    char32_t character = 0;
+    std::size_t length = 0;
+};
+// bytes must not be empty.
+Utf8Char decodeUtf8(std::string_view bytes);
+
 // UTF-8 to CP437; characters that CP437 lacks and malformed bytes are dropped.
 std::string utf8ToCp437(std::string_view utf8);
 std::string cp437ToUtf8(std::string_view cp437);

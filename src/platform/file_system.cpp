@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <tuple>
 
 #include "platform/cp437.h"
+#include "platform/file_names.h"
 
 namespace platform {
 
@@ -61,13 +61,6 @@ std::string folded(const std::string& s) {
     std::string out = s;
     for (char& c : out) c = static_cast<char>(foldCase(static_cast<std::uint8_t>(c)));
     return out;
-}
-
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-// "A:" and the like: this file system has no drives.
-bool hasDrive(const std::string& name) {
-    return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
 }
 
 std::string toOsPath(const std::string& cp437) {
@@ -337,7 +330,7 @@ bool searchOrder(const DirectoryEntry& a, const DirectoryEntry& b) {
 }
 
 void collectEntries(std::vector<DirectoryEntry>& entries, const std::string& pattern) {
-    std::size_t split = pattern.find_last_of("/\\");
+    std::size_t split = lastSeparator(pattern);
     std::string namePattern = pattern;
     std::string directory;
     if (split != std::string::npos) {
@@ -367,8 +360,6 @@ int takeFileError() {
 }
 
 void setOsNames(bool on) { osNames = on; }
-
-bool fileErrorPending() { return pendingError != 0; }
 
 bool osPathOf(const std::string& name, std::string& path) { return resolveName(name, path) == 0; }
 

@@ -79,8 +79,6 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-bool isContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 // The forms xterm, VTE, tmux/screen, rxvt and the Linux console send, for the keys terminfo
@@ -266,24 +264,11 @@ void KeyDecoder::settleEscape() {
 }
 
 bool KeyDecoder::decodeUtf8() {
-    auto lead = static_cast<std::uint8_t>(pending[0]);
-    std::size_t extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (extra == 0 || lead >= 0xF8) {  // a stray continuation byte or no UTF-8 at all
-        pending.erase(0, 1);
-        return true;
-    }
-    char32_t character = lead & (0x3F >> extra);
-    for (std::size_t k = 1; k <= extra; ++k) {
-        if (k >= pending.size()) return false;
-        auto next = static_cast<std::uint8_t>(pending[k]);
-        if (!isContinuation(next)) {
-            pending.erase(0, k);
-            return true;
-        }
-        character = (character << 6) | (next & 0x3F);
-    }
-    pending.erase(0, extra + 1);
-    int byte = cp437Of(character);
+    Utf8Char c = platform::decodeUtf8(pending);
+    if (c.kind == Utf8Char::Kind::Incomplete) return false;
+    pending.erase(0, c.length);
+    if (c.kind == Utf8Char::Kind::Malformed) return true;
+    int byte = cp437Of(c.character);
     // CP437's glyphs for control codes (☺ is Ctrl+A, ← is Esc) cannot be typed as characters.
     if (byte >= 0x20 && byte != 0x7F)
         keys.push_back(KeyPress{static_cast<std::uint8_t>(byte), false});

@@ -28,12 +28,12 @@ int currentLine() { return view.topLine + view.cursorRow - 1; }
 void setRow(int row) { view.cursorRow = static_cast<std::int16_t>(row); }
 
 // Keeps the cursor on an existing line and inside the pane, scrolling just far enough.
+// The text always has a line, so the first two steps put the cursor on one.
 void normaliseView() {
     if (currentLine() > lineCount()) setRow(lineCount() - view.topLine + 1);
     if (currentLine() < 1) setRow(2 - view.topLine);
-    if (currentLine() > lineCount()) setRow(lineCount() - view.topLine + 1);
     if (view.cursorRow < 1) {
-        view.topLine = static_cast<std::int16_t>(std::max(view.topLine + view.cursorRow - 1, 1));
+        view.topLine = static_cast<std::int16_t>(currentLine());
         view.cursorRow = 1;
         view.nextRedrawRow = 1;
     }

@@ -1,12 +1,10 @@
 #include "text/program_files.h"
 
 #include "files/disk_error.h"
-#include "files/file_dialog.h"
 #include "platform/file_system.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "text/text_commands.h"
-#include "ui/boxes.h"
 
 namespace text {
 
@@ -18,9 +16,31 @@ namespace {
 constexpr std::size_t ReadLineLength = 255;
 constexpr int MaxLoadedLines = MaxLines - 1;  // the empty line after them takes the last slot
 
-// The file whose load was cut, while the text in memory is still that cut copy: saving over
-// it would lose the rest of the file for good.
-ui::Text cutFileName;
+const files::DocumentWords ProgramWords = {
+    .loadTitle = "TEKSTIN LATAUS:"_cp,
+    .saveTitle = "TEKSTIN TALLETUS:"_cp,
+    .unsavedLine1 = "Ohjelmaan viimeksi tehtyjä muutoksia EI ole talletettu."_cp,
+    .unsavedLine2 = "Haluatko tallentaa ohjelman"_cp,
+    .clearLine1 = "Hävitetäänkö tämä teksti todellakin"_cp,
+    .clearLine2 = ui::Text(),
+    .clearLine3 = "(K/E)?"_cp,
+    .copyWhat = "Tallentamaton ohjelma",
+    .copyDefault = "karel.KGB",
+};
+
+class ProgramDocument final : public files::Document {
+  public:
+    ProgramDocument()
+        : Document(ProgramWords, textPattern, textFileName, textSourceName, textModified) {}
+
+    std::string fileBytes() const override { return programFileBytes(); }
+    bool read(const ui::Text& name) override { return readProgramFile(name); }
+    bool readWasCut() const override { return lastLoadCut.any(); }
+    bool failedReadChangesWork() const override { return true; }
+    void clearWork() override { clearText(); }
+    void showLoaded() override { showSpan(1, 1, 0); }
+    void showCleared() override { showSpan(1, 1, 0); }
+};
 
 }  // namespace
 
@@ -50,71 +70,33 @@ bool readProgramFile(const ui::Text& name) {
     return !files::checkDiskError();
 }
 
-bool writeProgramFile(const ui::Text& name) {
+std::string programFileBytes() {
     int last = lineCount();
     while (last > 0 && getLine(last).empty()) --last;
-    platform::FileHandle file;
-    platform::createForWriting(file, name);
-    for (int n = 1; n <= last; ++n) platform::writeTextLine(file, getLine(n));
-    platform::closeFile(file);
-    return !files::checkDiskError();
+    std::string bytes;
+    for (int n = 1; n <= last; ++n) {
+        bytes += getLine(n);
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
-void saveTextCommand() {
-    if (!files::chooseFile("TEKSTIN TALLETUS:"_cp, textPattern, textFileName)) return;
-    if (!cutFileName.empty() && platform::sameFile(textFileName, cutFileName) &&
-        !ui::askYesNo("Tiedosto lyheni latauksessa."_cp, "Tallennetaanko silti"_cp, "(K/E)?"_cp))
-        return;
-    if (!writeProgramFile(textFileName)) return;
-    textModified = false;
-    textSourceName = textFileName;
-    if (platform::sameFile(textFileName, cutFileName)) cutFileName.clear();
+bool writeProgramFile(const ui::Text& name) { return files::writeFile(name, programFileBytes()); }
+
+files::Document& programDocument() {
+    static ProgramDocument document;
+    return document;
 }
+
+void loadTextCommand() { files::loadCommand(programDocument()); }
+void saveTextCommand() { files::saveCommand(programDocument()); }
+void clearTextCommand() { files::clearCommand(programDocument()); }
+bool askToSaveText() { return files::askToSave(programDocument()); }
 
 void initProgramFiles() {
     lastLoadCut = LoadCut{};
     textSourceName.clear();
-    cutFileName.clear();
-}
-
-bool askToSaveText() {
-    if (!textModified) return false;
-    if (!ui::askYesNo("Ohjelmaan viimeksi tehtyjä muutoksia EI ole talletettu."_cp,
-                      "Haluatko tallentaa ohjelman"_cp, "(K/E)?"_cp))
-        return false;
-    saveTextCommand();
-    return textModified;
-}
-
-void clearTextCommand() {
-    if (!ui::askYesNo("Hävitetäänkö tämä teksti todellakin"_cp, ui::Text(), "(K/E)?"_cp)) return;
-    if (askToSaveText()) return;
-    clearText();
-    cutFileName.clear();
-    showSpan(1, 1, 0);
-    textModified = false;
-}
-
-void loadTextCommand() {
-    if (!files::chooseFile("TEKSTIN LATAUS:"_cp, textPattern, textFileName)) return;
-    if (askToSaveText()) return;
-    // A failed load has already replaced the text; the user decides whether to keep the rest.
-    cutFileName.clear();
-    if (readProgramFile(textFileName)) {
-        textSourceName = textFileName;
-        if (lastLoadCut.any()) {
-            cutFileName = textFileName;
-            ui::showInfo("Tiedosto oli liian suuri:"_cp,
-                         "vain 999 ensimmäistä riviä ja 80 merkkiä riviltä luettiin."_cp,
-                         ui::Text());
-        }
-    } else {
-        // The remains of a failed load are not the file's text: a copy must not be named so.
-        textSourceName.clear();
-        clearTextCommand();
-    }
-    showSpan(1, 1, 0);
-    textModified = false;
+    programDocument().cutFileName.clear();
 }
 
 }  // namespace text

@@ -2,6 +2,9 @@
 // Program files (code page 437 text, lines ended by CR LF) and the text menu's load, save and
 // clear commands with the question that offers to save unsaved changes.
 
+#include <string>
+
+#include "files/document.h"
 #include "ui/text.h"
 
 namespace text {
@@ -24,7 +27,11 @@ extern ui::Text textSourceName;
 // lastLoadCut tells what was cut.
 bool readProgramFile(const ui::Text& name);
 // The lines up to the last one that is not empty, each followed by CR LF.
+std::string programFileBytes();
 bool writeProgramFile(const ui::Text& name);
+
+// The program text as the shared document commands see it.
+files::Document& programDocument();
 
 // A load that had to cut the file says so in a box; saving over that file later asks first.
 void loadTextCommand();

@@ -1,15 +1,53 @@
 #include "world/world_files.h"
 
 #include "files/disk_error.h"
-#include "files/file_dialog.h"
 #include "platform/file_system.h"
-#include "ui/boxes.h"
 #include "world/world_display.h"
 #include "world/world_editor.h"
 
 namespace world {
 
 using ui::operator""_cp;
+
+namespace {
+
+const files::DocumentWords WorldWords = {
+    .loadTitle = "KENTÄN LATAUS:"_cp,
+    .saveTitle = "KENTÄN TALLENNUS:"_cp,
+    .unsavedLine1 = "Kenttään viimeksi tehtyjä muutoksia EI ole talletettu."_cp,
+    .unsavedLine2 = "Haluatko tallentaa kentän"_cp,
+    .clearLine1 = "Tyhjennetäänkö kenttä todellakin"_cp,
+    .clearLine2 = "(K/E)?"_cp,
+    .clearLine3 = ui::Text(),
+    .copyWhat = "Tallentamaton kenttä",
+    .copyDefault = "karel.KAR",
+};
+
+std::string worldFileBytes(const World& w) {
+    return std::string(reinterpret_cast<const char*>(&w), sizeof w);
+}
+
+void showNewWorld() {
+    setWorld(designedWorld);
+    resetWorld();
+}
+
+class WorldDocument final : public files::Document {
+  public:
+    WorldDocument()
+        : Document(WorldWords, worldPattern, worldFileName, worldSourceName, worldModified) {}
+
+    std::string fileBytes() const override { return worldFileBytes(designedWorld); }
+    bool read(const ui::Text& name) override { return readWorldFile(designedWorld, name); }
+    void clearWork() override {
+        clearWorld(designedWorld);
+        showNewWorld();
+    }
+    void showLoaded() override { showNewWorld(); }
+    void showCleared() override { showModeIndicators(); }  // the letter T goes
+};
+
+}  // namespace
 
 ui::Text worldPattern;
 ui::Text worldFileName;
@@ -28,53 +66,24 @@ bool readWorldFile(World& w, const ui::Text& name) {
 }
 
 bool writeWorldFile(const World& w, const ui::Text& name) {
-    platform::FileHandle file;
-    platform::createForWriting(file, name);
-    platform::writeRecord(file, &w, sizeof w);
-    platform::closeFile(file);
-    return !files::checkDiskError();
+    return files::writeFile(name, worldFileBytes(w));
 }
 
-void saveWorldCommand() {
-    if (!files::chooseFile("KENTÄN TALLENNUS:"_cp, worldPattern, worldFileName)) return;
-    if (!writeWorldFile(designedWorld, worldFileName)) return;
-    worldModified = false;
-    worldSourceName = worldFileName;
+files::Document& worldDocument() {
+    static WorldDocument document;
+    return document;
 }
 
-bool askToSaveWorld() {
-    if (!worldModified) return false;
-    if (!ui::askYesNo("Kenttään viimeksi tehtyjä muutoksia EI ole talletettu."_cp,
-                      "Haluatko tallentaa kentän"_cp, "(K/E)?"_cp))
-        return false;
-    saveWorldCommand();
-    return worldModified;
-}
-
-void loadWorldCommand() {
-    if (!files::chooseFile("KENTÄN LATAUS:"_cp, worldPattern, worldFileName)) return;
-    if (askToSaveWorld()) return;
-    if (!readWorldFile(designedWorld, worldFileName)) return;
-    worldSourceName = worldFileName;
-    setWorld(designedWorld);
-    resetWorld();
-    worldModified = false;
-}
-
-void clearWorldCommand() {
-    if (!ui::askYesNo("Tyhjennetäänkö kenttä todellakin"_cp, "(K/E)?"_cp, ui::Text())) return;
-    if (askToSaveWorld()) return;
-    clearWorld(designedWorld);
-    setWorld(designedWorld);
-    resetWorld();
-    worldModified = false;
-    showModeIndicators();  // the letter T goes
-}
+void loadWorldCommand() { files::loadCommand(worldDocument()); }
+void saveWorldCommand() { files::saveCommand(worldDocument()); }
+void clearWorldCommand() { files::clearCommand(worldDocument()); }
+bool askToSaveWorld() { return files::askToSave(worldDocument()); }
 
 void initWorldFiles() {
     worldPattern = "*.KAR"_cp;
     worldFileName.clear();
     worldSourceName.clear();
+    worldDocument().cutFileName.clear();
 }
 
 }  // namespace world

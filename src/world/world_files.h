@@ -2,6 +2,9 @@
 // World files (one 1674-byte World record, nothing else) and the world menu's load, save and
 // clear commands with the question that offers to save unsaved changes.
 
+#include <string>
+
+#include "files/document.h"
 #include "ui/text.h"
 #include "world/world.h"
 
@@ -17,6 +20,9 @@ extern ui::Text worldSourceName;
 // w is changed only by a read that succeeded; false after a disk error (the box shown).
 bool readWorldFile(World& w, const ui::Text& name);
 bool writeWorldFile(const World& w, const ui::Text& name);
+
+// The designed world as the shared document commands see it.
+files::Document& worldDocument();
 
 void loadWorldCommand();
 void saveWorldCommand();

@@ -51,6 +51,24 @@ TEST(Cp437, Utf8ConversionRoundTripsAllBytesAndDropsWhatCp437Lacks) {
     EXPECT_EQ(platform::utf8ToCp437("a€b\xC3"), "ab");
 }
 
+// Malformed bytes go and take nothing well-formed with them; the character after them stays.
+TEST(Cp437, Utf8ConversionDropsMalformedBytesOnly) {
+    struct Case {
+        const char* utf8;
+        const char* cp437;
+    };
+    const Case cases[] = {
+        {"\x84x", "x"},              // a stray continuation byte
+        {"\xC3x\xC3\xA4", "x\x84"},  // a lead without its continuation
+        {"\xE2\x82x", "x"},          // a lead cut short inside
+        {"x\xE2\x82", "x"},          // a character cut off by the end
+        {"\xF8\x80\x83\xA4x", "x"},  // no lead byte at all, whatever follows
+        {"\xFF\xC3\xA4", "\x84"},
+        {"\xF0\x9F\x98\x80\xC3\xB6", "\x94"},  // a character CP437 lacks, then ö
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+}
+
 // The terminal counts on every glyph taking exactly one cell.
 TEST(Cp437, EveryGlyphIsOneCellWideInAUtf8Locale) {
     std::string previous = std::setlocale(LC_CTYPE, nullptr);

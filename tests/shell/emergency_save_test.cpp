@@ -148,4 +148,31 @@ TEST_F(HangUp, SavedTextIsCopiedUnderTheNameItWasSavedAs) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"SAVED.KGB", "SAVED.KGB.save"}));
 }
 
+// After a load that failed, the text holds only the remains of the file it tried, so its copy
+// names no file; the world stays as it was and keeps its file.
+TEST_F(HangUp, AFailedLoadLeavesTheTextWithoutAFileAndTheWorldWithItsOwn) {
+    dir.write("KIERROS.KGB", "MOVE\r\n");
+    dir.write("KIERROS.KAR", worldBytes());
+    dir.write("LYHYT.KAR", worldBytes().substr(0, 100));
+    s.run({keys::F2, keys::F1});
+    s.type("KIERROS.KGB");
+    s.run({keys::Enter, keys::F1, keys::CtrlX});
+    s.type("PUUTTUU.KGB");
+    s.run({keys::Enter, keys::Esc, keys::plain('E'), keys::F2});  // the box, keep the remains
+    s.type("X");
+    s.run({keys::CtrlP, keys::CtrlP, keys::F1, keys::F1});
+    s.type("KIERROS.KAR");
+    s.run({keys::Enter});
+    world::worldModified = true;
+    s.run({keys::F1, keys::CtrlX});
+    s.type("LYHYT.KAR");
+    s.run({keys::Enter, keys::plain('E'), keys::Esc});  // no save first, then the box
+    hangUp();
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"KIERROS.KAR", "KIERROS.KAR.save", "KIERROS.KGB",
+                                        "LYHYT.KAR", "karel.KGB.save"}));
+    EXPECT_EQ(dir.read("karel.KGB.save"), "X\r\n");
+    EXPECT_EQ(dir.read("KIERROS.KAR.save"), dir.read("KIERROS.KAR"));
+}
+
 }  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// The commands every kind of work shares, the program text and the world alike: load, save,
+// clear, the question that offers to save unsaved changes, and the emergency copy the hang-up
+// handler writes. A Document says what differs: its file format, its words, and what the
+// screen shows of it. The text and the world each provide one; this layer knows neither.
+
+#include <string>
+#include <vector>
+
+#include "ui/text.h"
+
+namespace files {
+
+// The words of one kind of work, in the boxes and on standard error.
+struct DocumentWords {
+    ui::Text loadTitle;  // the file dialog's title for loading and for saving
+    ui::Text saveTitle;
+    ui::Text unsavedLine1;  // the question before changes are lost
+    ui::Text unsavedLine2;
+    ui::Text clearLine1;  // the question before the work is cleared, all three lines
+    ui::Text clearLine2;
+    ui::Text clearLine3;
+    const char* copyWhat;     // standard error: "<copyWhat> tallennettiin tiedostoon ..."
+    const char* copyDefault;  // the copy's base name for work that has no file yet
+};
+
+class Document {
+  public:
+    // The state lives with the work itself; the document only refers to it.
+    Document(const DocumentWords& itsWords, ui::Text& itsPattern, ui::Text& itsFileName,
+             ui::Text& itsSourceName, bool& itsModified)
+        : words(itsWords),
+          pattern(itsPattern),
+          fileName(itsFileName),
+          sourceName(itsSourceName),
+          modified(itsModified) {}
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    const DocumentWords& words;
+    ui::Text& pattern;  // the file dialog's search pattern and last chosen name
+    ui::Text& fileName;
+    ui::Text& sourceName;  // the file last really read or written; empty when none
+    bool& modified;
+    // The file whose load was cut, while the work in memory is still that cut copy: saving
+    // over it would lose the rest of the file for good.
+    ui::Text cutFileName;
+
+    // Exactly what saving writes.
+    virtual std::string fileBytes() const = 0;
+    // Reads the file into the work; false after a disk error, the box shown.
+    virtual bool read(const ui::Text& name) = 0;
+    // The last successful read had to leave part of its file out.
+    virtual bool readWasCut() const { return false; }
+    // A failed read has already changed the work (rather than leaving it as it was).
+    virtual bool failedReadChangesWork() const { return false; }
+    // The work becomes empty.
+    virtual void clearWork() = 0;
+    // What the screen shows after a load or a clear; modified is already false.
+    virtual void showLoaded() = 0;
+    virtual void showCleared() = 0;
+
+  protected:
+    ~Document() = default;
+};
+
+// Writes bytes as the file name; false after a disk error, the box shown.
+bool writeFile(const ui::Text& name, const std::string& bytes);
+
+// A load that had to cut its file says so in a box; saving over that file later asks first.
+void loadCommand(Document& document);
+void saveCommand(Document& document);
+void clearCommand(Document& document);
+// True when the caller must give up its action: the user chose to save and the work is still
+// unsaved.
+bool askToSave(Document& document);
+
+// The emergency copy of unsaved work, beside its file (or under its default name in the
+// current directory), else in each fallback directory in turn; one line for standard error
+// says where it went or every place that refused it and why. Work without changes is left.
+void saveEmergencyCopy(const Document& document, const std::vector<std::string>& fallbacks);
+
+}  // namespace files

@@ -1,0 +1,153 @@
+// Installing as a Linux program: the install rules with PREFIX and DESTDIR, the uninstall that
+// removes exactly what they put, the man pages, and the Debian package run from a scratch root.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Source = KAREL_SOURCE_DIR;
+const fs::path Build = fs::path(KAREL_BINARY).parent_path();
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+Outcome shell(const std::string& command) {
+    Outcome result{-1, ""};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+std::string word(const fs::path& path) {
+    std::string w(1, '\'');
+    w.append(path.string()).push_back('\'');
+    return w;
+}
+
+// Every file and directory under root, relative to it.
+std::set<std::string> tree(const fs::path& root) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        names.insert(fs::relative(entry.path(), root).string());
+    return names;
+}
+
+bool executable(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR) != 0;
+}
+
+TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
+    testing_support::TempDir dest;
+    const fs::path root = dest.path();
+    const fs::path prefix = root / "opt/karel-test";
+    // Something of the system's own that shares a directory with Karel.
+    fs::create_directories(prefix / "bin");
+    dest.write("opt/karel-test/bin/other", "x");
+    fs::create_directories(prefix / "share/man/man1");
+    const std::set<std::string> before = tree(root);
+
+    Outcome installed = shell("DESTDIR=" + word(root) + " cmake --install " + word(Build) +
+                              " --prefix /opt/karel-test");
+    ASSERT_EQ(installed.status, 0) << installed.out;
+    for (const char* program : {"bin/karel", "bin/karel-check"})
+        EXPECT_TRUE(executable(prefix / program)) << program;
+    for (const char* file :
+         {"share/man/man1/karel.1", "share/man/man1/karel-check.1",
+          "share/karel/examples/README.md", "share/karel/examples/01SEINA.KAR",
+          "share/karel/examples/01SEINAM.KAR", "share/karel/examples/ratkaisut/01SEINA.KGB"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+    // The generator and the repository's own files are not part of the pack.
+    EXPECT_FALSE(fs::exists(prefix / "share/karel/examples/.gitattributes"));
+    EXPECT_FALSE(fs::exists(prefix / "bin/lesson-pack"));
+    Outcome version = shell(word(prefix / "bin/karel") + " --version");
+    EXPECT_EQ(version.out, "karel 1.0\n");
+
+    Outcome removed =
+        shell("DESTDIR=" + word(root) + " cmake -DBUILD=" + word(Build) +
+              " -DPREFIX=/opt/karel-test -P " + word(Source / "cmake/Uninstall.cmake"));
+    ASSERT_EQ(removed.status, 0) << removed.out;
+    EXPECT_EQ(tree(root), before);
+}
+
+// The options each program's --help names, as they are written on its command line.
+std::set<std::string> optionsInHelp(const fs::path& program) {
+    std::string help = shell(word(program) + " --help").out;
+    std::set<std::string> options;
+    const std::regex option("(^|[\\s\\[|])(--[a-z][a-z-]*|-[a-z])\\b");
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+         it != std::sregex_iterator(); ++it)
+        options.insert((*it)[2]);
+    return options;
+}
+
+TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
+    for (const char* name : {"karel", "karel-check"}) {
+        SCOPED_TRACE(name);
+        const fs::path page = Source / "man" / (std::string(name) + ".1");
+        Outcome groff = shell("groff -ww -z -man -Tutf8 " + word(page));
+        EXPECT_EQ(groff.status, 0);
+        EXPECT_EQ(groff.out, "");
+        Outcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + word(page) +
+                            " 2>&1 >/dev/null");
+        EXPECT_EQ(man.status, 0);
+        EXPECT_EQ(man.out, "");
+
+        const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=200 man -l " + word(page)).out;
+        EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
+        const std::set<std::string> options = optionsInHelp(Build / name);
+        EXPECT_FALSE(options.empty());
+        for (const std::string& option : options)
+            EXPECT_NE(text.find(option), std::string::npos) << option << " is not in " << page;
+    }
+}
+
+TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
+    testing_support::TempDir out;
+    Outcome packed = shell("cpack --config " + word(Build / "CPackConfig.cmake") + " -G DEB -B " +
+                           word(out.path()));
+    ASSERT_EQ(packed.status, 0) << packed.out;
+    const std::string arch = shell("dpkg --print-architecture").out;
+    const fs::path deb =
+        fs::path(out.path()) / ("karel_1.0_" + arch.substr(0, arch.find('\n')) + ".deb");
+    ASSERT_TRUE(fs::exists(deb)) << packed.out;
+
+    Outcome depends = shell("dpkg-deb -f " + word(deb) + " Depends");
+    EXPECT_TRUE(std::regex_search(depends.out, std::regex("(^|, )libncursesw6\\b"))) << depends.out;
+
+    const fs::path root = fs::path(out.path()) / "root";
+    Outcome extracted = shell("dpkg-deb -x " + word(deb) + " " + word(root));
+    ASSERT_EQ(extracted.status, 0) << extracted.out;
+    Outcome version = shell(word(root / "usr/bin/karel") + " --version </dev/null");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "karel 1.0\n");
+
+    const fs::path pack = root / "usr/share/karel/examples";
+    Outcome graded =
+        shell(word(root / "usr/bin/karel-check") + " --expect " + word(pack / "05AIDATM.KAR") +
+              " " + word(pack / "05AIDAT.KAR") + " " + word(pack / "ratkaisut/05AIDAT.KGB"));
+    EXPECT_EQ(graded.status, 0) << graded.out;
+    EXPECT_TRUE(graded.out.ends_with(" | oikein\n")) << graded.out;
+    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/karel.1"));
+}
+
+}  // namespace
