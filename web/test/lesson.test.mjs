@@ -101,7 +101,9 @@ async function chooseFromListing(karel, name, pattern) {
     .sort((a, b) => a.toUpperCase().localeCompare(b.toUpperCase()));
   const index = listed.indexOf(name);
   assert.ok(index >= 0, `${name} in ${listed}`);
-  await karel.waitForRow(4 + index, name);
+  // Rows 4-24 show the first 21 entries; further down the cursor scrolls the listing.
+  await karel.waitForRow(4, listed[0]);
+  if (index < 21) await karel.waitForRow(4 + index, name);
   for (let i = 0; i < index + 2; i++) await karel.press('ArrowDown');
   await karel.press('Enter');
 }
