@@ -1,9 +1,13 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang dpkg-dev groff man-db file
+# Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
+TOOLS := cmake c++
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
+# Warnings stop the build in `make test` (and so in CI); a build by hand keeps its own setting.
+WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 
-.PHONY: run test build build-asan fuzz deps format clean install uninstall deb
+.PHONY: run test unit build build-asan build-tsan tsan fuzz deps format clean install uninstall deb
 
 # Karel starts in build/tunti, a copy of the lesson pack, so that the file dialog lists its
 # worlds; files there that were changed or saved are never overwritten.
@@ -14,10 +18,25 @@ run: build
 	done
 	cd build/tunti && ../karel
 
+test: KAREL_WERROR = ON
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory tsan fuzz KAREL_WERROR=$(KAREL_WERROR)
+
+# The quick tests (no terminal, no install, no soak): seconds, for the edit-compile loop.
+unit: build
+	cd build && ctest --output-on-failure -j $(JOBS) -LE '^(e2e|soak|install)$$'
+
+# Every scenario test hands the program thread and the test thread the headless console in
+# turn; ThreadSanitizer checks that hand-off. Left out: the soak (a minute there) and the tests
+# of stack and address-space limits, which its larger frames and shadow memory overrun.
+# Without address randomisation where allowed: gcc 12's ThreadSanitizer cannot map its shadow
+# memory on kernels that randomise more address bits.
+TSAN_SKIP := compiler_small_stack|LargeStack.TakesTheLargest|TooDeepForTheStack
+tsan: build-tsan
+	cd build-tsan && $$(setarch -R true 2>/dev/null && echo setarch -R) \
+	  ctest --output-on-failure -j $(JOBS) -LE '^soak$$' -E '$(TSAN_SKIP)'
 
 # Each fuzz target for a fixed number of runs, starting from its checked-in seeds; what it finds
 # on the way is kept in build-fuzz/corpus. FUZZ_RUNS_SCALE=10 runs ten times as long.
@@ -27,7 +46,7 @@ fuzz:
 	@if ! command -v clang++ >/dev/null 2>&1; then \
 	  echo "clang++ not found: fuzz targets skipped"; exit 0; \
 	fi; \
-	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz >/dev/null && \
+	CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz $(WERROR_FLAG) >/dev/null && \
 	cmake --build build-fuzz -j $(JOBS) && \
 	for entry in $(FUZZ_TARGETS); do \
 	  name=$${entry%%:*}; runs=$$(( $${entry##*:} * $(FUZZ_RUNS_SCALE) )); \
@@ -41,15 +60,24 @@ fuzz:
 	done
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
 	cmake --build build -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAREL_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAREL_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
+build-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAREL_TSAN=ON $(WERROR_FLAG) >/dev/null
+	cmake --build build-tsan -j $(JOBS)
+
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@if ! command -v dpkg-query >/dev/null 2>&1; then \
+	  missing=""; for t in $(TOOLS); do command -v $$t >/dev/null 2>&1 || missing="$$missing $$t"; done; \
+	  if [ -n "$$missing" ]; then echo "Missing tools:$$missing"; exit 1; fi; \
+	  exit 0; \
+	fi; \
+	missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -77,4 +105,4 @@ format:
 	find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

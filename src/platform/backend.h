@@ -28,6 +28,5 @@ class Backend {
 
 // Installs the backend used by every call of console.h from now on (not owned).
 void installBackend(Backend* backend);
-Backend& backend();
 
 }  // namespace platform

@@ -21,7 +21,6 @@ int cursorX() { return cursorColumn; }
 int cursorY() { return cursorRow; }
 
 void installBackend(Backend* b) { current = b; }
-Backend& backend() { return *current; }
 
 bool isMonochrome() { return current->monochrome(); }
 bool keyWaiting() { return current->keyWaiting(); }

@@ -49,7 +49,6 @@ class HeadlessConsole : public Backend {
     std::vector<int> tones;  // every frequency set, in order
     int bells = 0;           // tone starts after silence: one per beep
     bool monochromeDisplay = false;
-    void seedRandom(unsigned seed) { random.seed(seed); }
 
     // Polls without a key read, after which a program that waits for nothing counts as hung.
     std::uint64_t pollLimit = 200'000'000;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int FirstTextRow = 3;
 
-int windowColumn(bool rightSide) { return rightSide ? 41 : 1; }
+int windowColumn(Pane side) { return side == RightPane ? 41 : 1; }
 
 // A page without its end line ends where its lines run out.
 bool isEnd(const HelpPage& page, std::size_t index) {
@@ -34,9 +34,8 @@ HelpPage makeHelpPage(std::span<const std::string_view> utf8Lines) {
     return page;
 }
 
-void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReached,
-                    bool rightSide) {
-    int column = windowColumn(rightSide);
+void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReached, Pane side) {
+    int column = windowColumn(side);
     fillCells(column, 2, HelpLineWidth, ' ', colours.paneAttr);
     fillCells(column, 24, HelpLineWidth, ' ', colours.paneAttr);
     endReached = false;
@@ -51,36 +50,35 @@ void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReach
         }
     }
     Text title = helpTitle(screenful, endReached);
-    if (rightSide) {
+    if (side == RightPane) {
         showRightTitle(title, true);
     } else {
         showLeftTitle(title, true);
     }
 }
 
-void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReached,
-                    bool rightSide) {
+void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side) {
     if (!endReached) ++screenful;
-    drawHelpScreen(page, screenful, endReached, rightSide);
+    drawHelpScreen(page, screenful, endReached, side);
 }
 
-void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, bool rightSide) {
+void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side) {
     if (screenful > 0) --screenful;
-    drawHelpScreen(page, screenful, endReached, rightSide);
+    drawHelpScreen(page, screenful, endReached, side);
 }
 
-void showHelp(const HelpPage& page, bool rightSide) {
+void showHelp(const HelpPage& page, Pane side) {
     ScreenImage image;
     saveScreen(image);
     std::int16_t screenful = 0;
     bool endReached = false;
     showKeyLine("APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp);
-    drawHelpScreen(page, screenful, endReached, rightSide);
+    drawHelpScreen(page, screenful, endReached, side);
     for (;;) {
         const KeyEvent key = readKey();
         if (key == keys::CtrlP) break;
-        if (key == keys::PgDn) helpScreenDown(page, screenful, endReached, rightSide);
-        if (key == keys::PgUp) helpScreenUp(page, screenful, endReached, rightSide);
+        if (key == keys::PgDn) helpScreenDown(page, screenful, endReached, side);
+        if (key == keys::PgUp) helpScreenUp(page, screenful, endReached, side);
     }
     restoreScreen(image);
 }

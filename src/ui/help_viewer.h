@@ -18,8 +18,7 @@ constexpr int HelpLineWidth = 40;
 inline const Text HelpEndLine = "@";
 
 // Which pane the window covers.
-constexpr bool RightPane = true;
-constexpr bool LeftPane = false;
+enum Pane : std::uint8_t { LeftPane, RightPane };
 
 struct HelpPage {
     std::vector<Text> lines;  // code page 437, the end line last
@@ -30,13 +29,12 @@ HelpPage makeHelpPage(std::span<const std::string_view> utf8Lines);
 
 // Draws screenful number screenful (0 the first) and the title that names the possible page
 // moves; endReached tells whether this screenful holds the end line.
-void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReached, bool rightSide);
+void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReached, Pane side);
 // The next or the previous screenful where there is one; both redraw in any case.
-void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReached,
-                    bool rightSide);
-void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, bool rightSide);
+void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side);
+void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side);
 
 // Shows the page from its first screenful until Ctrl+P; then the screen is as before.
-void showHelp(const HelpPage& page, bool rightSide);
+void showHelp(const HelpPage& page, Pane side);
 
 }  // namespace ui

@@ -1,7 +1,6 @@
 #include "world/robot.h"
 
 #include "world/world.h"
-#include "world/world_display.h"
 
 namespace world {
 
@@ -34,12 +33,15 @@ std::uint8_t& karelPlace() {
         .cells[static_cast<std::size_t>(cellIndex(workingWorld.karelX, workingWorld.karelY))];
 }
 
-// Only a world from a file can put Karel on the top border, where the bag counter lies over
-// the places; a drawing there is followed by the counter, so it stays on top as after a full
-// redraw.
-bool underCounter(int y) { return y == 1; }
+ChangeObserver observer = nullptr;
+
+void tell(Change change, int fromX = 0, int fromY = 0) {
+    if (observer != nullptr) observer(change, fromX, fromY);
+}
 
 }  // namespace
+
+void observeChanges(ChangeObserver newObserver) { observer = newObserver; }
 
 bool frontIsClear() { return clearTowards(workingWorld.direction); }
 
@@ -68,20 +70,18 @@ bool anyBeepersInBeeperbag() { return workingWorld.beeperBag > 0; }
 // at most one place beyond it and the coordinates stay far from the 16-bit limits.
 bool moveKarel() {
     if (!frontIsClear()) return false;
+    const int fromX = workingWorld.karelX;
     const int fromY = workingWorld.karelY;
-    drawCell(workingWorld.karelX, fromY);
     const Step step = Steps[workingWorld.direction];
-    workingWorld.karelX = static_cast<std::int16_t>(workingWorld.karelX + 2 * step.dx);
+    workingWorld.karelX = static_cast<std::int16_t>(fromX + 2 * step.dx);
     workingWorld.karelY = static_cast<std::int16_t>(fromY + 2 * step.dy);
-    drawKarel();
-    if (underCounter(fromY) || underCounter(workingWorld.karelY)) showBeeperBag();
+    tell(Change::Move, fromX, fromY);
     return true;
 }
 
 void turnLeft() {
     workingWorld.direction = leftOf(workingWorld.direction);
-    drawKarel();
-    if (underCounter(workingWorld.karelY)) showBeeperBag();
+    tell(Change::Karel);
 }
 
 // The place test reads outside the grid as a wall, so both beeper actions refuse there and
@@ -91,8 +91,7 @@ bool putBeeper() {
     if (codeAt(workingWorld, workingWorld.karelX, workingWorld.karelY) >= MaxBeepers) return false;
     --workingWorld.beeperBag;
     ++karelPlace();
-    drawKarel();
-    showBeeperBag();
+    tell(Change::Beepers);
     return true;
 }
 
@@ -101,8 +100,7 @@ bool pickBeeper() {
     if (!nextToABeeper()) return false;
     ++workingWorld.beeperBag;
     --karelPlace();
-    drawKarel();
-    showBeeperBag();
+    tell(Change::Beepers);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/number_display.h"
 #include "ui/screen.h"
+#include "world/robot.h"
 #include "world/world.h"
 
 namespace world {
@@ -26,6 +27,22 @@ constexpr std::uint8_t KarelGlyphs[] = {0x1E, 0x10, 0x1F, 0x11};  // ▲ ► ▼
 constexpr int CounterOverflowX = 38;
 
 constexpr int paneRow(int y) { return y + 1; }
+
+// Only a world from a file can put Karel on the top border, where the bag counter lies over
+// the places; a drawing there is followed by the counter, so it stays on top as after a full
+// redraw.
+constexpr bool underCounter(int y) { return y == 1; }
+
+// In the order of a full redraw: the place left, Karel, then the counter over them.
+void showChange(Change change, int fromX, int fromY) {
+    bool counter = change == Change::Beepers || underCounter(workingWorld.karelY);
+    if (change == Change::Move) {
+        drawCell(fromX, fromY);
+        counter = counter || underCounter(fromY);
+    }
+    drawKarel();
+    if (counter) showBeeperBag();
+}
 
 }  // namespace
 
@@ -74,6 +91,7 @@ void resetWorld() {
 }
 
 void initWorld() {
+    observeChanges(showChange);
     clearWorld(designedWorld);
     setWorld(designedWorld);
     resetWorld();

@@ -1,7 +1,8 @@
 #pragma once
 // The world pane: workingWorld drawn place by place, place (x, y) at screen column x, row
 // y + 1, with Karel's glyph on its place and the beeper-bag counter in the top border. There
-// is no picture besides the screen: every change is drawn at once, cell by cell.
+// is no picture besides the screen: every change is drawn at once, cell by cell; the robot's
+// actions tell the pane which places they changed.
 
 #include <cstdint>
 
@@ -25,7 +26,8 @@ void showBeeperBag();
 
 // workingWorld becomes initialWorld again and the whole pane is redrawn.
 void resetWorld();
-// Start-up: the empty world becomes the designed, initial and working world and is drawn.
+// Start-up: the empty world becomes the designed, initial and working world and is drawn, and
+// from now on the pane shows what each robot action changes.
 void initWorld();
 
 }  // namespace world

@@ -32,7 +32,7 @@ class HelpViewer : public ::testing::Test, public Console {
         fillRecognisably();
         before = platform::videoMemory();
     }
-    void open(const ui::HelpPage& page, bool side) {
+    void open(const ui::HelpPage& page, ui::Pane side) {
         headless().startProgram([&page, side] {
             ui::showHelp(page, side);
             return 0;

@@ -417,4 +417,98 @@ TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
     EXPECT_EQ(attrAt(2, 23), ui::colours.paneAttr);
 }
 
+// --- Without a pane -------------------------------------------------------------------------
+
+// The world alone: whoever observes the actions is told exactly what changed, and with no
+// observer an action touches no screen cell.
+class UnseenWorld : public ::testing::Test {
+  protected:
+    struct Told {
+        world::Change change;
+        int fromX, fromY;
+    };
+    static inline std::vector<Told> told;
+
+    static void record(world::Change change, int fromX, int fromY) {
+        told.push_back({change, fromX, fromY});
+    }
+
+    void SetUp() override {
+        told.clear();
+        World w;
+        world::clearWorld(w);
+        world::setWorld(w);
+    }
+    // The pane observes again, as the other tests expect.
+    void TearDown() override { world::initWorld(); }
+};
+
+struct ToldCase {
+    const char* name;
+    Arrange arrange;
+    Action action;
+    world::Change change;
+    int fromX, fromY;  // for a move
+};
+
+class TellTheObserver : public UnseenWorld, public ::testing::WithParamInterface<ToldCase> {};
+
+TEST_P(TellTheObserver, OnceWithWhatChanged) {
+    const ToldCase& c = GetParam();
+    c.arrange(world::workingWorld);
+    world::observeChanges(record);
+    ASSERT_TRUE(perform(c.action));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].change, c.change);
+    if (c.change == world::Change::Move) {
+        EXPECT_EQ(told[0].fromX, c.fromX);
+        EXPECT_EQ(told[0].fromY, c.fromY);
+    }
+}
+
+using world::Change;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TellTheObserver,
+    ::testing::Values(
+        ToldCase{"MoveTellsThePlaceLeft", [](World& w) { putKarel(w, 6, 10, world::DirNorth); },
+                 Action::Move, Change::Move, 6, 10},
+        ToldCase{"MoveOutThroughAnOpenBorder",
+                 [](World& w) {
+                     place(w, 39, 22, 0);
+                     putKarel(w, 38, 22, world::DirEast);
+                 },
+                 Action::Move, Change::Move, 38, 22},
+        ToldCase{"TurnChangesOnlyKarel", [](World&) {}, Action::TurnLeft, Change::Karel, 0, 0},
+        ToldCase{"PutChangesTheBag", [](World& w) { w.beeperBag = 2; }, Action::Put,
+                 Change::Beepers, 0, 0},
+        ToldCase{"PickChangesTheBag", [](World& w) { place(w, 2, 22, 1); }, Action::Pick,
+                 Change::Beepers, 0, 0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(UnseenWorld, RefusedActionsTellNobody) {
+    world::observeChanges(record);
+    world::workingWorld.direction = world::DirWest;
+    EXPECT_FALSE(world::moveKarel());
+    EXPECT_FALSE(world::putBeeper());
+    EXPECT_FALSE(world::pickBeeper());
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(UnseenWorld, WithNoObserverTheActionsDrawNothing) {
+    world::observeChanges(nullptr);
+    platform::videoMemory().fill({'X', 7});
+    world::workingWorld.beeperBag = 1;
+    EXPECT_TRUE(world::putBeeper());
+    EXPECT_TRUE(world::moveKarel());
+    world::turnLeft();
+    EXPECT_TRUE(world::moveKarel());
+    EXPECT_EQ(world::workingWorld.karelX, 4);
+    EXPECT_EQ(world::workingWorld.karelY, 20);
+    for (const platform::Cell& cell : platform::videoMemory()) {
+        ASSERT_EQ(cell.character, 'X');
+        ASSERT_EQ(cell.attribute, 7);
+    }
+}
+
 }  // namespace
