@@ -25,6 +25,7 @@
 #include "text/program_files.h"
 #include "text/program_text.h"
 #include "ui/screen.h"
+#include "world/robot.h"
 #include "world/world.h"
 #include "world/world_display.h"
 #include "world/world_files.h"
@@ -125,6 +126,7 @@ void startSystem() {
     ui::initScreen();
     text::initProgramText();
     world::initWorld();
+    world::observeChanges(nullptr);  // the robot's actions change only the world: no pane here
 }
 
 // What grading one program gives: its lines for standard output and standard error.
