@@ -8,6 +8,7 @@ JOBS ?= $(shell nproc)
 WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 
 .PHONY: run test unit build build-asan build-tsan tsan fuzz deps format clean install uninstall deb
+.PHONY: web build-web test-web deps-web
 
 # Karel starts in build/tunti, a copy of the lesson pack, so that the file dialog lists its
 # worlds; files there that were changed or saved are never overwritten.
@@ -23,6 +24,7 @@ test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory tsan fuzz KAREL_WERROR=$(KAREL_WERROR)
+	$(MAKE) --no-print-directory test-web KAREL_WERROR=$(KAREL_WERROR)
 
 # The quick tests (no terminal, no install, no soak): seconds, for the edit-compile loop.
 unit: build
@@ -101,8 +103,48 @@ deb: build
 	cd build && cpack -G DEB
 	@ls build/karel_*.deb
 
+# The browser version: build-web/site is the page, plain static files. Emscripten's tools need
+# Debian's own JavaScript modules, which the installed Node does not look for by itself.
+WEB_PACKAGES := emscripten chromium fonts-dejavu-core
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+build-web: deps-web
+	$(WEB_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
+	$(WEB_ENV) cmake --build build-web -j $(JOBS)
+
+web: build-web
+	@echo "Karel: http://127.0.0.1:8000/"
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
+
+# The page in headless Chromium; skipped where its packages could not be installed.
+test-web: deps-web
+	@if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || \
+	   [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || \
+	   [ ! -d web/test/node_modules/puppeteer-core ]; then \
+	  echo "emscripten, chromium, fonts-dejavu-core or puppeteer-core missing: browser tests skipped"; \
+	  exit 0; \
+	fi; \
+	$(MAKE) --no-print-directory build-web && \
+	cd web/test && KAREL_WEB_BUILD=$(CURDIR)/build-web node --test *.test.mjs
+
+deps-web:
+	@missing=""; for p in $(WEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	command -v npm >/dev/null || missing="$$missing npm"; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y$$missing; \
+	  else \
+	    echo "For the browser version install:"; echo "  sudo apt-get install -y$$missing"; \
+	  fi; \
+	fi; \
+	if command -v npm >/dev/null && [ ! -d web/test/node_modules/puppeteer-core ]; then \
+	  cd web/test && npm ci --no-audit --no-fund; \
+	fi
+
 format:
 	find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz build-web

@@ -1,0 +1,78 @@
+// Instructions per second of a long run at speed 9 in the browser, through the page's console
+// (which hands the page a turn every frame): the walk of bench_run, best of three, with the
+// highlight off and on. web/test/bench.mjs runs it beside the native bench_run.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "compiler/instruction_code.h"
+#include "compiler/parser.h"
+#include "platform/cp437.h"
+#include "platform/web_console.h"
+#include "runtime/interpreter.h"
+#include "runtime/run_control.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
+#include "ui/screen.h"
+#include "world/world_display.h"
+
+namespace {
+
+constexpr int RoundsPlain = 1500;
+constexpr int RoundsHighlighted = 100;
+constexpr int Repeats = 3;
+
+std::vector<std::string> walk(int rounds) {
+    return {
+        "BEGINNING-OF-PROGRAM",
+        "  DEFINE-NEW-INSTRUCTION TURNAROUND AS BEGIN TURNLEFT; TURNLEFT END;",
+        "  BEGINNING-OF-EXECUTION",
+        "    ITERATE " + std::to_string(rounds) + " TIMES ITERATE 1000 TIMES BEGIN",
+        "      WHILE FRONT-IS-CLEAR DO MOVE;",
+        "      TURNAROUND",
+        "    END",
+        "  END-OF-EXECUTION",
+        "END-OF-PROGRAM",
+    };
+}
+
+bool prepare(bool highlight) {
+    ui::initScreen();
+    text::initProgramText();
+    world::initWorld();
+    std::vector<std::string> lines = walk(highlight ? RoundsHighlighted : RoundsPlain);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
+    text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
+    if (!compiler::compileProgram()) return false;
+    runtime::showExecution = highlight;
+    runtime::stepDelay = 0;
+    world::resetWorld();
+    return true;
+}
+
+double bestRate(bool highlight) {
+    double best = 0;
+    for (int i = 0; i < Repeats; ++i) {
+        if (!prepare(highlight)) return 0;
+        auto start = std::chrono::steady_clock::now();
+        runtime::RunResult result = runtime::execute(compiler::mainEntry);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        double rate = static_cast<double>(result.instructions) / took.count();
+        if (rate > best) best = rate;
+    }
+    return best;
+}
+
+int benchmark() {
+    double off = bestRate(false);
+    double on = bestRate(true);
+    std::printf("browser, highlight off %12.0f instructions/s\n", off);
+    std::printf("browser, highlight on  %12.0f instructions/s\n", on);
+    return 0;
+}
+
+}  // namespace
+
+int main() { return platform::runInBrowser(benchmark); }

@@ -1,0 +1,218 @@
+#include "platform/web_console.h"
+
+#include <dirent.h>
+#include <emscripten.h>
+#include <emscripten/stack.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/large_stack_thread.h"
+
+// The page's half of each call is Module.karel in web/page.js.
+EM_JS(void, page_start, (const void* cells), { Module.karel.start(cells); });
+EM_JS(void, page_show_cursor, (int x, int y), { Module.karel.cursorAt(x, y); });
+EM_JS(int, page_keys_waiting, (), { return Module.karel.keys.length; });
+EM_JS(int, page_take_key, (), { return Module.karel.keys.shift(); });
+EM_JS(int, page_take_waiting_key, (int key), {
+    const keys = Module.karel.keys;
+    const at = keys.indexOf(key);
+    if (at < 0) return 0;
+    keys.splice(at, 1);
+    return 1;
+});
+EM_ASYNC_JS(void, page_key_arrival, (), { await Module.karel.keyArrival(); });
+EM_ASYNC_JS(void, page_turn, (), { await Module.karel.turn(); });
+EM_ASYNC_JS(void, page_load_folder, (const char* folder),
+            { await Module.karel.loadFolder(UTF8ToString(folder)); });
+EM_ASYNC_JS(void, page_save_folder, (), { await Module.karel.saveFolder(); });
+EM_JS(void, page_chirp, (int fromHz, int toHz), { Module.karel.chirp(fromHz, toHz); });
+EM_JS(void, page_ended, (), { Module.karel.ended(); });
+// Whether the browser's own stack, which is far smaller than the C stack and cannot be asked
+// for its size, still takes a few thousand small frames on top of the current ones.
+EM_JS(int, page_stack_left, (), {
+    function down(n) { return n > 0 ? 1 + down(n - 1) : 0; }
+    try {
+        down(2000);
+        return 1;
+    } catch (error) {
+        return 0;
+    }
+});
+
+namespace platform {
+
+namespace {
+
+// A run that never waits still hands the page a turn this often, so that the page repaints
+// every frame and an Esc is answered at once.
+constexpr double TurnIntervalMs = 12;
+constexpr int LooksPerClockRead = 64;
+
+class PageConsole : public Backend {
+  public:
+    bool monochrome() override { return false; }
+    bool keyWaiting() override;
+    bool takeWaitingKey(KeyPress key) override;
+    KeyPress readKeyPress() override;
+    void waitForKey() override;
+    void toneOn(int hertz) override;
+    void toneOff() override;
+    void pause(int milliseconds) override;
+    int randomBelow(int bound) override;
+    void disableBreak() override {}
+
+  private:
+    void showCursor() { page_show_cursor(cursorX(), cursorY()); }
+    void turnTaken() { lastTurn = emscripten_get_now(); }
+
+    double lastTurn = 0;
+    int looksSinceClock = 0;
+    bool sounding = false;
+    int chirpFrom = 0;
+    int chirpTo = 0;
+    std::mt19937 random{std::random_device{}()};
+};
+
+bool PageConsole::keyWaiting() {
+    if (page_keys_waiting() > 0) return true;
+    // The browser's clock costs far more than this look at the keys, and a run with the
+    // highlight looks many times per instruction: the clock is read only now and then.
+    if (++looksSinceClock < LooksPerClockRead) return false;
+    looksSinceClock = 0;
+    if (emscripten_get_now() - lastTurn >= TurnIntervalMs) {
+        showCursor();
+        page_turn();
+        turnTaken();
+    }
+    return page_keys_waiting() > 0;
+}
+
+// Looking for one key also gives the page its turn, or a loop that only looks would never see
+// the key arrive.
+bool PageConsole::takeWaitingKey(KeyPress key) {
+    if (!keyWaiting()) return false;
+    return page_take_waiting_key(key.code | (key.extended ? 0x100 : 0)) != 0;
+}
+
+KeyPress PageConsole::readKeyPress() {
+    waitForKey();
+    int key = page_take_key();
+    return KeyPress{static_cast<std::uint8_t>(key & 0xFF), (key & 0x100) != 0};
+}
+
+void PageConsole::waitForKey() {
+    while (page_keys_waiting() == 0) {
+        showCursor();
+        page_key_arrival();
+        turnTaken();
+    }
+}
+
+// The PC's beep is hundreds of tones set one after the other with no pause between; the page
+// plays their whole sweep as one short chirp when the tone stops.
+void PageConsole::toneOn(int hertz) {
+    if (!sounding) chirpFrom = hertz;
+    chirpTo = hertz;
+    sounding = true;
+}
+
+void PageConsole::toneOff() {
+    if (sounding) page_chirp(chirpFrom, chirpTo);
+    sounding = false;
+}
+
+void PageConsole::pause(int milliseconds) {
+    showCursor();
+    emscripten_sleep(static_cast<unsigned>(std::max(milliseconds, 0)));
+    turnTaken();
+}
+
+int PageConsole::randomBelow(int bound) {
+    if (bound <= 1) return 0;
+    return std::uniform_int_distribution<int>(0, bound - 1)(random);
+}
+
+bool programRunning = false;
+// The emergency copies written when the page was last hidden: each hiding replaces them, so
+// that a pupil who switches tabs often finds one copy of the latest work, not dozens.
+std::vector<std::string> pageCopies;
+
+std::vector<std::string> folderEntries() {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(PageFolder)) {
+        while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+int runInBrowser(int (*entry)()) {
+    page_load_folder(PageFolder);
+    if (::chdir(PageFolder) != 0) return 1;
+    PageConsole console;
+    installBackend(&console);
+    page_start(videoMemory().data());
+    programRunning = true;
+    int result = entry();
+    programRunning = false;
+    installBackend(nullptr);
+    page_save_folder();
+    page_ended();
+    return result;
+}
+
+// Recursion stops in order while the rest of the program still has room: both the C stack
+// and the browser's stack under it, which a deeply nested program runs out of first.
+bool stackRunningOut() {
+    constexpr std::size_t Reserve = 1 << 20;
+    return emscripten_stack_get_free() < Reserve || page_stack_left() == 0;
+}
+
+}  // namespace platform
+
+extern "C" {
+
+// Emscripten's C library declares fallocate but has none. Saving in place uses it only to find
+// a full disk before any byte changes; the answer of a file system without it will do.
+int fallocate(int, int, off_t, off_t) {
+    errno = ENOSYS;
+    return -1;
+}
+
+// The page calls these between the program's waits.
+
+EMSCRIPTEN_KEEPALIVE void karel_page_hidden() {
+    using namespace platform;
+    HangupHandler handler = hangupHandler();
+    if (!programRunning || handler == nullptr) return;
+    for (const std::string& name : pageCopies)
+        ::unlink((std::string(PageFolder) + "/" + name).c_str());
+    std::vector<std::string> before = folderEntries();
+    handler();
+    std::vector<std::string> after = folderEntries();
+    pageCopies.clear();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(pageCopies));
+}
+
+EMSCRIPTEN_KEEPALIVE int karel_unicode_of(int byte) {
+    return static_cast<int>(platform::unicodeOf(static_cast<std::uint8_t>(byte)));
+}
+
+EMSCRIPTEN_KEEPALIVE int karel_cp437_of(int character) {
+    return platform::cp437Of(static_cast<char32_t>(character));
+}
+
+}  // extern "C"

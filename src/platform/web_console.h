@@ -1,0 +1,16 @@
+#pragma once
+// The browser page behind the console interface (WebAssembly). The page's script draws the
+// cells once per animation frame, turns keydown events into PC keys and plays the tones; the
+// program's blocking waits give the page its turn through Asyncify.
+
+namespace platform {
+
+// The folder that is Karel's working directory in the page, kept in the browser's IndexedDB.
+constexpr const char* PageFolder = "/karel";
+
+// Loads the folder from the browser's storage (filling a new one with the lesson's files), runs
+// entry with the page as the console, writes the folder back and tells the page the program
+// has ended. Returns entry's result.
+int runInBrowser(int (*entry)());
+
+}  // namespace platform

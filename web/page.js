@@ -1,0 +1,558 @@
+'use strict';
+// The page around Karel's WebAssembly: it draws the 80x25 cells, turns keydown events into PC
+// keys, plays the beep, keeps Karel's folder in IndexedDB and offers the tool bar. The C++
+// side (src/platform/web_console.cpp) calls the functions of Module.karel.
+
+var Module = (() => {
+  const Columns = 80;
+  const Rows = 25;
+  const Cells = Columns * Rows;
+  // The PC's sixteen text colours.
+  const Palette = [
+    '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+    '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
+  ];
+  const BlinkMs = 267;   // half the period of a blinking cell, as on the PC
+  const CursorMs = 133;  // and of the cursor
+  const Extended = 0x100;
+
+  const grid = document.getElementById('grid');
+  const screenText = document.getElementById('screen');
+  const note = document.getElementById('note');
+  const context = grid.getContext('2d', { alpha: false });
+
+  // ---- Keys ----
+
+  const ExtendedKeys = {
+    F1: 0x3B, F2: 0x3C, F3: 0x3D, F4: 0x3E, F5: 0x3F, F6: 0x40, F7: 0x41, F8: 0x42,
+    F9: 0x43, F10: 0x44, F11: 0x85, F12: 0x86,
+    Home: 0x47, ArrowUp: 0x48, PageUp: 0x49, ArrowLeft: 0x4B, ArrowRight: 0x4D, End: 0x4F,
+    ArrowDown: 0x50, PageDown: 0x51, Insert: 0x52, Delete: 0x53,
+  };
+  const CtrlExtendedKeys = {
+    ArrowLeft: 0x73, ArrowRight: 0x74, End: 0x75, PageDown: 0x76, Home: 0x77, PageUp: 0x84,
+    ArrowUp: 0x8D, ArrowDown: 0x91,
+  };
+  const PlainKeys = { Backspace: 0x08, Tab: 0x09, Enter: 0x0D, Escape: 0x1B };
+
+  // The PC key of a keydown event: a byte, Extended plus a scan code, or null for a key the
+  // PC keyboard has no code for.
+  function pcKey(event) {
+    if (event.isComposing || event.metaKey) return null;
+    const key = event.key;
+    const ctrl = event.ctrlKey && !event.altKey;  // Ctrl and Alt together is AltGr
+    if (key in PlainKeys) return key === 'Tab' && event.shiftKey ? null : PlainKeys[key];
+    if (key in ExtendedKeys) {
+      if (ctrl) return key in CtrlExtendedKeys ? Extended | CtrlExtendedKeys[key] : null;
+      return event.altKey || event.shiftKey ? null : Extended | ExtendedKeys[key];
+    }
+    if (ctrl) {
+      // The letter as printed on the key, whatever the layout types with it.
+      let letter = /^[a-z]$/i.test(key) ? key.toUpperCase() : null;
+      if (letter === null && /^Key[A-Z]$/.test(event.code)) letter = event.code[3];
+      if (letter === null) return null;
+      return letter === 'J' ? 0x0D : letter.charCodeAt(0) - 64;  // Ctrl+J is a line feed: Enter
+    }
+    if ([...key].length !== 1) return null;
+    const byte = Module._karel_cp437_of(key.codePointAt(0));
+    // CP437's glyphs for control codes cannot be typed as characters.
+    return byte >= 0x20 && byte !== 0x7F ? byte : null;
+  }
+
+  const keys = [];
+  let keyWaiters = [];
+
+  function keyDown(event) {
+    if (!running || exportDialog.open) return;
+    startAudio();
+    const key = pcKey(event);
+    // The browser's own meaning of these is never wanted while Karel runs.
+    if (key !== null || /^F\d+$/.test(event.key) || (event.ctrlKey && !event.altKey)) {
+      event.preventDefault();
+    }
+    if (key === null) return;
+    keys.push(key);
+    const waiting = keyWaiters;
+    keyWaiters = [];
+    waiting.forEach((wake) => wake());
+  }
+
+  // ---- Sound ----
+
+  let audio = null;
+
+  // Browsers let a page make sound only after the user has done something.
+  function startAudio() {
+    if (audio === null && typeof AudioContext !== 'undefined') audio = new AudioContext();
+    if (audio !== null && audio.state === 'suspended') audio.resume();
+  }
+
+  function chirp(fromHz, toHz) {
+    if (audio === null || audio.state !== 'running') return;
+    const at = audio.currentTime;
+    const length = 0.12;
+    const tone = audio.createOscillator();
+    const volume = audio.createGain();
+    tone.type = 'square';
+    tone.frequency.setValueAtTime(Math.max(fromHz, 19), at);
+    tone.frequency.linearRampToValueAtTime(Math.max(toHz, 19), at + length);
+    volume.gain.setValueAtTime(0.08, at);
+    volume.gain.setValueAtTime(0, at + length);
+    tone.connect(volume).connect(audio.destination);
+    tone.start(at);
+    tone.stop(at + length);
+  }
+
+  // ---- The screen ----
+
+  let cellsAt = 0;  // the address of the video memory in the WebAssembly memory
+  let cursorX = 1;
+  let cursorY = 1;
+  const glyphs = [];
+  const shown = new Uint8Array(Cells * 2);
+  let shownValid = false;
+  let shownBlink = true;
+  let cursorDrawnAt = -1;
+  let fontReady = false;
+  let cellWidth = 8;
+  let cellHeight = 16;
+  let lastPaint = 0;
+  let paintWaiters = [];
+  const metrics = { ascent: 0, height: 1, advance: 1 };
+  const FontSize = 100;
+  const FontName = `${FontSize}px KarelMono, monospace`;
+
+  const font = new FontFace('KarelMono', 'url(DejaVuSansMono.ttf)');
+  document.fonts.add(font);
+  font.load().catch(() => {}).then(() => {
+    context.font = FontName;
+    const measured = context.measureText('\u2588');
+    metrics.ascent = measured.fontBoundingBoxAscent;
+    metrics.height = measured.fontBoundingBoxAscent + measured.fontBoundingBoxDescent;
+    metrics.advance = measured.width;
+    fontReady = true;
+    layout();
+  });
+
+  // Cells of the PC's 1:2 shape filling the window. They are drawn at whole pixels (so that
+  // neighbours meet without seams) at least as large as shown, and the grid is scaled to fit.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const display = document.getElementById('display');
+    const fit = Math.min(display.clientWidth / Columns, display.clientHeight / (Rows * 2));
+    cellWidth = Math.max(4, Math.ceil(fit * ratio));
+    cellHeight = cellWidth * 2;
+    grid.width = cellWidth * Columns;
+    grid.height = cellHeight * Rows;
+    grid.style.width = `${Math.floor(fit * Columns)}px`;
+    grid.style.height = `${Math.floor(fit * Rows * 2)}px`;
+    shownValid = false;
+    cursorDrawnAt = -1;
+  }
+
+  function isLineDrawing(glyph) {
+    const c = glyph.codePointAt(0);
+    return c >= 0x2500 && c <= 0x259F;
+  }
+
+  function drawCell(index, byte, attribute, blinkOn) {
+    const x = (index % Columns) * cellWidth;
+    const y = Math.floor(index / Columns) * cellHeight;
+    const background = Palette[(attribute >> 4) & 7];
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.fillStyle = background;
+    context.fillRect(x, y, cellWidth, cellHeight);
+    const glyph = glyphs[byte];
+    if (glyph === ' ' || ((attribute & 0x80) && !blinkOn)) return;
+    context.save();
+    context.beginPath();
+    context.rect(x, y, cellWidth, cellHeight);
+    context.clip();
+    const sx = cellWidth / metrics.advance;
+    const sy = cellHeight / metrics.height;
+    // Lines and blocks are drawn a little larger than the cell and cut at its edges, so that
+    // they meet their neighbours without a seam at any size.
+    const grow = isLineDrawing(glyph) ? 1.08 : 1;
+    context.setTransform(sx * grow, 0, 0, sy * grow, x + (cellWidth * (1 - grow)) / 2,
+                         y + (cellHeight * (1 - grow)) / 2 + metrics.ascent * sy * grow);
+    context.fillStyle = Palette[attribute & 15];
+    context.fillText(glyph, 0, 0);
+    context.restore();
+  }
+
+  function drawCursor(index, attribute) {
+    const x = (index % Columns) * cellWidth;
+    const y = Math.floor(index / Columns) * cellHeight;
+    const thickness = Math.max(2, Math.round(cellHeight / 8));
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.fillStyle = Palette[attribute & 15];
+    context.fillRect(x, y + cellHeight - thickness - Math.floor(cellHeight / 16), cellWidth,
+                     thickness);
+  }
+
+  function rowsText() {
+    const rows = [];
+    for (let y = 0; y < Rows; y++) {
+      let row = '';
+      for (let x = 0; x < Columns; x++) row += glyphs[shown[(y * Columns + x) * 2]];
+      rows.push(row);
+    }
+    return rows.join('\n');
+  }
+
+  // Once per animation frame: the cells that changed since the last frame, the blinking
+  // ones when they turn, and the cursor.
+  function paint(now) {
+    requestAnimationFrame(paint);
+    lastPaint = performance.now();
+    const waiting = paintWaiters;
+    paintWaiters = [];
+    waiting.forEach((wake) => wake());
+    if (cellsAt === 0 || !fontReady) return;
+    const heap = Module.HEAPU8;
+    const blinkOn = Math.floor(now / BlinkMs) % 2 === 0;
+    const blinkTurned = blinkOn !== shownBlink;
+    shownBlink = blinkOn;
+    context.font = FontName;
+    let textChanged = !shownValid;
+    const cursorAt = (cursorY - 1) * Columns + (cursorX - 1);
+    const cursorOn = Math.floor(now / CursorMs) % 2 === 0 &&
+                     cursorAt >= 0 && cursorAt < Cells && cursorX >= 1 && cursorX <= Columns;
+    let cursorCellDrawn = false;
+    for (let i = 0; i < Cells; i++) {
+      const byte = heap[cellsAt + i * 2];
+      const attribute = heap[cellsAt + i * 2 + 1];
+      const same = byte === shown[i * 2] && attribute === shown[i * 2 + 1];
+      if (shownValid && same && !(blinkTurned && (attribute & 0x80)) && i !== cursorDrawnAt) {
+        continue;
+      }
+      if (byte !== shown[i * 2]) textChanged = true;
+      shown[i * 2] = byte;
+      shown[i * 2 + 1] = attribute;
+      drawCell(i, byte, attribute, blinkOn);
+      if (i === cursorAt) cursorCellDrawn = true;
+    }
+    shownValid = true;
+    cursorDrawnAt = -1;
+    if (cursorOn) {
+      drawCursor(cursorAt, shown[cursorAt * 2 + 1]);
+      cursorDrawnAt = cursorAt;
+    } else if (cursorCellDrawn) {
+      cursorDrawnAt = -1;
+    }
+    if (textChanged) screenText.textContent = rowsText();
+  }
+
+  // ---- Turns: the program's waits ----
+
+  const channel = new MessageChannel();
+  let turnWaiters = [];
+  channel.port1.onmessage = () => {
+    const waiting = turnWaiters;
+    turnWaiters = [];
+    waiting.forEach((wake) => wake());
+  };
+
+  // A run's turn lasts one task, long enough for keys; when frames have been missed it lasts
+  // until the next frame is painted.
+  function turn() {
+    return new Promise((wake) => {
+      if (!document.hidden && performance.now() - lastPaint > 40) {
+        paintWaiters.push(wake);
+      } else {
+        turnWaiters.push(wake);
+        channel.port2.postMessage(null);
+      }
+    });
+  }
+
+  function keyArrival() {
+    if (keys.length > 0) return Promise.resolve();
+    return new Promise((wake) => keyWaiters.push(wake));
+  }
+
+  // ---- Karel's folder ----
+
+  let folder = '';
+  let saving = null;
+  let saveAgain = false;
+  let saveQueued = false;
+
+  function syncFolder(populate) {
+    return new Promise((done) => Module.FS.syncfs(populate, (error) => {
+      if (error) showNote('Selain ei tallenna tiedostoja: ne katoavat, kun sivu suljetaan.');
+      done();
+    }));
+  }
+
+  // Writes the folder to IndexedDB; a change made while a write is under way gets another.
+  function saveFolder() {
+    if (saving !== null) {
+      saveAgain = true;
+      return saving;
+    }
+    saving = (async () => {
+      do {
+        saveAgain = false;
+        await syncFolder(false);
+      } while (saveAgain);
+      saving = null;
+    })();
+    return saving;
+  }
+
+  // After the program's current stretch, which may still be renaming the file it wrote.
+  function saveFolderSoon() {
+    if (saveQueued) return;
+    saveQueued = true;
+    Promise.resolve().then(() => {
+      saveQueued = false;
+      saveFolder();
+    });
+  }
+
+  function inFolder(path) {
+    return typeof path === 'string' && path.startsWith(folder + '/');
+  }
+
+  // Every file written, renamed or removed in the folder is saved to IndexedDB at once.
+  function watchFolder() {
+    const FS = Module.FS;
+    const close = FS.close;
+    FS.close = function (stream) {
+      const result = close.apply(this, arguments);
+      if ((stream.flags & 3) !== 0 && inFolder(stream.path)) saveFolderSoon();
+      return result;
+    };
+    for (const name of ['rename', 'unlink', 'rmdir', 'mkdir']) {
+      const original = FS[name];
+      FS[name] = function (path) {
+        const result = original.apply(this, arguments);
+        if (inFolder(FS.lookupPath(path, { parent: true }).path + '/')) saveFolderSoon();
+        return result;
+      };
+    }
+  }
+
+  function regularFiles(path) {
+    const FS = Module.FS;
+    return FS.readdir(path).filter((name) => {
+      if (name === '.' || name === '..') return false;
+      return FS.isFile(FS.stat(`${path}/${name}`).mode);
+    });
+  }
+
+  async function loadFolder(path) {
+    const FS = Module.FS;
+    folder = path;
+    FS.mkdir(path);
+    FS.mount(FS.filesystems.IDBFS, {}, path);
+    await syncFolder(true);
+    // A new folder gets the lesson's worlds and programs.
+    const lesson = '/lesson';
+    const fresh = FS.readdir(path).length <= 2;
+    if (FS.analyzePath(lesson).exists) {
+      for (const name of regularFiles(lesson)) {
+        if (fresh) FS.writeFile(`${path}/${name}`, FS.readFile(`${lesson}/${name}`));
+        FS.unlink(`${lesson}/${name}`);
+      }
+    }
+    // Nothing outside the folder would be kept: Karel may not write there.
+    for (const dir of ['/', '/tmp', '/home', '/home/web_user', lesson]) {
+      if (FS.analyzePath(dir).exists) FS.chmod(dir, 0o555);
+    }
+    if (fresh) await syncFolder(false);
+    watchFolder();
+  }
+
+  // ---- The tool bar ----
+
+  const exportDialog = document.getElementById('export-dialog');
+  const importInput = document.getElementById('import-files');
+  let noteTimer = 0;
+
+  function showNote(text) {
+    note.textContent = text;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => { note.textContent = ''; }, 8000);
+  }
+
+  // A name that Karel's file dialog can show and a pupil can type back.
+  function usableName(name) {
+    if (name.startsWith('.') || /[/\\*?]/.test(name)) return false;
+    return [...name].every((c) => Module._karel_cp437_of(c.codePointAt(0)) > 0x20 ||
+                                  c === ' ');
+  }
+
+  async function importFiles(files) {
+    const FS = Module.FS;
+    const taken = [];
+    const refused = [];
+    for (const file of files) {
+      if (!/\.(kgb|kar)$/i.test(file.name) || !usableName(file.name)) {
+        refused.push(file.name);
+        continue;
+      }
+      const path = `${folder}/${file.name}`;
+      if (FS.analyzePath(path).exists &&
+          !window.confirm(`Kansiossa on jo ${file.name}. Korvataanko se?`)) {
+        continue;
+      }
+      FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+      taken.push(file.name);
+    }
+    await saveFolder();
+    const parts = [];
+    if (taken.length > 0) parts.push(`Tuotu: ${taken.join(', ')}`);
+    if (refused.length > 0) parts.push(`Ei tuotu (vain .KGB- ja .KAR-tiedostoja): ${refused.join(', ')}`);
+    if (parts.length > 0) showNote(parts.join('. '));
+  }
+
+  function exportFile(name) {
+    const bytes = Module.FS.readFile(`${folder}/${name}`);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  function openExportDialog() {
+    if (!running) return;
+    const list = document.getElementById('export-list');
+    list.replaceChildren();
+    for (const name of regularFiles(folder).sort()) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = name;
+      button.addEventListener('click', () => {
+        exportDialog.close();
+        exportFile(name);
+      });
+      list.appendChild(button);
+    }
+    if (list.childElementCount === 0) list.textContent = 'Kansio on tyhjä.';
+    exportDialog.showModal();
+  }
+
+  for (const button of document.querySelectorAll('#toolbar button')) {
+    // The keys stay Karel's: a tool bar button never keeps the focus.
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+  }
+  document.getElementById('import').addEventListener('click', () => {
+    if (running) importInput.click();
+  });
+  importInput.addEventListener('change', () => {
+    const files = [...importInput.files];
+    importInput.value = '';
+    importFiles(files);
+  });
+  document.getElementById('export').addEventListener('click', openExportDialog);
+  document.getElementById('export-cancel').addEventListener('click', () => exportDialog.close());
+  document.getElementById('restart').addEventListener('click', () => window.location.reload());
+
+  // ---- The page's life ----
+
+  let running = false;
+
+  function folderState() {
+    const FS = Module.FS;
+    const state = new Map();
+    for (const name of regularFiles(folder)) {
+      state.set(`${folder}/${name}`, FS.stat(`${folder}/${name}`).mtime.getTime());
+    }
+    return state;
+  }
+
+  // The files that changed between two states go to IndexedDB in requests made at once: a
+  // page being closed may not live to see the full write's later steps.
+  function storeAtOnce(before, now) {
+    const IDBFS = Module.FS.filesystems.IDBFS;
+    const db = IDBFS.dbs[folder];
+    if (!db) return;
+    const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+    for (const [path, time] of now) {
+      if (before.get(path) === time) continue;
+      IDBFS.loadLocalEntry(path, (error, entry) => {
+        if (!error) store.put(entry, path);
+      });
+    }
+    for (const path of before.keys()) if (!now.has(path)) store.delete(path);
+    if (transaction.commit) transaction.commit();
+  }
+
+  // Hidden or closed with unsaved work: the same emergency copies as a terminal hang-up.
+  function pageHidden() {
+    if (!running) return;
+    const before = folderState();
+    Module._karel_page_hidden();
+    storeAtOnce(before, folderState());
+  }
+
+  function showEnded(text) {
+    running = false;
+    document.getElementById('ended-text').textContent = text;
+    document.getElementById('ended').hidden = false;
+    document.getElementById('display').style.visibility = 'hidden';
+  }
+
+  // The browser's own stack is far smaller than the terminal program's: a program nested
+  // thousands deep can overflow it. Karel cannot go on then, but its memory is intact, so the
+  // unsaved work is still copied as on a hang-up.
+  function stopped() {
+    if (!running) return;
+    try {
+      pageHidden();
+    } catch (error) {
+      // Nothing more can be saved.
+    }
+    showEnded('Karel pysähtyi virheeseen. Tallentamaton työ on kopioitu tiedostoiksi, ' +
+              'joiden nimi päättyy .save.');
+  }
+
+  window.addEventListener('error', stopped);
+  window.addEventListener('unhandledrejection', stopped);
+  window.addEventListener('keydown', keyDown);
+  window.addEventListener('resize', layout);
+  window.addEventListener('pagehide', pageHidden);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') pageHidden();
+  });
+  requestAnimationFrame(paint);
+
+  return {
+    print() {},
+    printErr() {},
+    onAbort: stopped,
+    karel: {
+      keys,
+      start(cells) {
+        for (let byte = 0; byte < 256; byte++) {
+          glyphs.push(String.fromCodePoint(Module._karel_unicode_of(byte)));
+        }
+        cellsAt = cells;
+        running = true;
+      },
+      cursorAt(x, y) {
+        cursorX = x;
+        cursorY = y;
+      },
+      keyArrival,
+      turn,
+      pcKey,
+      loadFolder,
+      saveFolder,
+      chirp,
+      ended() {
+        showEnded('Karel on päättynyt.');
+      },
+      // For tests: whether the folder is written to IndexedDB.
+      saved() {
+        return saving === null ? Promise.resolve() : saving;
+      },
+    },
+  };
+})();

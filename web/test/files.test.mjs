@@ -1,0 +1,171 @@
+// Files between the computer and Karel's folder in the browser: the tool bar's import and
+// export keep every byte, imported files run, work left unsaved when the page goes away comes
+// back as an emergency copy, and a compile error shows its word highlighted in the grid.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { Karel, launchBrowser, startServer, tempDir } from './harness.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+// CP437 text with CR LF, as the terminal program writes it.
+const Walk = Buffer.from('BEGINNING-OF-PROGRAM\r\n  WHILE FRONT-IS-CLEAR DO\r\n    MOVE;\r\n' +
+                         '  TURNOFF\r\nEND-OF-PROGRAM\r\n', 'latin1');
+// "kävelee seinään" with ä as 0x84, a byte that UTF-8 would never write alone.
+const Finnish = Buffer.from('k\x84velee sein\x84\x84n\r\n', 'latin1');
+
+async function openPage() {
+  const karel = await Karel.open(browser, `${server.url}/`);
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  return karel;
+}
+
+async function loadProgram(karel, name) {
+  await karel.press('F2');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.press('F1');
+  await karel.waitForRow(1, 'TEKSTIN LATAUS:');
+  await karel.press('Ctrl+X');  // the name chosen last time
+  await karel.type(name);
+  await karel.press('Enter');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+}
+
+test('imported files keep their bytes, run, and export unchanged', async () => {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'SEINA.KGB'), Walk);
+  const world = Buffer.alloc(1674);
+  fs.writeFileSync(path.join(dir, 'TYHJA.KAR'), world);
+  fs.writeFileSync(path.join(dir, 'KUVA.PNG'), 'not a Karel file');
+  fs.writeFileSync(path.join(dir, 'SANAT.KGB'), Finnish);
+  const karel = await openPage();
+  await karel.importFiles(path.join(dir, 'SEINA.KGB'), path.join(dir, 'TYHJA.KAR'),
+                          path.join(dir, 'KUVA.PNG'), path.join(dir, 'SANAT.KGB'));
+  const folder = await karel.folder();
+  assert.ok(folder.includes('SEINA.KGB') && folder.includes('TYHJA.KAR'), folder.join());
+  assert.ok(!folder.includes('KUVA.PNG'), 'only Karel files are imported');
+  assert.match(await karel.page.$eval('#note', (e) => e.textContent), /KUVA\.PNG/);
+  assert.deepEqual(await karel.readFile('SEINA.KGB'), Walk);
+
+  assert.deepEqual(await karel.readFile('SANAT.KGB'), Finnish);
+  await loadProgram(karel, 'SANAT.KGB');
+  assert.match(await karel.row(2), / kävelee seinään +$/);
+  await loadProgram(karel, 'SEINA.KGB');
+  await karel.press('F3');
+  await karel.waitFor('0=askellus');
+  await karel.press('9');
+  await karel.waitFor('TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)');
+  await karel.press('Enter');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+
+  // Export: the dialog lists the folder, a click downloads the file as it is.
+  const downloads = tempDir();
+  await karel.session.send('Browser.setDownloadBehavior',
+                           { behavior: 'allow', downloadPath: downloads });
+  await karel.page.click('#export');
+  await karel.page.waitForSelector('#export-dialog[open]');
+  const names = await karel.page.$$eval('#export-list button', (b) => b.map((e) => e.textContent));
+  assert.deepEqual(names, [...await karel.folder()]);
+  const [button] = await karel.page.$$('#export-list button:not([disabled])').then(
+    (all) => Promise.all(all.map(async (b) => [b, await b.evaluate((e) => e.textContent)])))
+    .then((pairs) => pairs.filter(([, name]) => name === 'SEINA.KGB').map(([b]) => b));
+  await button.click();
+  const file = path.join(downloads, 'SEINA.KGB');
+  for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+  assert.deepEqual(fs.readFileSync(file), Walk);
+  // Keys go to Karel again once the dialog is closed.
+  assert.equal(await karel.page.$eval('#export-dialog', (e) => e.open), false);
+  await karel.press('F2');
+  await karel.waitForRow(1, 'TEKSTI:');
+  assert.deepEqual(karel.errors, []);
+});
+
+test('a new folder starts with the lesson: the worlds and programs at the top of examples/', async () => {
+  const examples = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../examples');
+  const lesson = fs.existsSync(examples)
+    ? fs.readdirSync(examples).filter((name) => /\.(kar|kgb)$/i.test(name) &&
+                                               fs.statSync(path.join(examples, name)).isFile()).sort()
+    : [];
+  const fresh = await launchBrowser();
+  try {
+    const karel = await Karel.open(fresh, `${server.url}/`);
+    await karel.waitForRow(1, 'PÄÄVALIKKO:');
+    assert.deepEqual(await karel.folder(), lesson);
+    for (const name of lesson) {
+      assert.deepEqual(await karel.readFile(name), fs.readFileSync(path.join(examples, name)), name);
+    }
+    // Read only on that first start, and kept nowhere else.
+    assert.equal(await karel.page.evaluate(() =>
+      (Module.FS.analyzePath('/lesson').exists ? Module.FS.readdir('/lesson').length : 2)), 2);
+  } finally {
+    await fresh.close();
+  }
+});
+
+test('unsaved work becomes emergency copies when the page goes away, one per work', async () => {
+  const karel = await openPage();
+  await karel.press('F2');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.press('F2');
+  await karel.waitForRow(25, 'F1=alku F2=loppu');
+  await karel.type('BEGINNING-OF-PROGRAM');
+  await karel.waitFor('BEGINNING-OF-PROGRAM');
+  // Hidden once while the pupil goes on typing: the copy holds what was there then...
+  await karel.page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
+  await karel.saved();
+  assert.deepEqual((await karel.readFile('karel.KGB.save')).toString('latin1'),
+                   'BEGINNING-OF-PROGRAM\r\n');
+  await karel.press('Enter');
+  await karel.type('MOVE');
+  await karel.waitFor('MOVE');
+
+  // ...and closing the page replaces it with the latest text.
+  await karel.page.goto('about:blank');
+  const again = await openPage();
+  const copies = (await again.folder()).filter((name) => name.includes('.save'));
+  assert.deepEqual(copies, ['karel.KGB.save']);
+  assert.equal((await again.readFile('karel.KGB.save')).toString('latin1'),
+               'BEGINNING-OF-PROGRAM\r\nMOVE\r\n');
+  await karel.page.close();
+
+  // Nothing unsaved, nothing written.
+  await again.page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
+  await again.saved();
+  assert.deepEqual((await again.folder()).filter((name) => name.includes('.save')), copies);
+  await again.page.close();
+});
+
+test('a compile error highlights its word in the grid in the bar colours', async () => {
+  const dir = tempDir();
+  const broken = 'BEGINNING-OF-PROGRAM\r\n  MOVE;\r\n  HYPPAA;\r\n  TURNOFF\r\nEND-OF-PROGRAM\r\n';
+  fs.writeFileSync(path.join(dir, 'VIRHE.KGB'), broken);
+  const karel = await openPage();
+  await karel.importFiles(path.join(dir, 'VIRHE.KGB'));
+  await loadProgram(karel, 'VIRHE.KGB');
+  await karel.press('F3');
+  // The error box in the message band, the word on its line in the text pane.
+  const screen = await karel.waitFor('Kirjoitusvirhe');
+  const row = screen.split('\n')[3];
+  const column = [...row].indexOf('H', 40) + 1;
+  assert.equal([...row].slice(column - 1, column + 5).join(''), 'HYPPAA');
+  await new Promise((resolve) => setTimeout(resolve, 100));  // a frame for the colours
+  const magenta = '#aa00aa';
+  for (let x = column; x < column + 6; x++) assert.equal(await karel.cellLook(x, 4), magenta);
+  assert.equal(await karel.cellLook(column + 6, 4), '#000000', 'the ; is not highlighted');
+  assert.equal(await karel.cellLook(column, 3), '#000000', 'MOVE is not highlighted');
+  await karel.press('Enter');
+  await karel.waitForRow(25, 'F1=alku F2=loppu');
+  await karel.page.close();
+});

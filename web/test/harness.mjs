@@ -1,0 +1,187 @@
+// Karel's page in headless Chromium: the built site served by Python's http.server on a free
+// port, a browser with a profile of its own, and a driver that reads the screen from #screen
+// and types keys as real key events.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const buildDir = process.env.KAREL_WEB_BUILD ?? path.resolve(here, '../../build-web');
+export const siteDir = path.join(buildDir, 'site');
+export const screenshotDir = path.join(buildDir, 'screenshots');
+
+export function startServer(directory = siteDir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
+                                     '--directory', directory],
+                         { stdio: ['ignore', 'pipe', 'ignore'] });
+    server.on('error', reject);
+    let seen = '';
+    server.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const port = seen.match(/port (\d+)/);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}`, stop: () => server.kill() });
+    });
+  });
+}
+
+// A new, empty profile unless one is given (to start the browser again on the same storage).
+export async function launchBrowser(userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'karel-chromium-'))) {
+  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', '--no-first-run', '--mute-audio'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium', headless: true, userDataDir, args,
+  });
+  browser.userDataDir = userDataDir;
+  return browser;
+}
+
+const Poll = 20;
+
+export class Karel {
+  constructor(page) {
+    this.page = page;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(error.message));
+  }
+
+  static async open(browser, url, viewport = { width: 1280, height: 860 }) {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    const karel = new Karel(page);
+    await page.goto(url);
+    await karel.cdp();
+    return karel;
+  }
+
+  async cdp() {
+    this.session = await this.page.createCDPSession();
+  }
+
+  screen() {
+    return this.page.$eval('#screen', (element) => element.textContent);
+  }
+
+  async row(n) {
+    return (await this.screen()).split('\n')[n - 1] ?? '';
+  }
+
+  // Polls until test(screen) holds; fails with the last screen.
+  async until(test, what, timeout = 10000) {
+    const end = Date.now() + timeout;
+    let screen = '';
+    for (;;) {
+      screen = await this.screen();
+      if (test(screen)) return screen;
+      if (Date.now() > end) throw new Error(`no ${what} on the screen:\n${screen}`);
+      await new Promise((resolve) => setTimeout(resolve, Poll));
+    }
+  }
+
+  waitFor(text, timeout) {
+    return this.until((screen) => screen.includes(text), JSON.stringify(text), timeout);
+  }
+
+  waitForGone(text, timeout) {
+    return this.until((screen) => !screen.includes(text), `end of ${JSON.stringify(text)}`, timeout);
+  }
+
+  waitForRow(n, text, timeout) {
+    return this.until((screen) => (screen.split('\n')[n - 1] ?? '').includes(text),
+                      `${JSON.stringify(text)} in row ${n}`, timeout);
+  }
+
+  // Keys by their DOM names ('F1', 'ArrowDown', 'Enter', ' ', 'a'); 'Ctrl+P' holds Control.
+  async press(...keys) {
+    for (const key of keys) {
+      const chord = key.match(/^Ctrl\+(.+)$/);
+      if (chord) {
+        await this.page.keyboard.down('Control');
+        await this.page.keyboard.press(chord[1].length === 1 ? `Key${chord[1].toUpperCase()}` : chord[1]);
+        await this.page.keyboard.up('Control');
+      } else {
+        await this.page.keyboard.press(key);
+      }
+    }
+  }
+
+  // Text as typed on a keyboard: every character is a keydown with that key, as a layout
+  // that has the letter sends it (ä on a Finnish keyboard, say).
+  async type(text) {
+    for (const character of text) {
+      await this.session.send('Input.dispatchKeyEvent',
+                              { type: 'keyDown', key: character, text: character });
+      await this.session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: character });
+    }
+  }
+
+  // The colours drawn in the grid at the middle of a cell's top edge (its background) and the
+  // attribute byte behind it, for cell (x, y), 1-based.
+  cellLook(x, y) {
+    return this.page.evaluate((column, row) => {
+      const grid = document.getElementById('grid');
+      const cellWidth = grid.width / 80;
+      const cellHeight = grid.height / 25;
+      const pixel = grid.getContext('2d').getImageData(
+        Math.floor((column - 1) * cellWidth + cellWidth / 2), Math.floor((row - 1) * cellHeight + 1),
+        1, 1).data;
+      const hex = (v) => v.toString(16).padStart(2, '0');
+      return `#${hex(pixel[0])}${hex(pixel[1])}${hex(pixel[2])}`;
+    }, x, y);
+  }
+
+  // Whether the glyph of cell (x, y) shows, sampled every 50 ms for ms: a set of true/false.
+  glyphShown(x, y, ms) {
+    return this.page.evaluate((column, row, span) => new Promise((done) => {
+      const grid = document.getElementById('grid');
+      const width = grid.width / 80;
+      const height = grid.height / 25;
+      const seen = new Set();
+      const look = () => {
+        const pixels = grid.getContext('2d').getImageData((column - 1) * width, (row - 1) * height,
+                                                          width, height).data;
+        let lit = false;
+        for (let i = 0; i < pixels.length; i += 4) lit ||= pixels[i] + pixels[i + 1] + pixels[i + 2] > 0;
+        seen.add(lit);
+      };
+      const timer = setInterval(look, 50);
+      setTimeout(() => { clearInterval(timer); done([...seen].sort()); }, span);
+    }), x, y, ms);
+  }
+
+  // Karel's folder as the program sees it.
+  folder() {
+    return this.page.evaluate(() => Module.FS.readdir('/karel').filter((n) => n !== '.' && n !== '..').sort());
+  }
+
+  readFile(name) {
+    return this.page.evaluate((file) => [...Module.FS.readFile(`/karel/${file}`)], name)
+      .then((bytes) => Buffer.from(bytes));
+  }
+
+  // Resolves once everything written so far is in IndexedDB.
+  saved() {
+    return this.page.evaluate(() => Module.karel.saved());
+  }
+
+  // Imports files through the tool bar's button, as a user choosing them does.
+  async importFiles(...paths) {
+    const [chooser] = await Promise.all([this.page.waitForFileChooser(), this.page.click('#import')]);
+    await chooser.accept(paths);
+    await this.page.waitForFunction(() => document.getElementById('note').textContent !== '');
+    await this.saved();
+  }
+
+  screenshot(name) {
+    fs.mkdirSync(screenshotDir, { recursive: true });
+    return this.page.screenshot({ path: path.join(screenshotDir, name) });
+  }
+}
+
+export function tempDir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'karel-web-'));
+}

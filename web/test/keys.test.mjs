@@ -1,0 +1,88 @@
+// Keys in the browser: keydown events become the PC's key codes on any layout, and the
+// browser's own meaning of Karel's keys is held back.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { Karel, launchBrowser, startServer } from './harness.mjs';
+
+let server;
+let browser;
+let karel;
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+  karel = await Karel.open(browser, `${server.url}/`);
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+const E = 0x100;  // extended: a scan code after a zero byte
+
+// [what, keydown properties, PC key or null for none]
+const Cases = [
+  ['F1', { key: 'F1', code: 'F1' }, E | 0x3B],
+  ['F5', { key: 'F5', code: 'F5' }, E | 0x3F],
+  ['F10', { key: 'F10', code: 'F10' }, E | 0x44],
+  ['F12', { key: 'F12', code: 'F12' }, E | 0x86],
+  ['Up', { key: 'ArrowUp' }, E | 0x48],
+  ['PgDn', { key: 'PageDown' }, E | 0x51],
+  ['Ins', { key: 'Insert' }, E | 0x52],
+  ['Del', { key: 'Delete' }, E | 0x53],
+  ['Ctrl+Left', { key: 'ArrowLeft', ctrlKey: true }, E | 0x73],
+  ['Ctrl+Right', { key: 'ArrowRight', ctrlKey: true }, E | 0x74],
+  ['Ctrl+PgUp', { key: 'PageUp', ctrlKey: true }, E | 0x84],
+  ['Ctrl+PgDn', { key: 'PageDown', ctrlKey: true }, E | 0x76],
+  ['Shift+Up has no PC code', { key: 'ArrowUp', shiftKey: true }, null],
+  ['Enter', { key: 'Enter' }, 0x0D],
+  ['Esc', { key: 'Escape' }, 0x1B],
+  ['Tab', { key: 'Tab' }, 0x09],
+  ['Shift+Tab is nothing', { key: 'Tab', shiftKey: true }, null],
+  ['Backspace', { key: 'Backspace' }, 0x08],
+  ['Ctrl+A', { key: 'a', code: 'KeyA', ctrlKey: true }, 0x01],
+  ['Ctrl+P with Shift', { key: 'P', code: 'KeyP', ctrlKey: true, shiftKey: true }, 0x10],
+  ['Ctrl+J is Enter, as a line feed', { key: 'j', code: 'KeyJ', ctrlKey: true }, 0x0D],
+  ['Ctrl+letter on a Cyrillic layout', { key: 'ф', code: 'KeyA', ctrlKey: true }, 0x01],
+  ['Ctrl+O on AZERTY (the key says o)', { key: 'o', code: 'KeyO', ctrlKey: true }, 0x0F],
+  ['ä', { key: 'ä', code: 'Quote' }, 0x84],
+  ['Ö', { key: 'Ö', code: 'Semicolon', shiftKey: true }, 0x99],
+  ['å', { key: 'å', code: 'BracketLeft' }, 0x86],
+  ['é after a dead key', { key: 'é', code: 'KeyE' }, 0x82],
+  ['ñ', { key: 'ñ' }, 0xA4],
+  ['AltGr+2 on a Finnish keyboard is @', { key: '@', code: 'Digit2', ctrlKey: true, altKey: true }, 0x40],
+  ['Option+a on a Mac types å', { key: 'å', code: 'KeyA', altKey: true }, 0x86],
+  ['a character CP437 lacks', { key: '€', code: 'KeyE', ctrlKey: true, altKey: true }, null],
+  ['a dead key alone', { key: 'Dead', code: 'Equal' }, null],
+  ['Cmd+C stays the browser\'s', { key: 'c', code: 'KeyC', metaKey: true }, null],
+  ['space', { key: ' ', code: 'Space' }, 0x20],
+];
+
+test('keydown events become PC keys', async () => {
+  const got = await karel.page.evaluate((cases) => cases.map(([, init]) =>
+    Module.karel.pcKey(new KeyboardEvent('keydown', init))), Cases);
+  Cases.forEach(([what, , wanted], i) => assert.equal(got[i], wanted, what));
+});
+
+test('Karel keeps F5, Ctrl+P, Ctrl+S and Backspace from the browser; letters of any layout arrive', async () => {
+  await karel.page.evaluate(() => { window.stillThisPage = true; });
+  await karel.press('F2');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.press('F2');
+  await karel.waitForRow(25, 'F1=alku F2=loppu');
+  await karel.type('äöåÄÖÅ é');
+  await karel.waitForRow(2, 'äöåÄÖÅ é');
+  await karel.press('Backspace', 'Backspace');
+  await karel.waitForRow(2, 'äöåÄÖÅ ');
+  assert.doesNotMatch(await karel.row(2), /é/);
+  await karel.press('F5', 'Ctrl+S', 'Ctrl+O', 'Escape');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'TEKSTI:');
+  assert.equal(await karel.page.evaluate(() => window.stillThisPage), true, 'no reload');
+  // Ins is the PC's: it toggles the indicator wherever Karel waits.
+  await karel.press('Insert');
+  await karel.waitForRow(25, '│OVR');
+  await karel.press('Insert');
+  await karel.waitForRow(25, '│INS');
+  assert.deepEqual(karel.errors, []);
+});

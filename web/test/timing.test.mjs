@@ -1,0 +1,96 @@
+// The page's timing: from loading to the main menu's key line, the size of what is loaded,
+// and a run at speed 9 that still lets every frame be painted and answers Esc at once.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { Karel, launchBrowser, siteDir, startServer, tempDir } from './harness.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+// Start-up flashes the left and right titles and the empty key line, 200 ms each, before
+// the main menu writes its key line.
+const FlashesBeforeKeyLine = 600;
+
+test('the page loads to the main menu in under a second plus the flashes, from under 2 MB', async (t) => {
+  const karel = await Karel.open(browser, 'about:blank');
+  await karel.page.evaluateOnNewDocument(() => {
+    new MutationObserver(() => {
+      if (window.keyLineAt === undefined &&
+          document.getElementById('screen')?.textContent.includes('F1=kenttä, F2=teksti')) {
+        window.keyLineAt = performance.now();
+      }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+  await karel.page.goto(`${server.url}/`);
+  await karel.page.waitForFunction(() => window.keyLineAt !== undefined);
+  const keyLineAt = await karel.page.evaluate(() => window.keyLineAt);
+  const files = ['index.html', 'page.css', 'page.js', 'karel.js', 'karel.wasm', 'DejaVuSansMono.ttf'];
+  const bytes = files.reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);
+  t.diagnostic(`key line after ${keyLineAt.toFixed(0)} ms (${FlashesBeforeKeyLine} ms of flashes); page files ${bytes} bytes`);
+  assert.ok(keyLineAt < 1000 + FlashesBeforeKeyLine, `${keyLineAt} ms`);
+  assert.ok(bytes < 2 * 1024 * 1024, `${bytes} bytes`);
+  await karel.page.close();
+});
+
+test('a run at speed 9 lets every frame be painted and answers Esc within 50 ms', async (t) => {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'PITKA.KGB'),
+                   'BEGINNING-OF-PROGRAM\r\n  ITERATE 30000 TIMES ITERATE 30000 TIMES\r\n' +
+                   '    TURNLEFT\r\nEND-OF-PROGRAM\r\n');
+  const karel = await Karel.open(browser, `${server.url}/`);
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.importFiles(path.join(dir, 'PITKA.KGB'));
+  await karel.press('F2');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.press('F1');
+  await karel.waitForRow(1, 'TEKSTIN LATAUS:');
+  await karel.type('PITKA.KGB');
+  await karel.press('Enter');
+  await karel.waitForRow(2, 'BEGINNING-OF-PROGRAM');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.press('F3');
+  await karel.waitFor('0=askellus');
+  await karel.press('+', '9');
+  await karel.waitFor('+=näytä suoritus');
+
+  const gaps = await karel.page.evaluate(() => new Promise((done) => {
+    const times = [];
+    const frame = (now) => {
+      times.push(now);
+      if (times.length < 120) requestAnimationFrame(frame);
+      else done(times.slice(1).map((time, i) => time - times[i]));
+    };
+    requestAnimationFrame(frame);
+  }));
+  const longest = Math.max(...gaps);
+  await karel.screenshot('run-speed-9.png');
+  await karel.page.evaluate(() => {
+    window.addEventListener('keydown', () => { window.escAt = performance.now(); }, { capture: true });
+    new MutationObserver(() => {
+      if (window.askedAt === undefined &&
+          document.getElementById('screen').textContent.includes('keskeyttää')) {
+        window.askedAt = performance.now();
+      }
+    }).observe(document.getElementById('screen'), { childList: true, characterData: true, subtree: true });
+  });
+  await karel.press('Escape');
+  await karel.waitFor('keskeyttää');
+  const answer = await karel.page.evaluate(() => window.askedAt - window.escAt);
+  t.diagnostic(`longest frame ${longest.toFixed(1)} ms over ${gaps.length} frames; Esc answered after ${answer.toFixed(1)} ms`);
+  assert.ok(longest < 50, `a frame of ${longest} ms`);
+  assert.ok(answer < 50, `${answer} ms`);
+  await karel.press('k');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.page.close();
+});
