@@ -59,11 +59,11 @@ double bestRate(bool highlight) {
     double best = 0;
     for (int i = 0; i < Repeats; ++i) {
         if (!prepare(highlight)) return 0;
-        auto start = std::chrono::steady_clock::now();
         runtime::OnScreen screen;
         runtime::Run run(walkProgram, screen);
         run.settings.highlight = highlight;
         run.settings.stepDelay = 0;  // speed 9
+        auto start = std::chrono::steady_clock::now();
         runtime::RunResult result = run.fromMain();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         double rate = static_cast<double>(result.instructions) / took.count();

@@ -22,6 +22,13 @@ EM_JS(void, page_start, (const void* cells), { Module.karel.start(cells); });
 EM_JS(void, page_show_cursor, (int x, int y), { Module.karel.cursorAt(x, y); });
 EM_JS(int, page_keys_waiting, (), { return Module.karel.keys.length; });
 EM_JS(int, page_take_key, (), { return Module.karel.keys.shift(); });
+EM_JS(int, page_take_waiting_key, (int key), {
+    const keys = Module.karel.keys;
+    const at = keys.indexOf(key);
+    if (at < 0) return 0;
+    keys.splice(at, 1);
+    return 1;
+});
 EM_ASYNC_JS(void, page_key_arrival, (), { await Module.karel.keyArrival(); });
 EM_ASYNC_JS(void, page_turn, (), { await Module.karel.turn(); });
 EM_ASYNC_JS(void, page_load_folder, (const char* folder),
@@ -54,6 +61,7 @@ class PageConsole : public Backend {
   public:
     bool monochrome() override { return false; }
     bool keyWaiting() override;
+    bool takeWaitingKey(KeyPress key) override;
     KeyPress readKeyPress() override;
     void waitForKey() override;
     void toneOn(int hertz) override;
@@ -86,6 +94,13 @@ bool PageConsole::keyWaiting() {
         turnTaken();
     }
     return page_keys_waiting() > 0;
+}
+
+// Looking for one key also gives the page its turn, or a loop that only looks would never see
+// the key arrive.
+bool PageConsole::takeWaitingKey(KeyPress key) {
+    if (!keyWaiting()) return false;
+    return page_take_waiting_key(key.code | (key.extended ? 0x100 : 0)) != 0;
 }
 
 KeyPress PageConsole::readKeyPress() {

@@ -162,6 +162,34 @@ test('the deepest nesting compiles with its message; a runaway recursion ends wi
   await karel.page.close();
 });
 
+test('an endless empty loop in single steps still gives the page its turns and answers Esc', async () => {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'TYHJA.KGB'),
+                   'BEGINNING-OF-PROGRAM\r\n  WHILE FRONT-IS-CLEAR DO BEGIN END\r\nEND-OF-PROGRAM\r\n');
+  const karel = await openPage();
+  await karel.importFiles(path.join(dir, 'TYHJA.KGB'));
+  await load(karel, 'F2', 'TEKSTIN LATAUS:', 'TYHJA.KGB');
+  await karel.waitForRow(2, 'BEGINNING-OF-PROGRAM');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.press('F3');
+  await karel.waitFor('0=askellus');
+  // The step into the loop, which then paces nothing; the page must still be answering.
+  await karel.press(' ');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const answered = await Promise.race([
+    karel.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true)))),
+    new Promise((resolve) => setTimeout(() => resolve(false), 2000)),
+  ]);
+  assert.equal(answered, true, 'the page paints while the loop runs');
+  await karel.press('Escape');
+  await karel.waitFor('Haluatko keskeyttää ohjelman ajon', 5000);
+  await karel.press('k');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await alive(karel);
+  await karel.page.close();
+});
+
 test('ten thousand random keys leave the page running and write only in the folder', async () => {
   const karel = await openPage();
   const outside = await filesOutsideFolder(karel);
