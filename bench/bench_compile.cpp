@@ -81,24 +81,25 @@ void loadBenchmarkProgram() {
 
 int main() {
     loadBenchmarkProgram();
-    if (!compiler::compileProgram() ||
-        compiler::instructionCount != compiler::InstructionCapacity) {
+    const std::vector<ui::Text> lines = text::allLines();
+    compiler::CompileResult first = compiler::compile(lines);
+    const int records = first.program.instructionCount();
+    if (!first.compiled || records != compiler::InstructionCapacity) {
         std::printf("benchmark program of %d lines did not compile to %d records (%d)\n",
-                    text::lineCount(), compiler::InstructionCapacity, compiler::instructionCount);
+                    text::lineCount(), compiler::InstructionCapacity, records);
         return 1;
     }
     using Clock = std::chrono::steady_clock;
     std::vector<double> micros;
     for (int run = 0; run < Runs; ++run) {
         auto start = Clock::now();
-        compiler::compileProgram();
+        compiler::compile(lines);
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     std::sort(micros.begin(), micros.end());
     std::printf(
         "compile of %d lines to %d records: median %.0f us, fastest %.0f us, slowest %.0f us"
         " (%d runs)\n",
-        text::lineCount(), compiler::instructionCount, micros[micros.size() / 2], micros.front(),
-        micros.back(), Runs);
+        text::lineCount(), records, micros[micros.size() / 2], micros.front(), micros.back(), Runs);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/instruction_code.h"
@@ -52,7 +53,10 @@ struct Figures {
     long long instructions = 0;
 };
 
-// The system as start-up leaves it, with the walk compiled and the run state of speed 9.
+compiler::Program walkProgram;
+bool walkHighlight = false;
+
+// The system as start-up leaves it, with the walk compiled.
 bool prepare(bool highlight) {
     ui::initScreen();
     text::initProgramText();
@@ -61,16 +65,21 @@ bool prepare(bool highlight) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
     text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
-    if (!compiler::compileProgram()) return false;
-    runtime::showExecution = highlight;
-    runtime::stepDelay = 0;
+    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    if (!compiled.compiled) return false;
+    walkProgram = std::move(compiled.program);
+    walkHighlight = highlight;
     world::resetWorld();
     return true;
 }
 
 Figures timedRun() {
     auto start = std::chrono::steady_clock::now();
-    runtime::RunResult result = runtime::execute(compiler::mainEntry);
+    runtime::OnScreen screen;
+    runtime::Run run(walkProgram, screen);
+    run.settings.highlight = walkHighlight;
+    run.settings.stepDelay = 0;  // speed 9
+    runtime::RunResult result = run.fromMain();
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return {took.count(), result.instructions};
 }

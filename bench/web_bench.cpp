@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/instruction_code.h"
@@ -37,6 +38,8 @@ std::vector<std::string> walk(int rounds) {
     };
 }
 
+compiler::Program walkProgram;
+
 bool prepare(bool highlight) {
     ui::initScreen();
     text::initProgramText();
@@ -45,9 +48,9 @@ bool prepare(bool highlight) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
     text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
-    if (!compiler::compileProgram()) return false;
-    runtime::showExecution = highlight;
-    runtime::stepDelay = 0;
+    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    if (!compiled.compiled) return false;
+    walkProgram = std::move(compiled.program);
     world::resetWorld();
     return true;
 }
@@ -56,8 +59,12 @@ double bestRate(bool highlight) {
     double best = 0;
     for (int i = 0; i < Repeats; ++i) {
         if (!prepare(highlight)) return 0;
+        runtime::OnScreen screen;
+        runtime::Run run(walkProgram, screen);
+        run.settings.highlight = highlight;
+        run.settings.stepDelay = 0;  // speed 9
         auto start = std::chrono::steady_clock::now();
-        runtime::RunResult result = runtime::execute(compiler::mainEntry);
+        runtime::RunResult result = run.fromMain();
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         double rate = static_cast<double>(result.instructions) / took.count();
         if (rate > best) best = rate;

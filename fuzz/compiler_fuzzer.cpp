@@ -1,11 +1,11 @@
-// Any bytes as a program file, loaded as the text menu loads one and compiled as a run would
-// compile it: the compile ends, either compiled without a word said or with exactly one of the
-// compiler's own messages.
+// Any bytes as a program file, loaded as the text menu loads one and compiled and shown as the
+// run command does: the compile ends, either compiled without a word said or with exactly one
+// of the compiler's own messages, pointing inside the text, in one box.
 #include <array>
 
-#include "compiler/compile_errors.h"
 #include "compiler/parser.h"
 #include "platform/large_stack_thread.h"
+#include "runtime/run_control.h"
 #include "support/fuzz_support.h"
 #include "text/program_text.h"
 #include "ui/keyboard.h"
@@ -38,6 +38,7 @@ const std::array CompilerMessages = {
     "TIMES puuttuu"_cp,
     "DO puuttuu"_cp,
     "Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)"_cp,
+    "Ohjelma on liian syvästi sisäkkäinen"_cp,
 };
 
 bool isCompilerMessage(const ui::Text& line) {
@@ -65,11 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headless.beforeKeyRead = [&shown] { shown.push_back(fuzzing::messageLine()); };
     for (int i = 0; i < 4; ++i) headless.pushKey(ui::keys::Space);
 
-    bool compiled = false;
+    compiler::CompileResult result;
     bool waitedTooLong = false;
     platform::runWithLargeStack([&] {
         try {
-            compiled = compiler::compileProgram();
+            result = compiler::compile(text::allLines());
+            if (result.diagnostic) runtime::showDiagnostic(*result.diagnostic);
         } catch (const platform::HeadlessStop&) {
             waitedTooLong = true;
         }
@@ -77,13 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headless.beforeKeyRead = nullptr;
 
     if (waitedTooLong) fuzzing::fail("the compile waited for more keys than four");
-    if (compiled) {
-        if (!shown.empty() || compiler::stopFlag) fuzzing::fail("compiled, yet a message came");
+    if (result.compiled) {
+        if (!shown.empty() || result.diagnostic) fuzzing::fail("compiled, yet a message came");
     } else {
+        if (!result.diagnostic) fuzzing::fail("not compiled, yet no message");
         if (shown.size() != 1) fuzzing::fail("not compiled, yet not exactly one message");
         if (!isCompilerMessage(shown.front()))
             fuzzing::fail("a message outside the compiler's set: " + shown.front());
-        if (!compiler::stopFlag) fuzzing::fail("a message without stopFlag");
+        const compiler::Diagnostic& d = *result.diagnostic;
+        if (d.message != shown.front()) fuzzing::fail("the box shows another message");
+        if (d.line < 1 || d.line > text::lineCount() || d.column < 1 ||
+            d.column + d.length > static_cast<int>(text::getLine(d.line).size()) + 1)
+            fuzzing::fail("a message that points outside the text");
     }
     checkTextShape();
     return 0;

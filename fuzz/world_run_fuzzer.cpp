@@ -7,13 +7,12 @@
 // bytes. Inputs too short to hold a world give a short world file, which must fail to load.
 #include <algorithm>
 
-#include "compiler/compile_errors.h"
-#include "compiler/instruction_code.h"
 #include "compiler/parser.h"
 #include "platform/large_stack_thread.h"
 #include "runtime/interpreter.h"
 #include "runtime/run_control.h"
 #include "support/fuzz_support.h"
+#include "text/program_text.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/world.h"
@@ -35,14 +34,14 @@ bool loadWorld(const std::uint8_t* data, std::size_t size) {
 }
 
 void runAtSpeedNine(bool highlight) {
-    compiler::resetCompiler();
-    if (!compiler::parseProgram() || compiler::stopFlag) return;
-    runtime::showExecution = highlight;
-    runtime::stepDelay = 0;
+    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    if (!compiled.compiled) return;
     world::resetWorld();
-    runtime::RunOptions options;
-    options.stepLimit = StepLimit;
-    runtime::RunResult result = runtime::execute(compiler::mainEntry, options);
+    runtime::OnScreen screen;
+    runtime::Run run(compiled.program, screen);
+    run.settings = runtime::unattendedSettings(StepLimit);
+    run.settings.highlight = highlight;
+    runtime::RunResult result = run.fromMain();
     if (result.instructions + result.iterations > StepLimit + 1)
         fuzzing::fail("the run went past its step limit");
 }

@@ -44,7 +44,6 @@ void startSystem() {
     platform::HeadlessConsole& headless = console();
     headless.clearKeys();
     headless.beforeKeyRead = nullptr;
-    ui::lastKey = {};
     ui::initScreen();
     text::initProgramText();
     world::initWorld();

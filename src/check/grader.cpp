@@ -23,7 +23,9 @@
 #include "runtime/interpreter.h"
 #include "text/editor_pane.h"
 #include "text/program_files.h"
+#include "text/program_text.h"
 #include "ui/screen.h"
+#include "world/robot.h"
 #include "world/world.h"
 #include "world/world_display.h"
 #include "world/world_files.h"
@@ -124,7 +126,7 @@ void startSystem() {
     ui::initScreen();
     text::initProgramText();
     world::initWorld();
-    compiler::showReports = false;
+    world::observeChanges(nullptr);  // the robot's actions change only the world: no pane here
 }
 
 // What grading one program gives: its lines for standard output and standard error.
@@ -193,8 +195,9 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         if (cut.cutLines > 1) err += " (and " + std::to_string(cut.cutLines - 1) + " more lines)";
         err += "\n";
     }
-    if (!compiler::compileProgram()) {
-        const compiler::Report& report = compiler::firstReport;
+    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    if (!compiled.compiled) {
+        const compiler::Diagnostic report = compiled.diagnostic.value_or(compiler::Diagnostic{});
         r.outcome = Outcome::CompileError;
         r.message = platform::cp437ToUtf8(report.message);
         r.line = report.line;
@@ -204,11 +207,11 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
     world::designedWorld = start;
     world::setWorld(world::designedWorld);
     world::resetWorld();
-    runtime::RunOptions runOptions;
-    runOptions.unattended = true;
-    runOptions.stepLimit = options.maxSteps;
-    runOptions.deadline = deadline;
-    runtime::RunResult result = runtime::execute(compiler::mainEntry, runOptions);
+    runtime::Unattended nobody;
+    runtime::Run run(compiled.program, nobody);
+    run.settings = runtime::unattendedSettings(options.maxSteps);
+    run.settings.deadline = deadline;
+    runtime::RunResult result = run.fromMain();
 
     const world::World& w = world::workingWorld;
     r.outcome = outcomeOf(result.end);
@@ -359,7 +362,6 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         Readers readers(console);
         status = gradeAll(parsed.options, readers, out, err);
         platform::setOsNames(false);
-        compiler::showReports = true;
         platform::installBackend(nullptr);
     }
     out.flush();

@@ -1,32 +1,38 @@
 #pragma once
-// The one reporter of compile errors and of the messages that end a run. Only the first
-// message after stopFlag was cleared is shown: its word is highlighted in the text pane and
-// the message waits in the error box for a key. Later reports stay silent.
+// The first message of a compile and the word it points at. Only the first counts: a later
+// report is dropped, so the message a student sees names the first thing that went wrong.
 
 #include "ui/text.h"
 
 namespace compiler {
 
-// Set by the first report (and by an interrupted run); a compile with it set has failed and a
-// running program stops.
-extern bool stopFlag;
-
-// The message that set stopFlag and the word it pointed at, kept for reports without the
-// screen (karel-check).
-struct Report {
-    ui::Text message;
+// A word of the program text: its line, first column (both 1-based) and length.
+struct SourceWord {
     int line = 0;
     int column = 0;
     int length = 0;
+    bool operator==(const SourceWord&) const = default;
 };
-extern Report firstReport;
-// False when nobody watches the screen: reports are then only kept in firstReport.
-extern bool showReports;
 
-// Highlights the scanner's current word and shows message, unless a message has been shown
-// already. Always false, so a rule can give it as its own result.
+struct Diagnostic {
+    ui::Text message;
+    // Where the message points. Past the last line (the end of the text) that is the last
+    // line's first column with no length, where the editor puts the cursor.
+    int line = 0;
+    int column = 0;
+    int length = 0;
+    // The word as the scanner read it: past the last line it lies on a line the text does not
+    // have, and the editor scrolls by that line when it highlights the word.
+    SourceWord word;
+};
+
+// Start of a compile of a text of lineCount lines: nothing reported.
+void resetReports(int lineCount);
+// Keeps message with the scanner's current word, unless a message was kept already. Always
+// false, so a rule can give it as its own result.
 bool reportError(const ui::Text& message);
-// The same for a message that ends a run: it points at the instruction that ended it.
-bool reportRunEnd(const ui::Text& message, int line, int column, int length);
+// Whether a message was kept since resetReports, and which.
+bool reported();
+const Diagnostic& firstDiagnostic();
 
 }  // namespace compiler

@@ -7,41 +7,39 @@ namespace compiler {
 
 using ui::operator""_cp;
 
-std::array<Instruction, InstructionCapacity> instructions;
-int instructionCount = 0;
-std::array<UserInstruction, MaxUserInstructions + 1> userInstructions;
-int userInstructionCount = 0;
-std::int16_t mainEntry = 0;
+Program compiled;
 
 void resetInstructionTables() {
-    instructionCount = 0;
-    userInstructionCount = 0;
-    mainEntry = 0;
+    compiled = Program{};
+    compiled.instructions.reserve(InstructionCapacity);
 }
 
+int nextIndex() { return compiled.instructionCount(); }
+
 void emitInstruction(std::uint8_t opcode) {
-    if (instructionCount == InstructionCapacity) {
+    if (nextIndex() == InstructionCapacity) {
         reportError("Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)"_cp);
         return;
     }
-    instructions[instructionCount++] = {opcode, static_cast<std::uint8_t>(currentWordColumn()),
-                                        scanLine, static_cast<std::uint8_t>(currentWordLength())};
+    compiled.instructions.push_back({opcode, static_cast<std::uint8_t>(currentWordColumn()),
+                                     scanLine, static_cast<std::uint8_t>(currentWordLength())});
 }
 
 void emitOperand(std::int16_t value) {
-    bool room = instructionCount < InstructionCapacity;
+    bool room = nextIndex() < InstructionCapacity;
     emitInstruction(OpOperand);
-    if (room) instructions[instructionCount - 1].line = value;
+    if (room) compiled.instructions.back().line = value;
 }
 
 void patchTarget(int index) {
-    if (index < instructionCount)
-        instructions[index].line = static_cast<std::int16_t>(instructionCount);
+    if (index < nextIndex())
+        compiled.instructions[static_cast<std::size_t>(index)].line =
+            static_cast<std::int16_t>(nextIndex());
 }
 
 int findUserInstruction() {
-    for (int n = 1; n <= userInstructionCount; ++n)
-        if (userInstructions[n].name == currentWord) return n;
+    for (int n = 1; n <= compiled.userInstructionCount(); ++n)
+        if (compiled.userInstructions[static_cast<std::size_t>(n)].name == currentWord) return n;
     return 0;
 }
 

@@ -23,8 +23,8 @@
 // value in `line`. New instructions come first in the array, in text order; the main program
 // last (at index 0 when there are none).
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "ui/text.h"
 
@@ -83,16 +83,24 @@ struct UserInstruction {
     std::int16_t entry;
 };
 
-// Slots at or beyond instructionCount are never read.
-extern std::array<Instruction, InstructionCapacity> instructions;
-extern int instructionCount;
-// Numbered 1..MaxUserInstructions; slot 0 is unused so that a call's number is its index.
-extern std::array<UserInstruction, MaxUserInstructions + 1> userInstructions;
-extern int userInstructionCount;
-extern std::int16_t mainEntry;
+// A compiled program, a value of its own: the run reads nothing else of the compile.
+struct Program {
+    std::vector<Instruction> instructions;  // at most InstructionCapacity
+    // Numbered 1..MaxUserInstructions; slot 0 is unused so that a call's number is its index.
+    std::vector<UserInstruction> userInstructions = std::vector<UserInstruction>(1);
+    std::int16_t mainEntry = 0;
+
+    int instructionCount() const { return static_cast<int>(instructions.size()); }
+    int userInstructionCount() const { return static_cast<int>(userInstructions.size()) - 1; }
+};
+
+// The program being compiled.
+extern Program compiled;
 
 // Start of a compile: no records, no new instructions, mainEntry 0.
 void resetInstructionTables();
+// The index the next record will get.
+int nextIndex();
 // Appends a record stamped with the scanner's current word; a full array is reported once
 // and nothing is written.
 void emitInstruction(std::uint8_t opcode);

@@ -1,6 +1,7 @@
 #include "compiler/parser.h"
 
 #include <optional>
+#include <utility>
 
 #include "compiler/compile_errors.h"
 #include "compiler/instruction_code.h"
@@ -121,7 +122,7 @@ bool parseIf() {
     emitInstruction(OpIf);
     nextWord();
     if (!parseTest()) return false;
-    int falseTarget = instructionCount;
+    int falseTarget = nextIndex();
     emitInstruction(OpOperand);
     nextWord();
     if (!currentIs(KwThen)) return reportError(NoThen);
@@ -138,7 +139,7 @@ bool parseIf() {
         return ended;
     }
     emitInstruction(OpJump);
-    int endTarget = instructionCount;
+    int endTarget = nextIndex();
     emitInstruction(OpOperand);
     patchTarget(falseTarget);
     if (!parseBody()) return false;
@@ -149,7 +150,7 @@ bool parseIf() {
 
 // loop body: [exit target] body OpReturn; the target is the record after the OpReturn
 bool parseLoopBody() {
-    int exitTarget = instructionCount;
+    int exitTarget = nextIndex();
     emitInstruction(OpOperand);
     if (!parseBody()) return false;
     emitInstruction(OpReturn);
@@ -195,10 +196,11 @@ bool registerUserInstruction() {
     if (!checkNameCharacters()) return false;
     if (findUserInstruction() != 0) return reportError(DefinedTwice);
     if (isReservedWord()) return reportError(ReservedName);
-    if (userInstructionCount == MaxUserInstructions) return reportError(TooManyDefinitions);
-    UserInstruction& added = userInstructions[++userInstructionCount];
+    if (compiled.userInstructionCount() == MaxUserInstructions)
+        return reportError(TooManyDefinitions);
+    UserInstruction& added = compiled.userInstructions.emplace_back();
     added.name.assign(currentWord, 0, MaxNameLength);
-    added.entry = static_cast<std::int16_t>(instructionCount);
+    added.entry = static_cast<std::int16_t>(nextIndex());
     return true;
 }
 
@@ -238,7 +240,7 @@ bool parseProgram() {
     do nextWord();
     while (parseDefinition());
     if (!currentIs(KwBeginningOfExecution)) return reportError(NoBeginningOfExecution);
-    mainEntry = static_cast<std::int16_t>(instructionCount);
+    compiled.mainEntry = static_cast<std::int16_t>(nextIndex());
     nextWord();
     parseStatementList();
     if (!currentIs(KwEndOfExecution)) return reportError(NoEndOfExecution);
@@ -246,15 +248,16 @@ bool parseProgram() {
     return parseEndOfProgram();
 }
 
-void resetCompiler() {
-    resetScanner();
+CompileResult compile(const std::vector<ui::Text>& lines) {
+    resetScanner(lines);
     resetInstructionTables();
-    stopFlag = false;
-}
-
-bool compileProgram() {
-    resetCompiler();
-    return parseProgram() && !stopFlag;
+    resetReports(static_cast<int>(lines.size()));
+    bool wellFormed = parseProgram();
+    CompileResult result;
+    result.compiled = wellFormed && !reported();
+    result.program = std::move(compiled);
+    if (reported()) result.diagnostic = firstDiagnostic();
+    return result;
 }
 
 }  // namespace compiler

@@ -1,7 +1,6 @@
 #include "compiler/scanner.h"
 
 #include "compiler/compile_errors.h"
-#include "text/program_text.h"
 
 namespace compiler {
 
@@ -15,6 +14,8 @@ ui::Text restOfLine;
 ui::Text currentWord;
 
 namespace {
+
+const std::vector<ui::Text>* source = nullptr;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -37,7 +38,8 @@ void skipToWord() {
 
 }  // namespace
 
-void resetScanner() {
+void resetScanner(const std::vector<ui::Text>& lines) {
+    source = &lines;
     restOfLine.clear();
     currentWord.clear();
     scanLine = 0;
@@ -46,7 +48,8 @@ void resetScanner() {
 
 void readNextLine() {
     ++scanLine;
-    restOfLine = scanLine > text::lineCount() ? EndOfTextMarker : text::getLine(scanLine);
+    const std::size_t index = static_cast<std::size_t>(scanLine - 1);
+    restOfLine = index >= source->size() ? EndOfTextMarker : (*source)[index];
     scanColumn = 1;
     upperCaseAsciiLetters(restOfLine);
 }

@@ -5,6 +5,7 @@
 // marker, each time on the next line number.
 
 #include <cstdint>
+#include <vector>
 
 #include "compiler/keywords.h"
 #include "ui/text.h"
@@ -19,8 +20,9 @@ extern std::int16_t scanColumn;  // column just after currentWord
 extern ui::Text restOfLine;      // unread rest of the line, upper case
 extern ui::Text currentWord;
 
-// Start of a compile: before line 1, nothing read.
-void resetScanner();
+// Start of a compile of these lines (kept by the caller until the compile ends): before line
+// 1, nothing read.
+void resetScanner(const std::vector<ui::Text>& lines);
 void readNextLine();
 void nextWord();
 // Hands currentWord back, so that the next nextWord yields it at the same position.

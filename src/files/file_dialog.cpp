@@ -101,12 +101,14 @@ struct Dialog {
         }
     }
 
-    void editCursorRow() {
+    // One step of the line editor on the cursor's row; the key it read.
+    ui::KeyEvent editCursorRow() {
         ui::Text text = rowText(cursor);
-        ui::editLineStep(Left, cursor - top + 2, Width, MaxLength, text, column, first, '_',
-                         ui::colours.barAttr);
+        ui::KeyEvent key = ui::editLineStep(Left, cursor - top + 2, Width, MaxLength, text, column,
+                                            first, '_', ui::colours.barAttr);
         if (cursor == NameRow) fileName = text;
         if (cursor == PatternRow) pattern = text;
+        return key;
     }
 
     void moveCursor(int step) {
@@ -206,8 +208,7 @@ bool chooseFile(const ui::Text& title, ui::Text& pattern, ui::Text& fileName) {
     do {
         dialog.keepCursorInWindow();
         dialog.drawLazily();
-        dialog.editCursorRow();
-        key = dialog.handleKey(ui::lastKey);
+        key = dialog.handleKey(dialog.editCursorRow());
     } while (key.code != ui::keys::Enter.code && key.code != ui::keys::CtrlP.code);
     bool chosen = key.code == ui::keys::Enter.code && !fileName.empty();
     ui::restoreScreen(image);

@@ -1,311 +1,285 @@
 #include "runtime/interpreter.h"
 
-#include <array>
 #include <string_view>
 
-#include "compiler/compile_errors.h"
-#include "compiler/instruction_code.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "runtime/run_control.h"
-#include "text/editor_pane.h"
-#include "ui/keyboard.h"
 #include "world/robot.h"
 
 namespace runtime {
 
+using compiler::Instruction;
 using ui::operator""_cp;
-using compiler::instructions;
-using compiler::stopFlag;
-
-namespace {
-
-// Where nothing else makes a run wait or draw (a loop whose body reaches no pacing, or speed 9
-// with the highlight off), it looks for a waiting key once in this many steps: microseconds
-// apart, so a key is answered at once, while the look costs next to nothing.
-constexpr int StepsPerKeyCheck = 256;
-// A deadline is looked at once in this many steps: far below a millisecond apart, and the
-// clock costs nothing per step.
-constexpr int StepsPerClockCheck = 4096;
 
 enum class Activation : std::uint8_t { Main, Call, Iterate, While };
 
 // One activation. A call remembers where its caller goes on; a loop body remembers its loop
 // (the index of the loop's first operand record) and, for ITERATE, the iterations left.
-struct Frame {
+struct Run::Frame {
     Activation kind;
     std::int16_t count;
     std::int16_t index;
 };
 
-std::array<Frame, MaxActivations> frames;
-
-// The run in progress, for evaluateTest's report of a damaged test record.
-bool unattendedRun = false;
-RunResult* currentResult = nullptr;
-// The instruction being carried out: a message that ends the run points at it.
-compiler::Instruction carriedOut{};
-
-// Only the first end counts; once stopFlag is set (also by Esc) nothing more is shown.
-void endRun(RunEnd end, const ui::Text& message) {
-    if (stopFlag) return;
-    if (currentResult != nullptr) {
-        currentResult->end = end;
-        currentResult->message = message;
-    }
-    if (unattendedRun)
-        stopFlag = true;
-    else
-        compiler::reportRunEnd(message, carriedOut.line, carriedOut.column, carriedOut.length);
-}
-
-void fail(std::string_view utf8Message) {
-    endRun(RunEnd::Failed, platform::utf8ToCp437(utf8Message));
-}
+namespace {
 
 constexpr std::string_view RunError =
     "On tapahtunut AJOVIRHE, joka vaatii ylempien tahojen (assari) puuttumista asiaan";
+constexpr std::string_view TestError =
+    "On tapahtunut virhe, joka vaatii ylempien tahojen (assari) puuttumista asiaan";
 
-// A record that a control instruction refers to. A compiled program refers only to its own
-// records; in a damaged array anything else reads as an unknown code pointing nowhere, which
-// ends the run with a message instead of reading outside the array.
-bool insideProgram(int index) {
-    return static_cast<unsigned>(index) < static_cast<unsigned>(compiler::instructionCount);
-}
-
-compiler::Instruction recordAt(int index) {
-    if (!insideProgram(index)) return {0xFF, 0, -1, 0};
-    return instructions[index];
-}
-
-std::int16_t operand(int index) { return recordAt(index).line; }
+// The deadline is looked at once in this many traps: a few thousand steps, far below a
+// millisecond apart, and the clock costs nothing per step.
+constexpr int TrapsPerClockLook = 16;
 
 bool paced(std::uint8_t opcode) {
     return opcode != compiler::OpReturn && opcode != compiler::OpJump;
 }
 
-class Run {
-  public:
-    Run(const RunOptions& runOptions, RunResult& runResult)
-        : options(runOptions), result(runResult) {}
-    void from(int entry);
+}  // namespace
 
-  private:
-    void pace(int index, compiler::Instruction record);
-    bool takeStep();
-    void carryOut(std::uint8_t opcode, int next);
-    void call(int next);
-    void startIterate(int next);
-    void startWhile(int next);
-    void leaveBody();
-    bool beginIteration(int loop);
-    bool keyCheckDue();
-    bool enter(Activation kind, int index, int count);
-
-    const RunOptions& options;
-    RunResult& result;
-    int current = 0;
-    int depth = 0;
-    int stepsSinceKeyCheck = 0;
-    int stepsSinceClockCheck = 0;
-    bool entered = false;   // the last instruction started the body of a call
-    bool finished = false;  // the main program's OpReturn was carried out
-};
-
-void Run::from(int entry) {
-    enter(Activation::Main, 0, 0);
-    current = entry;
-    for (;;) {
-        if (!insideProgram(current)) {
-            fail(RunError);
-            return;
-        }
-        const compiler::Instruction record = instructions[current];
-        if (paced(record.opcode) && !stopFlag) {
-            if (!takeStep()) return;
-            ++result.instructions;
-            pace(current, record);
-        }
-        entered = false;
-        carriedOut = record;
-        carryOut(record.opcode, current + 1);
-        // After a stop the instruction is still carried out, and through a call the first
-        // instruction of its body as well; then every activation returns.
-        if (finished || (stopFlag && !entered)) return;
+// One walk through the program. The step counts, the stop and the countdown to the next look
+// outside (the "trap": the step limit, the keys, the pacing) are checked in one place per
+// step, so the common step costs a decrement and a branch.
+struct Run::Loop {
+    Loop(Run& owner)
+        : run(owner),
+          settings(owner.settings),
+          code(owner.program.instructions.data()),
+          count(owner.program.instructionCount()),
+          frames(owner.frames.get()) {
+        result.end = RunEnd::Interrupted;  // unless the run ends in another way
     }
-}
 
-void Run::pace(int index, compiler::Instruction record) {
-    if (options.unattended) return;
-    if (showExecution) text::showSpan(record.line, record.column, record.length);
-    if (isStepMode())
-        platform::waitForKey();
-    else if (stepDelay > 0)
-        platform::pause(stepDelay);
-    else if (!showExecution && !keyCheckDue())
-        return;
-    stepsSinceKeyCheck = 0;
-    if (platform::keyWaiting()) handleRunKey(index);
-}
+    void go(int entry);
 
-bool Run::keyCheckDue() { return ++stepsSinceKeyCheck >= StepsPerKeyCheck; }
+    // Only the first end counts; after a stop request nothing more is raised.
+    void end(RunEnd how, const ui::Text& message, Instruction at) {
+        if (stopped) return;
+        stopped = true;
+        result.end = how;
+        result.message = message;
+        endedBy = at;
+    }
+    void fail(std::string_view utf8Message, Instruction at) {
+        end(RunEnd::Failed, platform::utf8ToCp437(utf8Message), at);
+    }
 
-bool Run::takeStep() {
-    if (options.stepLimit > 0 && result.instructions + result.iterations >= options.stepLimit) {
-        result.end = RunEnd::StepLimit;
-        stopFlag = true;
+    bool insideProgram(int index) const {
+        return static_cast<unsigned>(index) < static_cast<unsigned>(count);
+    }
+    // A record that a control instruction refers to. A compiled program refers only to its
+    // own records; in a damaged array anything else reads as an unknown code pointing
+    // nowhere, which ends the run with a message instead of reading outside the array.
+    Instruction recordAt(int index) const {
+        if (!insideProgram(index)) return {0xFF, 0, -1, 0};
+        return code[index];
+    }
+    std::int16_t operand(int index) const { return recordAt(index).line; }
+
+    // The test record at index; a damaged one ends the run at the record at `at`. Indices, not
+    // records, travel here: a packed record passed by value costs a stall on the hot path.
+    [[gnu::always_inline]] inline bool test(int index, int at);
+    bool enter(Activation kind, int index, int iterations, Instruction at);
+    bool beginIteration(int loop);
+    bool limitReached() const {
+        return settings.stepLimit > 0 &&
+               result.instructions + result.iterations >= settings.stepLimit;
+    }
+    // The step limit, or now and then the deadline: true (and the run stopped) when either
+    // has run out.
+    bool outOfSteps() {
+        if (limitReached()) return stopAt(RunEnd::StepLimit);
+        if (settings.deadline && ++trapsSinceClockLook >= TrapsPerClockLook) {
+            trapsSinceClockLook = 0;
+            if (std::chrono::steady_clock::now() >= *settings.deadline)
+                return stopAt(RunEnd::TimeLimit);
+        }
         return false;
     }
-    if (options.deadline && ++stepsSinceClockCheck >= StepsPerClockCheck) {
-        stepsSinceClockCheck = 0;
-        if (std::chrono::steady_clock::now() >= *options.deadline) {
-            result.end = RunEnd::TimeLimit;
-            stopFlag = true;
-            return false;
-        }
+    bool stopAt(RunEnd how) {
+        result.end = how;
+        stopped = true;
+        return true;
     }
+    [[gnu::noinline]] bool pacedTrap(Instruction record);
+    [[gnu::noinline]] void loopTrap(int loop);
+    void resetCountdown(int atStep);
+
+    Run& run;
+    RunSettings& settings;
+    const Instruction* const code;
+    const int count;
+    Frame* const frames;
+    RunResult result;
+    Instruction endedBy{};
+    int depth = 0;
+    // Steps left before the next trap: at most StepsPerKeyLook, and the step that reaches the
+    // limit traps.
+    std::int64_t untilTrap = 0;
+    bool pacing = false;   // every paced instruction traps
+    bool stopped = false;  // a stop request or an end message
+    int trapsSinceClockLook = 0;
+};
+
+// At a trap the step at hand is counted after the countdown is set (atStep 1); at the start
+// there is none.
+void Run::Loop::resetCountdown(int atStep) {
+    pacing = settings.paced();
+    stopped = stopped || settings.stopRequested;
+    untilTrap = StepsPerKeyLook;
+    if (settings.stepLimit > 0) {
+        std::int64_t left =
+            settings.stepLimit - result.instructions - result.iterations - atStep + 1;
+        if (left < untilTrap) untilTrap = left;
+    }
+}
+
+bool Run::Loop::pacedTrap(Instruction record) {
+    if (outOfSteps()) return false;
+    if (pacing)
+        run.observer.beforeStep(settings, record);
+    else
+        run.observer.lookAtKeys(settings, record, false);
+    resetCountdown(1);
     return true;
 }
 
-void Run::carryOut(std::uint8_t opcode, int next) {
-    current = next;
-    switch (opcode) {
-        case compiler::OpMove:
-            if (!world::moveKarel()) fail("SHUTOFF!  Karel ei pääse seinän läpi :-)");
-            return;
-        case compiler::OpTurnLeft:
-            world::turnLeft();
-            return;
-        case compiler::OpPickBeeper:
-            if (!world::pickBeeper()) fail("SHUTOFF!  Karel ei ole beeperin päällä :-)");
-            return;
-        case compiler::OpPutBeeper:
-            if (!world::putBeeper()) fail("SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)");
-            return;
-        case compiler::OpTurnOff:
-            endRun(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp);
-            return;
-        case compiler::OpCall:
-            call(next);
-            return;
-        case compiler::OpIf:
-            current = evaluateTest(next) ? next + 2 : operand(next + 1);
-            return;
-        case compiler::OpJump:
-            current = operand(next);
-            return;
-        case compiler::OpIterate:
-            startIterate(next);
-            return;
-        case compiler::OpWhile:
-            startWhile(next);
-            return;
-        case compiler::OpReturn:
-            leaveBody();
-            return;
-        default:
-            fail(RunError);
-            return;
-    }
-}
-
-void Run::call(int next) {
-    int number = recordAt(next).opcode;
-    if (number < 1 || number > compiler::userInstructionCount) {
-        fail(RunError);
-        return;
-    }
-    if (!enter(Activation::Call, next + 1, 0)) return;
-    current = compiler::userInstructions[number].entry;
-    entered = true;
-}
-
-void Run::startIterate(int next) {
-    std::int16_t count = operand(next);
-    if (count > 0 && beginIteration(next) && enter(Activation::Iterate, next, count))
-        current = next + 2;
-    else
-        current = operand(next + 1);
-}
-
-// The test comes before the look at stopFlag, in every iteration.
-void Run::startWhile(int next) {
-    if (evaluateTest(next) && beginIteration(next) && enter(Activation::While, next, 0))
-        current = next + 2;
-    else
-        current = operand(next + 1);
-}
-
-void Run::leaveBody() {
-    Frame& frame = frames[depth - 1];
-    switch (frame.kind) {
-        case Activation::Main:
-            finished = true;
-            result.end = RunEnd::Finished;
-            return;
-        case Activation::Call:
-            current = frame.index;
-            --depth;
-            return;
-        case Activation::Iterate:
-            if (--frame.count > 0 && beginIteration(frame.index)) {
-                current = frame.index + 2;
-                return;
-            }
-            break;
-        case Activation::While:
-            if (evaluateTest(frame.index) && beginIteration(frame.index)) {
-                current = frame.index + 2;
-                return;
-            }
-            break;
-    }
-    current = operand(frame.index + 1);
-    --depth;
+void Run::Loop::loopTrap(int loop) {
+    if (stopped || outOfSteps()) return;
+    if (!stopped) run.observer.lookAtKeys(settings, recordAt(loop - 1), true);
+    resetCountdown(1);
 }
 
 // A new iteration of the loop whose first operand record is at loop; false when the run has
-// stopped. A body that paces nothing still gets its keys looked at now and then, so that
-// every loop can be interrupted.
-bool Run::beginIteration(int loop) {
-    if (!options.unattended && keyCheckDue()) {
-        stepsSinceKeyCheck = 0;
-        // A single step waits for its own key: the keys typed ahead for the next steps stay
-        // where they are, and only an Esc among them is answered now.
-        if (isStepMode()) {
-            if (platform::takeWaitingKey(ui::keys::Esc)) askToInterrupt();
-        } else if (platform::keyWaiting()) {
-            handleRunKey(loop - 1);
-        }
-    }
-    if (stopFlag || !takeStep()) return false;
+// stopped. A body that paces nothing still reaches the trap now and then, so that every loop
+// can be interrupted.
+bool Run::Loop::beginIteration(int loop) {
+    if (--untilTrap <= 0) loopTrap(loop);
+    if (stopped) return false;
     ++result.iterations;
     return true;
 }
 
-bool Run::enter(Activation kind, int index, int count) {
+bool Run::Loop::enter(Activation kind, int index, int iterations, Instruction at) {
     if (depth == MaxActivations) {
-        fail("SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)");
+        fail("SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)", at);
         return false;
     }
-    frames[depth++] = {kind, static_cast<std::int16_t>(count), static_cast<std::int16_t>(index)};
+    frames[depth++] = {kind, static_cast<std::int16_t>(iterations),
+                       static_cast<std::int16_t>(index)};
     return true;
 }
 
-}  // namespace
-
-RunResult execute(int entry, const RunOptions& options) {
-    RunResult result;
-    result.end = RunEnd::Interrupted;  // unless the run ends in another way
-    unattendedRun = options.unattended;
-    currentResult = &result;
-    Run run(options, result);
-    run.from(entry);
-    currentResult = nullptr;
-    return result;
+void Run::Loop::go(int entry) {
+    resetCountdown(0);
+    enter(Activation::Main, 0, 0, {});
+    int current = entry;
+    Instruction record{};
+    for (;;) {
+        if (!insideProgram(current)) {
+            fail(RunError, record);
+            return;
+        }
+        record = code[current];
+        if (paced(record.opcode) && !stopped) {
+            if ((--untilTrap <= 0 || pacing) && !pacedTrap(record)) return;
+            ++result.instructions;
+        }
+        bool entered = false;  // the instruction started the body of a call
+        const int next = current + 1;
+        current = next;
+        switch (record.opcode) {
+            case compiler::OpMove:
+                if (!world::moveKarel()) fail("SHUTOFF!  Karel ei pääse seinän läpi :-)", record);
+                break;
+            case compiler::OpTurnLeft:
+                world::turnLeft();
+                break;
+            case compiler::OpPickBeeper:
+                if (!world::pickBeeper())
+                    fail("SHUTOFF!  Karel ei ole beeperin päällä :-)", record);
+                break;
+            case compiler::OpPutBeeper:
+                if (!world::putBeeper())
+                    fail("SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)", record);
+                break;
+            case compiler::OpTurnOff:
+                end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,
+                    record);
+                break;
+            case compiler::OpCall: {
+                int number = recordAt(next).opcode;
+                if (number < 1 || number > run.program.userInstructionCount()) {
+                    fail(RunError, record);
+                } else if (enter(Activation::Call, next + 1, 0, record)) {
+                    current = run.program.userInstructions[static_cast<std::size_t>(number)].entry;
+                    entered = true;
+                }
+                break;
+            }
+            case compiler::OpIf:
+                current = test(next, next - 1) ? next + 2 : operand(next + 1);
+                break;
+            case compiler::OpJump:
+                current = operand(next);
+                break;
+            case compiler::OpIterate: {
+                std::int16_t times = operand(next);
+                if (times > 0 && beginIteration(next) &&
+                    enter(Activation::Iterate, next, times, record))
+                    current = next + 2;
+                else
+                    current = operand(next + 1);
+                break;
+            }
+            case compiler::OpWhile:
+                // The test comes before the look at the stop, in every iteration.
+                if (test(next, next - 1) && beginIteration(next) &&
+                    enter(Activation::While, next, 0, record))
+                    current = next + 2;
+                else
+                    current = operand(next + 1);
+                break;
+            case compiler::OpReturn: {
+                Frame& frame = frames[depth - 1];
+                switch (frame.kind) {
+                    case Activation::Main:
+                        result.end = RunEnd::Finished;
+                        return;
+                    case Activation::Call:
+                        current = frame.index;
+                        --depth;
+                        break;
+                    case Activation::Iterate:
+                        if (--frame.count > 0 && beginIteration(frame.index)) {
+                            current = frame.index + 2;
+                        } else {
+                            current = operand(frame.index + 1);
+                            --depth;
+                        }
+                        break;
+                    case Activation::While:
+                        if (test(frame.index, next - 1) && beginIteration(frame.index)) {
+                            current = frame.index + 2;
+                        } else {
+                            current = operand(frame.index + 1);
+                            --depth;
+                        }
+                        break;
+                }
+                break;
+            }
+            default:
+                fail(RunError, record);
+                break;
+        }
+        // After a stop the instruction is still carried out, and through a call the first
+        // instruction of its body as well; then every activation returns.
+        if (stopped && !entered) return;
+    }
 }
 
-bool evaluateTest(int index) {
+inline bool Run::Loop::test(int index, int at) {
     switch (recordAt(index).opcode) {
         case compiler::OpFrontIsClear:
             return world::frontIsClear();
@@ -344,9 +318,21 @@ bool evaluateTest(int index) {
         case compiler::OpNoBeepersInBeeperbag:
             return !world::anyBeepersInBeeperbag();
         default:
-            fail("On tapahtunut virhe, joka vaatii ylempien tahojen (assari) puuttumista asiaan");
+            fail(TestError, code[at]);
             return false;
     }
+}
+
+Run::Run(const compiler::Program& compiled, RunObserver& watcher)
+    : program(compiled), observer(watcher), frames(new Frame[MaxActivations]) {}
+
+Run::~Run() = default;
+
+RunResult Run::from(int entry) {
+    Loop loop(*this);
+    loop.go(entry);
+    observer.runEnded(loop.result, loop.endedBy);
+    return loop.result;
 }
 
 }  // namespace runtime

@@ -1,10 +1,9 @@
 #include "runtime/run_control.h"
 
-#include "compiler/compile_errors.h"
-#include "compiler/instruction_code.h"
 #include "compiler/parser.h"
-#include "runtime/interpreter.h"
+#include "platform/console.h"
 #include "text/editor_pane.h"
+#include "text/program_text.h"
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
@@ -14,67 +13,111 @@ namespace runtime {
 
 using ui::operator""_cp;
 
-bool showExecution = true;
-std::int16_t stepDelay = StepModeDelay;
-
 namespace {
 
-void showRunKeyLine() {
+RunSettings lastSettings;
+const RunSettings* watched = &lastSettings;
+
+void showRunKeyLine(bool highlight) {
     ui::showKeyLine(
-        showExecution
-            ? "0=askellus,  1-9=suoritusnopeus,  +=älä näytä suoritusta,  ESC=keskeytys"_cp
-            : "0=askellus,  1-9=suoritusnopeus,  +=näytä suoritus,  ESC=keskeytys"_cp);
+        highlight ? "0=askellus,  1-9=suoritusnopeus,  +=älä näytä suoritusta,  ESC=keskeytys"_cp
+                  : "0=askellus,  1-9=suoritusnopeus,  +=näytä suoritus,  ESC=keskeytys"_cp);
 }
 
-void switchHighlight(int pacedIndex) {
-    showExecution = !showExecution;
-    if (showExecution) {
-        const compiler::Instruction record = compiler::instructions[pacedIndex];
-        text::showSpan(record.line, record.column, record.length);
-    }
-    showRunKeyLine();
+void showWord(compiler::Instruction record) {
+    text::showSpan(record.line, record.column, record.length);
 }
 
-// Acts on lastKey; true when the key lets the paced instruction go.
-bool actOnKey(int pacedIndex) {
-    const ui::KeyEvent key = ui::lastKey;
+// Esc during a run: asks whether to interrupt it; true (and the stop requested) on yes.
+bool askToInterrupt(RunSettings& settings) {
+    if (!ui::askYesNo("Haluatko keskeyttää ohjelman ajon"_cp, ""_cp, "(K/E)?"_cp)) return false;
+    settings.stopRequested = true;
+    return true;
+}
+
+// True when the key lets the paced instruction go.
+bool actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent key) {
     if (key.extended) return true;
-    if (key == ui::keys::Esc) return askToInterrupt();
+    if (key == ui::keys::Esc) return askToInterrupt(settings);
     if (key.code >= '0' && key.code <= '9') {
-        stepDelay = static_cast<std::int16_t>((9 - (key.code - '0')) * 20);
+        settings.stepDelay = static_cast<std::int16_t>((9 - (key.code - '0')) * 20);
         return true;
     }
     if (key == ui::keys::plain('+')) {
-        switchHighlight(pacedIndex);
+        settings.highlight = !settings.highlight;
+        if (settings.highlight) showWord(paced);
+        showRunKeyLine(settings.highlight);
         return false;
     }
     return true;
 }
 
+// Reads the waiting key and acts on it. In single-step mode "+" and an Esc answered no wait
+// for another key.
+void handleRunKey(RunSettings& settings, compiler::Instruction paced) {
+    while (!actOnKey(settings, paced, ui::readKey()) && settings.stepMode()) {
+    }
+}
+
+// The run's settings are watchedRunSettings while it lasts, and kept when it ends, also by an
+// exception.
+struct Watching {
+    explicit Watching(const RunSettings& settings) { watched = &settings; }
+    ~Watching() {
+        lastSettings = *watched;
+        watched = &lastSettings;
+    }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+};
+
 }  // namespace
 
-bool isStepMode() { return stepDelay == StepModeDelay; }
-
-bool askToInterrupt() {
-    if (!ui::askYesNo("Haluatko keskeyttää ohjelman ajon"_cp, ""_cp, "(K/E)?"_cp)) return false;
-    compiler::stopFlag = true;
-    return true;
+void OnScreen::beforeStep(RunSettings& settings, compiler::Instruction record) {
+    if (settings.highlight) showWord(record);
+    if (settings.stepMode())
+        platform::waitForKey();
+    else if (settings.stepDelay > 0)
+        platform::pause(settings.stepDelay);
+    if (platform::keyWaiting()) handleRunKey(settings, record);
 }
 
-void handleRunKey(int pacedIndex) {
-    do {
-        ui::readKey();
-    } while (!actOnKey(pacedIndex) && isStepMode());
+void OnScreen::lookAtKeys(RunSettings& settings, compiler::Instruction record, bool inLoop) {
+    // A single step waits for its own key: the keys typed ahead for the next steps stay where
+    // they are, and only an Esc among them is answered in a loop.
+    if (inLoop && settings.stepMode()) {
+        if (platform::takeWaitingKey(ui::keys::Esc)) askToInterrupt(settings);
+    } else if (platform::keyWaiting()) {
+        handleRunKey(settings, record);
+    }
 }
+
+void OnScreen::runEnded(const RunResult& result, compiler::Instruction endedBy) {
+    if (result.message.empty()) return;
+    // The highlight first, so the word is visible beside the box while it waits.
+    showWord(endedBy);
+    ui::showError(result.message);
+}
+
+void showDiagnostic(const compiler::Diagnostic& diagnostic) {
+    text::showSpan(diagnostic.word.line, diagnostic.word.column, diagnostic.word.length);
+    ui::showError(diagnostic.message);
+}
+
+const RunSettings& watchedRunSettings() { return *watched; }
 
 bool compileAndRun() {
-    compiler::resetCompiler();
-    showExecution = true;
-    stepDelay = StepModeDelay;
-    if (!compiler::parseProgram() || compiler::stopFlag) return false;
-    showRunKeyLine();
+    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    if (!compiled.compiled) {
+        if (compiled.diagnostic) showDiagnostic(*compiled.diagnostic);
+        return false;
+    }
+    OnScreen screen;
+    Run run(compiled.program, screen);
+    Watching watching(run.settings);
+    showRunKeyLine(run.settings.highlight);
     world::resetWorld();
-    execute(compiler::mainEntry);
+    run.fromMain();
     text::showSpan(1, 1, 0);
     return true;
 }

@@ -34,9 +34,9 @@ void runMenu(const ui::Text& title, const ui::Text& keyLine, std::span<const Men
     while (!leave) {
         ui::showKeyLine(keyLine);
         ui::showLeftTitle(title, true);
-        ui::readKey();
+        const ui::KeyEvent key = ui::readKey();
         for (const MenuEntry& entry : entries) {
-            if (entry.key == ui::lastKey) {
+            if (entry.key == key) {
                 leave = entry.command();
                 break;
             }

@@ -26,7 +26,6 @@ void clearForExit() {
 }  // namespace
 
 int runKarel() {
-    ui::lastKey = {};
     ui::initScreen();
     text::initProgramText();
     world::initWorld();

@@ -159,9 +159,9 @@ const EditorKey editorKeys[] = {
     {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelp, ui::LeftPane); }},
 };
 
-void handleEditorKey() {
+void handleEditorKey(ui::KeyEvent key) {
     for (const EditorKey& entry : editorKeys) {
-        if (entry.key == ui::lastKey) {
+        if (entry.key == key) {
             entry.action();
             break;
         }
@@ -172,8 +172,9 @@ void handleEditorKey() {
 // The current line while the line editor works on it; kept so that a key allocates nothing.
 ui::Text editedLine;
 
-// One key: the line editor acts within the current line, then the pane-level keys.
-void editStep() {
+// One key: the line editor acts within the current line, then the pane-level keys. Returns
+// the key.
+ui::KeyEvent editStep() {
     platform::setCursor(view.cursorColumn - view.firstColumn + PaneLeft, view.cursorRow + 1);
     refreshPane();
     int line = currentLine();
@@ -181,15 +182,16 @@ void editStep() {
     std::int16_t firstBefore = view.firstColumn;
     std::int16_t columnBefore = view.cursorColumn;
     // The row is drawn as the pane draws it, so a mark on it shows while the key is awaited.
-    ui::editLineStep(PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine,
-                     view.cursorColumn, view.firstColumn, ' ', ui::colours.paneAttr,
-                     [] { drawPaneRow(view.cursorRow); });
+    const ui::KeyEvent key = ui::editLineStep(
+        PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine, view.cursorColumn,
+        view.firstColumn, ' ', ui::colours.paneAttr, [] { drawPaneRow(view.cursorRow); });
     if (ui::lineChanged) textModified = true;
     if (view.firstColumn != firstBefore) redrawAll();
     setLine(line, editedLine);
     drawPaneRow(view.cursorRow);
-    if (columnBefore == 1 && ui::lastKey == ui::keys::Backspace && line != 1) view.cursorColumn = 0;
-    handleEditorKey();
+    if (columnBefore == 1 && key == ui::keys::Backspace && line != 1) view.cursorColumn = 0;
+    handleEditorKey(key);
+    return key;
 }
 
 }  // namespace
@@ -197,9 +199,8 @@ void editStep() {
 void textEditor() {
     redrawAll();
     normaliseView();
-    do {
-        editStep();
-    } while (ui::lastKey != ui::keys::CtrlP);
+    while (editStep() != ui::keys::CtrlP) {
+    }
     platform::setCursor(1, 1);
 }
 

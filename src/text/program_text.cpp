@@ -141,6 +141,13 @@ int lineCount() { return program.count(); }
 
 const ui::Text& getLine(int n) { return std::as_const(program).line(n); }
 
+std::vector<ui::Text> allLines() {
+    std::vector<ui::Text> lines;
+    lines.reserve(static_cast<std::size_t>(lineCount()));
+    for (int n = 1; n <= lineCount(); ++n) lines.push_back(getLine(n));
+    return lines;
+}
+
 std::uint64_t textVersion() { return program.changeCount(); }
 
 void setLine(int n, const ui::Text& s) { program.set(n, s); }

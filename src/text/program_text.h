@@ -1,9 +1,11 @@
 #pragma once
 // The program text: up to 1000 lines of up to 80 CP437 characters, the cut buffer and the
-// mark. The editor applies these operations at its cursor; the compiler reads the lines.
+// mark. The editor applies these operations at its cursor; the run command hands the lines to
+// the compiler.
 // Every limit is met silently: nothing here reports anything.
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/text.h"
 
@@ -36,6 +38,8 @@ extern SourceSpan mark;
 int lineCount();
 // The text of line n (1..1000); empty for a slot that holds no line.
 const ui::Text& getLine(int n);
+// Lines 1..lineCount, copied: what the compiler reads.
+std::vector<ui::Text> allLines();
 // Grows with every change of the text, so a drawing of it can tell whether it is still true.
 std::uint64_t textVersion();
 // Replaces line n (1..lineCount) with the first 80 characters of s.

@@ -36,7 +36,6 @@ void showError(const Text& message) {
     drawBox(Text(), message, Text());
     beep();
     readKey();
-    lastKey.code = 0;
     restoreScreen(image);
 }
 
@@ -45,7 +44,6 @@ void showInfo(const Text& line1, const Text& line2, const Text& line3) {
     saveScreen(image);
     drawBox(line1, line2, line3);
     readKey();
-    lastKey.code = 0;
     restoreScreen(image);
 }
 
@@ -54,14 +52,14 @@ bool askYesNo(const Text& line1, const Text& line2, const Text& line3) {
     saveScreen(image);
     drawBox(line1, line2, line3);
     beep();
+    std::uint8_t code = 0;
     for (;;) {
-        readKey();
-        std::uint8_t code = lastKey.extended ? 0 : upper(lastKey.code);
-        lastKey = {code, false};
+        const KeyEvent key = readKey();
+        code = key.extended ? 0 : upper(key.code);
         if (code == 'K' || code == 'E' || code == 0x0D || code == 0x1B) break;
     }
     restoreScreen(image);
-    return lastKey.code == 'K' || lastKey.code == 0x0D;
+    return code == 'K' || code == 0x0D;
 }
 
 }  // namespace ui

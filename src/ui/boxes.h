@@ -8,11 +8,11 @@ namespace ui {
 
 // The band with up to three centred lines on rows 12-14; no saving, no waiting.
 void drawBox(const Text& line1, const Text& line2, const Text& line3);
-// One line, a beep, any key closes; lastKey's code is 0 afterwards.
+// One line, a beep, any key closes.
 void showError(const Text& message);
-// Three lines, any key closes; lastKey's code is 0 afterwards.
+// Three lines, any key closes.
 void showInfo(const Text& line1, const Text& line2, const Text& line3);
-// Three lines, a beep; K/k/Enter is yes, E/e/Esc is no. lastKey keeps the answering key.
+// Three lines, a beep; K/k/Enter is yes, E/e/Esc is no.
 bool askYesNo(const Text& line1, const Text& line2, const Text& line3);
 
 }  // namespace ui

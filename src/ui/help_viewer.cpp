@@ -75,13 +75,12 @@ void showHelp(const HelpPage& page, Pane side) {
     showKeyLine("APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp);
     drawHelpScreen(page, screenful, endReached, side);
     for (;;) {
-        readKey();
-        if (lastKey == keys::CtrlP) break;
-        if (lastKey == keys::PgDn) helpScreenDown(page, screenful, endReached, side);
-        if (lastKey == keys::PgUp) helpScreenUp(page, screenful, endReached, side);
+        const KeyEvent key = readKey();
+        if (key == keys::CtrlP) break;
+        if (key == keys::PgDn) helpScreenDown(page, screenful, endReached, side);
+        if (key == keys::PgUp) helpScreenUp(page, screenful, endReached, side);
     }
     restoreScreen(image);
-    lastKey.code = 0;
 }
 
 }  // namespace ui

@@ -34,8 +34,7 @@ void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReach
 void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side);
 void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side);
 
-// Shows the page from its first screenful until Ctrl+P; then the screen is as before and
-// lastKey holds no key.
+// Shows the page from its first screenful until Ctrl+P; then the screen is as before.
 void showHelp(const HelpPage& page, Pane side);
 
 }  // namespace ui

@@ -4,13 +4,12 @@
 
 namespace ui {
 
-KeyEvent lastKey;
 bool insertMode = true;
 
-void readKey() {
+KeyEvent readKey() {
     for (;;) {
-        lastKey = platform::readKeyPress();
-        if (lastKey != keys::Ins) return;
+        KeyEvent key = platform::readKeyPress();
+        if (key != keys::Ins) return key;
         setInsertMode(!insertMode);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Reading keys into the one shared KeyEvent, and the insert/overwrite mode that Ins toggles
-// wherever the program waits for a key.
+// Reading keys, and the insert/overwrite mode that Ins toggles wherever the program waits for
+// a key.
 
 #include <cstdint>
 
@@ -10,12 +10,11 @@ namespace ui {
 
 using KeyEvent = platform::KeyPress;
 
-extern KeyEvent lastKey;
 extern bool insertMode;
 
-// Waits for one key and stores it in lastKey. Ins never arrives: it toggles insert mode and
-// the wait goes on.
-void readKey();
+// Waits for one key and returns it. Ins never arrives: it toggles insert mode and the wait
+// goes on.
+KeyEvent readKey();
 // Sets the mode and shows "│INS" or "│OVR" at the right end of the key line.
 void setInsertMode(bool on);
 

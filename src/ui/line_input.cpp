@@ -114,7 +114,6 @@ void applyPlainKey(Field& f, std::uint8_t code, int maxLength) {
             lineChanged = true;
             break;
         case keys::Tab.code:
-            lastKey.code = keys::Space.code;
             for (int i = 0; i < TabWidth; ++i) typeCharacter(f, ' ', maxLength);
             break;
         default:
@@ -135,27 +134,30 @@ void keepInRange(int& cursor, int& first, int width, int maxLength) {
 
 }  // namespace
 
-void editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
-                  std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
-                  void (*drawField)()) {
+KeyEvent editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
+                      std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
+                      void (*drawField)()) {
     lineChanged = false;
     if (drawField != nullptr)
         drawField();
     else
         writeField(x, y, width, text, first, fill, attribute);
     platform::setCursor(x + cursor - first, y);
-    readKey();
+    KeyEvent key = readKey();
     Field f{text, cursor};
-    if (lastKey.extended)
-        applyExtendedKey(f, lastKey.code);
-    else
-        applyPlainKey(f, lastKey.code, maxLength);
+    if (key.extended) {
+        applyExtendedKey(f, key.code);
+    } else {
+        applyPlainKey(f, key.code, maxLength);
+        if (key == keys::Tab) key = keys::Space;
+    }
     int shownFirst = first;
     keepInRange(f.cursor, shownFirst, width, maxLength);
     cursor = static_cast<std::int16_t>(f.cursor);
     first = static_cast<std::int16_t>(shownFirst);
     std::size_t end = text.find_last_not_of(' ');
     text.resize(end == Text::npos ? 0 : end + 1);
+    return key;
 }
 
 }  // namespace ui

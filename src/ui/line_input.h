@@ -1,10 +1,11 @@
 #pragma once
 // The one single-line editor behind every typed text: program lines, the file dialog's rows
 // and the task description. One step draws the field, reads one key and applies it; the
-// caller repeats it and looks at lastKey after each step to decide what the key means to it.
+// caller repeats it and looks at the key each step returns to decide what it means to it.
 
 #include <cstdint>
 
+#include "ui/keyboard.h"
 #include "ui/text.h"
 
 namespace ui {
@@ -16,9 +17,10 @@ extern bool lineChanged;
 // `cursor` is the 1-based index under the cursor (it may stand past the end, up to maxLength);
 // `first` is the index shown in the field's first cell. The field shows the state from
 // before the key; the text never ends in a space afterwards. A caller whose field can show
-// more than the text (a mark on it) gives drawField, which then draws it instead.
-void editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
-                  std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
-                  void (*drawField)() = nullptr);
+// more than the text (a mark on it) gives drawField, which then draws it instead. Returns the
+// key as applied: Tab, typed as spaces, comes back as Space.
+KeyEvent editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
+                      std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
+                      void (*drawField)() = nullptr);
 
 }  // namespace ui

@@ -33,11 +33,12 @@ bool endsEntry(KeyEvent key) { return key == keys::Enter || key == keys::Esc; }
 std::optional<std::int32_t> enterOnce(std::int32_t value) {
     Text text = std::to_string(value);
     std::int16_t cursor = 1, first = 1;
+    KeyEvent key;
     do {
-        editLineStep(FieldX, FieldY, FieldWidth, FieldWidth, text, cursor, first, ' ',
-                     colours.barAttr);
-    } while (!endsEntry(lastKey));
-    if (lastKey == keys::Esc) return value;
+        key = editLineStep(FieldX, FieldY, FieldWidth, FieldWidth, text, cursor, first, ' ',
+                           colours.barAttr);
+    } while (!endsEntry(key));
+    if (key == keys::Esc) return value;
     return parseEntry(text);
 }
 

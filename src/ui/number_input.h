@@ -9,7 +9,7 @@ namespace ui {
 
 // Shows the prompt and the value in a field; Enter accepts a valid non-negative number
 // (decimal, or hexadecimal after "$"), anything else starts again with the old value; Esc
-// keeps the old value. lastKey holds the Enter or Esc afterwards.
+// keeps the old value.
 void inputNumber(const Text& prompt, std::int32_t& value);
 
 }  // namespace ui

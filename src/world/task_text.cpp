@@ -38,17 +38,23 @@ struct Caret {
     std::int16_t first = 1;
 };
 
+// One step's key and whether it changed the line.
+struct Step {
+    ui::KeyEvent key;
+    bool changed;
+};
+
 // One step on an ordinary line: the field keeps it within 78 characters.
-bool editShortLine(ui::Text& text, Caret& caret, int row) {
-    ui::editLineStep(FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor, caret.first, ' ',
-                     ui::colours.barAttr);
-    return ui::lineChanged;
+Step editShortLine(ui::Text& text, Caret& caret, int row) {
+    ui::KeyEvent key = ui::editLineStep(FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor,
+                                        caret.first, ' ', ui::colours.barAttr);
+    return {key, ui::lineChanged};
 }
 
 // Whether the step's key made the text longer, or would have: a full record line loses its
 // last character to a character inserted before it.
-bool lengthened(const ui::Text& before, const ui::Text& after) {
-    bool typed = !ui::lastKey.extended && ui::lastKey.code >= ' ';
+bool lengthened(const ui::Text& before, const ui::Text& after, ui::KeyEvent key) {
+    bool typed = !key.extended && key.code >= ' ';
     return after.size() > before.size() ||
            (before.size() == TaskLineCapacity && typed && ui::insertMode && ui::lineChanged);
 }
@@ -57,33 +63,35 @@ bool lengthened(const ui::Text& before, const ui::Text& after) {
 // it is never cut behind the user's back, and a key that would lengthen it beeps instead.
 // The cursor and the view stay within the field's 78 columns as on the other lines, whose
 // first shown column is shared with this one.
-bool editLongLine(ui::Text& text, Caret& caret, int row) {
+Step editLongLine(ui::Text& text, Caret& caret, int row) {
     const ui::Text before = text;
     const Caret caretBefore = caret;
-    ui::editLineStep(FieldColumn, row, FieldWidth, TaskLineCapacity, text, caret.cursor,
-                     caret.first, ' ', ui::colours.barAttr);
-    if (lengthened(before, text)) {
+    ui::KeyEvent key = ui::editLineStep(FieldColumn, row, FieldWidth, TaskLineCapacity, text,
+                                        caret.cursor, caret.first, ' ', ui::colours.barAttr);
+    if (lengthened(before, text, key)) {
         text = before;
         caret = caretBefore;
         ui::beep();
-        return false;
+        return {key, false};
     }
     if (caret.cursor > LineLimit) {
         ui::beep();
         caret.cursor = LineLimit;
     }
     caret.first = 1;
-    return ui::lineChanged;
+    return {key, ui::lineChanged};
 }
 
-void editLine(int index, Caret& caret) {
+// One step on line index; the key it read.
+ui::KeyEvent editLine(int index, Caret& caret) {
     TaskLine& line = designedWorld.taskLines[static_cast<std::size_t>(index - 1)];
     ui::Text text = textOf(line);
     int row = FirstFieldRow + index - 1;
-    bool changed =
+    Step step =
         text.size() > LineLimit ? editLongLine(text, caret, row) : editShortLine(text, caret, row);
     store(line, text);
-    if (changed) worldModified = true;
+    if (step.changed) worldModified = true;
+    return step.key;
 }
 
 }  // namespace
@@ -96,15 +104,16 @@ void editTaskText() {
     ui::showKeyLine("Anna tehtävän ohjeet ja paina sitten ESC -näppäintä."_cp);
     int current = 1;
     Caret caret;
+    ui::KeyEvent key;
     do {
-        editLine(current, caret);
-        if (ui::lastKey == ui::keys::Enter) {
+        key = editLine(current, caret);
+        if (key == ui::keys::Enter) {
             caret.cursor = 1;
-            ui::lastKey = ui::keys::Down;
+            key = ui::keys::Down;  // Enter goes on to the next line
         }
-        if (ui::lastKey == ui::keys::Up && current > 1) --current;
-        if (ui::lastKey == ui::keys::Down && current < TaskLineCount) ++current;
-    } while (!(ui::lastKey == ui::keys::Esc));
+        if (key == ui::keys::Up && current > 1) --current;
+        if (key == ui::keys::Down && current < TaskLineCount) ++current;
+    } while (!(key == ui::keys::Esc));
     platform::setCursor(1, 1);
     ui::restoreScreen(saved);
     setWorld(designedWorld);

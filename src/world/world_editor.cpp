@@ -140,8 +140,7 @@ bool isArrow(ui::KeyEvent key) {
            key == ui::keys::Right;
 }
 
-void actOnKey(Place& cursor) {
-    const ui::KeyEvent key = ui::lastKey;
+void actOnKey(Place& cursor, ui::KeyEvent key) {
     const bool square = isSquare(cursor.x, cursor.y);
     if (key == ui::keys::F1) {
         switchArea(cursor);
@@ -171,8 +170,7 @@ void actOnKey(Place& cursor) {
 // The heading keys are told by their code alone, so H, K, M and P count as arrows too.
 std::uint8_t readHeading() {
     for (;;) {
-        ui::readKey();
-        switch (ui::lastKey.code) {
+        switch (ui::readKey().code) {
             case ui::keys::Up.code:
                 return DirNorth;
             case ui::keys::Left.code:
@@ -214,14 +212,11 @@ void worldEditor() {
     drawHelp();
     drawCursor(cursor);
     showModeIndicators();
-    ui::readKey();
-    while (!(ui::lastKey == ui::keys::CtrlP)) {
+    for (ui::KeyEvent key = ui::readKey(); !(key == ui::keys::CtrlP); key = ui::readKey()) {
         eraseCursor(cursor);
-        actOnKey(cursor);
+        actOnKey(cursor, key);
         showEditorStatus(cursor.x, cursor.y);
-        if (ui::lastKey == ui::keys::CtrlP) break;
         drawCursor(cursor);
-        ui::readKey();
     }
     ui::restoreScreen(saved);
     setWorld(designedWorld);

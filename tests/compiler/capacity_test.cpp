@@ -8,6 +8,7 @@ namespace {
 
 using namespace compiler;
 using compiler_testing::CompilerTest;
+using compiler_testing::lastProgram;
 using compiler_testing::Span;
 
 const char* const TooLarge = "Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)";
@@ -47,7 +48,7 @@ TEST_P(FullArray, OneRecordTooManyIsReportedAtItsWord) {
     if (expected.line == 0) expected = {static_cast<int>(lines.size()) + 1, 1, 1};  // end of text
     if (expected.line < 0) expected.line = static_cast<int>(lines.size()) - 1;      // the tail
     EXPECT_EQ(outcome.word, expected);
-    EXPECT_EQ(instructionCount, InstructionCapacity);
+    EXPECT_EQ(lastProgram().instructionCount(), InstructionCapacity);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,17 +64,18 @@ TEST_F(CompilerTest, ProgramOfExactlyTheCapacityCompiles) {
     auto outcome = compile(programOfMoves(4250, ""));
     EXPECT_TRUE(outcome.compiled);
     EXPECT_FALSE(outcome.reported);
-    EXPECT_EQ(instructionCount, InstructionCapacity);
-    EXPECT_EQ(instructions[InstructionCapacity - 1].opcode, OpReturn);
+    EXPECT_EQ(lastProgram().instructionCount(), InstructionCapacity);
+    EXPECT_EQ(lastProgram().instructions[InstructionCapacity - 1].opcode, OpReturn);
 }
 
 TEST_F(CompilerTest, FullArrayLeavesUnwrittenPlaceholdersAlone) {
     // The IF's false target would be slot 4251: it is neither written nor patched.
     auto outcome = compile(programOfMoves(4249, "IF FACING-EAST THEN MOVE ELSE TURNLEFT"));
     ASSERT_TRUE(outcome.reported);
-    EXPECT_EQ(instructions[4249].opcode, OpIf);
-    EXPECT_EQ(instructions[4250].opcode, OpFacingEast);
-    EXPECT_EQ(instructions[4250].line, static_cast<int>(programOfMoves(4249, "").size()) - 1);
+    EXPECT_EQ(lastProgram().instructions[4249].opcode, OpIf);
+    EXPECT_EQ(lastProgram().instructions[4250].opcode, OpFacingEast);
+    EXPECT_EQ(lastProgram().instructions[4250].line,
+              static_cast<int>(programOfMoves(4249, "").size()) - 1);
 }
 
 std::vector<std::string> programOfDefinitions(int count) {
@@ -88,17 +90,17 @@ std::vector<std::string> programOfDefinitions(int count) {
 TEST_F(CompilerTest, HundredDefinitionsAreTheLimit) {
     auto outcome = compile(programOfDefinitions(MaxUserInstructions));
     ASSERT_TRUE(outcome.compiled) << outcome.message;
-    EXPECT_EQ(userInstructionCount, MaxUserInstructions);
-    EXPECT_EQ(userInstructions[100].name, "D100");
-    EXPECT_EQ(userInstructions[100].entry, 198);
-    EXPECT_EQ(mainEntry, 200);
-    EXPECT_EQ(instructions[203].opcode, 100);  // the call of D100 carries its number
+    EXPECT_EQ(lastProgram().userInstructionCount(), MaxUserInstructions);
+    EXPECT_EQ(lastProgram().userInstructions[100].name, "D100");
+    EXPECT_EQ(lastProgram().userInstructions[100].entry, 198);
+    EXPECT_EQ(lastProgram().mainEntry, 200);
+    EXPECT_EQ(lastProgram().instructions[203].opcode, 100);  // the call of D100 carries its number
 
     outcome = compile(programOfDefinitions(MaxUserInstructions + 1));
     EXPECT_EQ(outcome.message, "Olet määritellyt liian monta uutta käskyä");
     EXPECT_EQ(outcome.word, (Span{102, 24, 4}));
     EXPECT_EQ(outcome.boxes, 1);
-    EXPECT_EQ(userInstructionCount, MaxUserInstructions);
+    EXPECT_EQ(lastProgram().userInstructionCount(), MaxUserInstructions);
 }
 
 }  // namespace

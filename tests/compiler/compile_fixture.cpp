@@ -2,8 +2,8 @@
 
 #include "compiler/instruction_code.h"
 #include "compiler/parser.h"
-#include "compiler/scanner.h"
 #include "platform/cp437.h"
+#include "runtime/run_control.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "ui/screen.h"
@@ -11,6 +11,8 @@
 namespace compiler_testing {
 
 namespace {
+
+compiler::Program kept;
 
 std::string trimmed(const std::string& s) {
     std::size_t first = s.find_first_not_of(' ');
@@ -36,30 +38,42 @@ void loadProgram(const std::vector<std::string>& lines) {
     if (!lines.empty()) text::setLine(static_cast<int>(lines.size()), cp437Line(lines.back()));
 }
 
+compiler::CompileResult compileText() {
+    compiler::CompileResult result = compiler::compile(text::allLines());
+    kept = result.program;
+    return result;
+}
+
+const compiler::Program& lastProgram() { return kept; }
+
 std::vector<std::uint8_t> compiledOpcodes() {
     std::vector<std::uint8_t> codes;
-    for (int i = 0; i < compiler::instructionCount; ++i)
-        codes.push_back(compiler::instructions[i].opcode);
+    for (const compiler::Instruction& r : kept.instructions) codes.push_back(r.opcode);
     return codes;
 }
 
 void CompilerTest::SetUp() {
     ui::initScreen();
     text::initProgramText();
+    kept = {};
 }
 
 Outcome CompilerTest::compile() {
     Outcome out;
     headless().startProgram([&out] {
-        out.compiled = compiler::compileProgram();
+        compiler::CompileResult result = compileText();
+        out.compiled = result.compiled;
+        if (result.diagnostic) {
+            const compiler::SourceWord& w = result.diagnostic->word;
+            out.word = {w.line, w.column, w.length};
+            runtime::showDiagnostic(*result.diagnostic);
+        }
         return 0;
     });
     while (headless().programRunning()) {
         if (++out.boxes == 1) {
             out.reported = true;
             out.message = trimmed(rowText(13));
-            out.word = {compiler::scanLine, compiler::currentWordColumn(),
-                        compiler::currentWordLength()};
         }
         press(ui::keys::Space);
         headless().resume();

@@ -1,7 +1,7 @@
 #pragma once
-// Compiling program texts in tests: the text is loaded through the text buffer, the compile
-// runs on a program thread of the headless console, and a message box that waits for a key is
-// looked at (message on row 13, the scanner's word) before a key closes it.
+// Compiling program texts in tests: the text is loaded through the text buffer and compiled as
+// the run command compiles it, on a program thread of the headless console; the message box
+// that the run command then shows is looked at (message on row 13) before a key closes it.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/parser.h"
 #include "support/session.h"
 
 namespace compiler_testing {
@@ -29,13 +30,17 @@ inline std::ostream& operator<<(std::ostream& out, const Span& s) {
 }
 
 struct Outcome {
-    bool compiled = false;  // compileProgram's result
+    bool compiled = false;  // the compile's result
     bool reported = false;  // a message box waited for a key
     int boxes = 0;          // boxes shown (more than one is a fault)
     std::string message;    // the box's line, UTF-8, without the padding
-    Span word{0, 0, 0};     // the scanner's word while the box was up
+    Span word{0, 0, 0};     // the word the message points at, as the scanner read it
 };
 
+// The text buffer's lines compiled, without any screen; the program is kept for lastProgram.
+compiler::CompileResult compileText();
+// The program of the last compile in this test.
+const compiler::Program& lastProgram();
 std::vector<std::uint8_t> compiledOpcodes();
 
 class CompilerTest : public ::testing::Test, public testing_support::Console {

@@ -7,6 +7,7 @@
 #include "compiler/instruction_code.h"
 #include "compiler/parser.h"
 #include "compiler/scanner.h"
+#include "platform/cp437.h"
 #include "platform/large_stack_thread.h"
 #include "text/program_text.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using namespace compiler;
 using compiler_testing::CompilerTest;
+using compiler_testing::lastProgram;
 using compiler_testing::loadProgram;
 using ui::operator""_cp;
 
@@ -46,13 +48,13 @@ TEST_P(DeepNesting, AsDeepAsTheTextAllowsReportsTheFullArray) {
     ASSERT_LE(static_cast<int>(c.opener.size()) * c.perLine, text::MaxLineLength);
     loadProgram(nested(c.opener, c.perLine, c.perLine * 998));
     ASSERT_EQ(text::lineCount(), 1000);
-    press(ui::keys::Space);
-    bool compiled = true;
-    platform::runWithLargeStack([&compiled] { compiled = compileProgram(); });
-    EXPECT_FALSE(compiled);
-    EXPECT_TRUE(stopFlag);
-    EXPECT_EQ(headless().bells, 1);  // one message
-    EXPECT_EQ(instructionCount, InstructionCapacity);
+    compiler::CompileResult result;
+    platform::runWithLargeStack([&result] { result = compiler_testing::compileText(); });
+    EXPECT_FALSE(result.compiled);
+    ASSERT_TRUE(result.diagnostic);
+    EXPECT_EQ(platform::cp437ToUtf8(result.diagnostic->message),
+              "Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)");
+    EXPECT_EQ(lastProgram().instructionCount(), InstructionCapacity);
     EXPECT_TRUE(atEndOfText()) << "the parser went on to the end";
 }
 
@@ -67,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Openers, DeepNesting,
 // the sanitizer build too (it needs about 1 MB there), so the logic thread's stack is ample.
 TEST_F(CompilerTest, DeepestNestingFitsInAModestStack) {
     loadProgram(nested("ITERATE 1 TIMES ", 5, 5 * 998));
-    press(ui::keys::Space);
     bool compiled = true;
     platform::LargeStackThread thread;
-    ASSERT_TRUE(thread.start([&compiled] { compiled = compileProgram(); }, 4u << 20));
+    ASSERT_TRUE(thread.start([&compiled] { compiled = compiler_testing::compileText().compiled; },
+                             4u << 20));
     thread.join();
     EXPECT_FALSE(compiled);
     EXPECT_TRUE(atEndOfText());
@@ -83,20 +85,21 @@ class TooDeepForTheStack : public CompilerTest, public ::testing::WithParamInter
 TEST_P(TooDeepForTheStack, GivesAMessageAtTheWordWhereItRanOut) {
     const DeepCase& c = GetParam();
     loadProgram(nested(c.opener, c.perLine, c.perLine * 998));
-    press(ui::keys::Space);
-    bool compiled = true;
+    compiler::CompileResult result;
     platform::LargeStackThread thread;
-    ASSERT_TRUE(thread.start([&compiled] { compiled = compileProgram(); }, 128 * 1024, 128 * 1024));
+    ASSERT_TRUE(thread.start([&result] { result = compiler_testing::compileText(); }, 128 * 1024,
+                             128 * 1024));
     thread.join();
-    EXPECT_FALSE(compiled);
-    EXPECT_EQ(firstReport.message, "Ohjelma on liian syvästi sisäkkäinen"_cp);
-    EXPECT_EQ(headless().bells, 1);
+    EXPECT_FALSE(result.compiled);
+    ASSERT_TRUE(result.diagnostic);
+    const compiler::Diagnostic& d = *result.diagnostic;
+    EXPECT_EQ(d.message, "Ohjelma on liian syvästi sisäkkäinen"_cp);
     // Somewhere inside the nesting: not at its first line, not past its last.
-    EXPECT_GT(firstReport.line, 2);
-    EXPECT_LT(firstReport.line, 999);
-    const std::string& line = text::getLine(firstReport.line);
-    ASSERT_GE(line.size(), static_cast<std::size_t>(firstReport.column));
-    std::string word = line.substr(static_cast<std::size_t>(firstReport.column - 1));
+    EXPECT_GT(d.line, 2);
+    EXPECT_LT(d.line, 999);
+    const std::string& line = text::getLine(d.line);
+    ASSERT_GE(line.size(), static_cast<std::size_t>(d.column));
+    std::string word = line.substr(static_cast<std::size_t>(d.column - 1));
     word = word.substr(0, word.find(' '));
     EXPECT_NE(c.opener.find(word + " "), std::string::npos) << "at a word of the nesting: " << word;
 }
@@ -110,16 +113,17 @@ INSTANTIATE_TEST_SUITE_P(Openers, TooDeepForTheStack,
 TEST_F(CompilerTest, ThousandNestedLoopsCompileAndNestTheirTargets) {
     loadProgram(nested("ITERATE 2 TIMES ", 5, 1000));
     bool compiled = false;
-    platform::runWithLargeStack([&compiled] { compiled = compileProgram(); });
+    platform::runWithLargeStack(
+        [&compiled] { compiled = compiler_testing::compileText().compiled; });
     ASSERT_TRUE(compiled);
-    EXPECT_EQ(instructionCount, 1000 * 4 + 2);
+    EXPECT_EQ(lastProgram().instructionCount(), 1000 * 4 + 2);
     // Level k starts at 3k and the MOVE at 3000; the returns follow innermost first, so the
     // return of level k is at 4000 - k and its exit target one after it.
     for (int level = 0; level < 1000; ++level) {
-        EXPECT_EQ(instructions[3 * level].opcode, OpIterate);
-        ASSERT_EQ(instructions[3 * level + 2].line, 4001 - level) << level;
+        EXPECT_EQ(lastProgram().instructions[3 * level].opcode, OpIterate);
+        ASSERT_EQ(lastProgram().instructions[3 * level + 2].line, 4001 - level) << level;
     }
-    EXPECT_EQ(instructions[3000].opcode, OpMove);
+    EXPECT_EQ(lastProgram().instructions[3000].opcode, OpMove);
 }
 
 }  // namespace

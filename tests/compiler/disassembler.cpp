@@ -13,7 +13,8 @@ namespace compiler_testing {
 namespace {
 
 using compiler::Instruction;
-using compiler::instructions;
+
+const compiler::Program* listed = nullptr;
 
 std::string utf8(const std::string& cp437) {
     std::string out;
@@ -53,7 +54,7 @@ std::string opcodeName(int code) {
 // Records with a source line show line:column+length; operand records, whose line field holds
 // the operand, show only :column+length.
 void addLine(std::string& out, int index, const std::string& what, bool withLine) {
-    const Instruction& r = instructions[index];
+    const Instruction& r = listed->instructions[index];
     char position[32];
     if (withLine)
         std::snprintf(position, sizeof position, "%d:%d+%d", int{r.line}, int{r.column},
@@ -66,34 +67,35 @@ void addLine(std::string& out, int index, const std::string& what, bool withLine
 }
 
 void addLabels(std::string& out, int index) {
-    for (int n = 1; n <= compiler::userInstructionCount; ++n)
-        if (compiler::userInstructions[n].entry == index)
-            out += utf8(compiler::userInstructions[n].name) + ":\n";
-    if (compiler::mainEntry == index) out += "main:\n";
+    for (int n = 1; n <= listed->userInstructionCount(); ++n)
+        if (listed->userInstructions[n].entry == index)
+            out += utf8(listed->userInstructions[n].name) + ":\n";
+    if (listed->mainEntry == index) out += "main:\n";
 }
 
 std::string calledName(int number) {
-    if (number < 1 || number > compiler::userInstructionCount) return "?";
-    return utf8(compiler::userInstructions[number].name);
+    if (number < 1 || number > listed->userInstructionCount()) return "?";
+    return utf8(listed->userInstructions[number].name);
 }
 
 // Lists the record at index and its operand records; gives the index of the next instruction.
 int addInstruction(std::string& out, int index) {
-    int code = instructions[index].opcode;
+    int code = listed->instructions[index].opcode;
     addLine(out, index, opcodeName(code), true);
     auto operand = [&](int at, const char* label) {
-        if (at < compiler::instructionCount)
+        if (at < listed->instructionCount())
             addLine(out, at,
-                    std::string("  ") + label + " " + std::to_string(instructions[at].line), false);
+                    std::string("  ") + label + " " + std::to_string(listed->instructions[at].line),
+                    false);
     };
     auto test = [&](int at) {
-        if (at < compiler::instructionCount)
-            addLine(out, at, "  test " + opcodeName(instructions[at].opcode), true);
+        if (at < listed->instructionCount())
+            addLine(out, at, "  test " + opcodeName(listed->instructions[at].opcode), true);
     };
     switch (code) {
         case compiler::OpCall:
-            if (index + 1 < compiler::instructionCount) {
-                int number = instructions[index + 1].opcode;
+            if (index + 1 < listed->instructionCount()) {
+                int number = listed->instructions[index + 1].opcode;
                 addLine(out, index + 1,
                         "  number " + std::to_string(number) + " " + calledName(number), true);
             }
@@ -120,9 +122,10 @@ int addInstruction(std::string& out, int index) {
 
 }  // namespace
 
-std::string disassemble() {
+std::string disassemble(const compiler::Program& program) {
+    listed = &program;
     std::string out;
-    for (int index = 0; index < compiler::instructionCount;) {
+    for (int index = 0; index < listed->instructionCount();) {
         addLabels(out, index);
         index = addInstruction(out, index);
     }

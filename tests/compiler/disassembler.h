@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "compiler/instruction_code.h"
+
 namespace compiler_testing {
 
-// Lists instructions[0 .. instructionCount-1] as the parser laid them out.
-std::string disassemble();
+// Lists the program's records as the parser laid them out.
+std::string disassemble(const compiler::Program& program);
 
 }  // namespace compiler_testing

@@ -3,6 +3,7 @@
 
 #include "compile_fixture.h"
 #include "compiler/parser.h"
+#include "runtime/run_control.h"
 #include "text/program_text.h"
 #include "ui/screen.h"
 
@@ -15,7 +16,11 @@ class ErrorScreen : public CompilerTest {
   protected:
     // Starts the compile and returns while its message box waits for a key.
     void compileUntilTheBox() {
-        headless().startProgram([] { return compiler::compileProgram() ? 1 : 0; });
+        headless().startProgram([] {
+            compiler::CompileResult result = compiler_testing::compileText();
+            if (result.diagnostic) runtime::showDiagnostic(*result.diagnostic);
+            return result.compiled ? 1 : 0;
+        });
         ASSERT_TRUE(headless().programRunning()) << "no message box";
     }
     void closeTheBox() {

@@ -37,7 +37,8 @@ TEST_P(GoldenListing, MatchesTheCheckedInListing) {
     ASSERT_FALSE(program.empty()) << GetParam();
     auto outcome = compile(linesOf(program));
     ASSERT_TRUE(outcome.compiled) << outcome.message;
-    EXPECT_EQ(compiler_testing::disassemble(), readFile(GoldenDir + GetParam() + ".listing"));
+    EXPECT_EQ(compiler_testing::disassemble(compiler_testing::lastProgram()),
+              readFile(GoldenDir + GetParam() + ".listing"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GoldenListing,

@@ -9,6 +9,7 @@ namespace {
 using namespace compiler;
 using compiler_testing::compiledOpcodes;
 using compiler_testing::CompilerTest;
+using compiler_testing::lastProgram;
 using compiler_testing::Span;
 
 struct Record {
@@ -25,8 +26,8 @@ std::ostream& operator<<(std::ostream& out, const Record& r) {
 
 std::vector<Record> compiledRecords() {
     std::vector<Record> records;
-    for (int i = 0; i < instructionCount; ++i) {
-        const Instruction& r = instructions[i];
+    for (int i = 0; i < lastProgram().instructionCount(); ++i) {
+        const Instruction& r = lastProgram().instructions[i];
         records.push_back({r.opcode, r.line, r.column, r.length});
     }
     return records;
@@ -73,10 +74,10 @@ TEST_F(CompilerTest, WorkedExampleGivesItsTwentyFourRecords) {
         {OpReturn, 10, 1, 1},
     };
     EXPECT_EQ(compiledRecords(), expected);
-    EXPECT_EQ(mainEntry, 4);
-    ASSERT_EQ(userInstructionCount, 1);
-    EXPECT_EQ(userInstructions[1].name, "TURNRIGHT");
-    EXPECT_EQ(userInstructions[1].entry, 0);
+    EXPECT_EQ(lastProgram().mainEntry, 4);
+    ASSERT_EQ(lastProgram().userInstructionCount(), 1);
+    EXPECT_EQ(lastProgram().userInstructions[1].name, "TURNRIGHT");
+    EXPECT_EQ(lastProgram().userInstructions[1].entry, 0);
 }
 
 struct ErrorCase {
@@ -93,7 +94,6 @@ class CompileErrors : public CompilerTest, public ::testing::WithParamInterface<
 TEST_P(CompileErrors, ShowOneMessageAtTheWord) {
     auto outcome = compile(GetParam().lines);
     EXPECT_FALSE(outcome.compiled);
-    EXPECT_TRUE(stopFlag);
     ASSERT_TRUE(outcome.reported);
     EXPECT_EQ(outcome.boxes, 1);
     EXPECT_EQ(outcome.message, GetParam().message);
@@ -362,7 +362,7 @@ TEST_F(CompilerTest, EveryTestWordCompilesToItsCode) {
         auto outcome = compile(
             {"BEGINNING-OF-PROGRAM", std::string("WHILE ") + word + " DO MOVE", "END-OF-PROGRAM"});
         ASSERT_TRUE(outcome.compiled) << word;
-        EXPECT_EQ(instructions[1].opcode, code) << word;
+        EXPECT_EQ(lastProgram().instructions[1].opcode, code) << word;
     }
 }
 
@@ -376,7 +376,7 @@ TEST_F(CompilerTest, CountsAreStoredAsWritten) {
         auto outcome = compile({"BEGINNING-OF-PROGRAM",
                                 std::string("ITERATE ") + word + " TIMES MOVE", "END-OF-PROGRAM"});
         ASSERT_TRUE(outcome.compiled) << word;
-        EXPECT_EQ(instructions[1].line, value) << word;
+        EXPECT_EQ(lastProgram().instructions[1].line, value) << word;
     }
 }
 
@@ -386,9 +386,9 @@ TEST_F(CompilerTest, ElseTargetIsTheRecordAfterTheJumpOperand) {
                  "PUTBEEPER", "END-OF-PROGRAM"});
     ASSERT_TRUE(outcome.compiled);
     // 0 IF, 1 test, 2 T, 3-4 MOVE MOVE, 5 JUMP, 6 J, 7 TURNLEFT, 8 PUTBEEPER
-    EXPECT_EQ(instructions[2].line, 7);
-    EXPECT_EQ(instructions[6].line, 8);
-    EXPECT_EQ(instructions[7].opcode, OpTurnLeft);
+    EXPECT_EQ(lastProgram().instructions[2].line, 7);
+    EXPECT_EQ(lastProgram().instructions[6].line, 8);
+    EXPECT_EQ(lastProgram().instructions[7].opcode, OpTurnLeft);
 }
 
 TEST_F(CompilerTest, NextCompileAfterAFailureStartsClean) {
@@ -399,11 +399,10 @@ TEST_F(CompilerTest, NextCompileAfterAFailureStartsClean) {
                           "BEGINNING-OF-EXECUTION", "A", "END-OF-EXECUTION", "END-OF-PROGRAM"});
     EXPECT_TRUE(fixed.compiled);
     EXPECT_FALSE(fixed.reported);
-    EXPECT_FALSE(stopFlag);
-    EXPECT_EQ(userInstructionCount, 1);  // A is not "defined twice"
+    EXPECT_EQ(lastProgram().userInstructionCount(), 1);  // A is not "defined twice"
     EXPECT_EQ(compiledOpcodes(),
               (std::vector<std::uint8_t>{OpMove, OpReturn, OpCall, 1, OpReturn}));
-    EXPECT_EQ(mainEntry, 2);
+    EXPECT_EQ(lastProgram().mainEntry, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compile_fixture.h"
+#include "text/program_text.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ Word readWord() {
 
 std::vector<Word> wordsOf(const std::vector<std::string>& lines, int count) {
     loadProgram(lines);
-    resetScanner();
+    static std::vector<ui::Text> text;
+    text = text::allLines();
+    resetScanner(text);
     std::vector<Word> words;
     for (int i = 0; i < count; ++i) words.push_back(readWord());
     return words;
@@ -71,7 +74,8 @@ TEST_F(CompilerTest, SemicolonSplitsWordsButOtherPunctuationDoesNot) {
 
 TEST_F(CompilerTest, PushedBackWordComesBackAtTheSamePlace) {
     loadProgram({"  MOVE;TURNLEFT", "", "\tPICKBEEPER"});
-    resetScanner();
+    const std::vector<ui::Text> text = text::allLines();
+    resetScanner(text);
     for (int i = 0; i < 6; ++i) {
         Word first = readWord();
         pushBackWord();

@@ -32,7 +32,6 @@ TEST_F(DiskError, PendingErrorShowsTheBoxOnceAndIsCleared) {
     ASSERT_TRUE(headless().programEnded());
     EXPECT_TRUE(reported);
     EXPECT_EQ(platform::videoMemory(), before);
-    EXPECT_EQ(ui::lastKey.code, 0);
     // The check cleared the code: a second check shows nothing and reads no key.
     press(ui::keys::plain('y'));
     EXPECT_FALSE(files::checkDiskError());

@@ -41,23 +41,32 @@ void FastRun::SetUp() {
 
 bool FastRun::compile(const std::vector<std::string>& lines) {
     loadProgram(lines);
-    bool compiled = false;
-    platform::runWithLargeStack([&compiled] { compiled = compiler::compileProgram(); });
-    return compiled;
+    compiler::CompileResult result;
+    platform::runWithLargeStack([&result] { result = compiler::compile(text::allLines()); });
+    compiled = std::move(result.program);
+    return result.compiled;
 }
 
 runtime::RunResult FastRun::runFast(const std::vector<std::string>& lines, const WorldSetup& setup,
-                                    runtime::RunOptions options) {
+                                    RunOptions options) {
     makeInitialWorld(setup);
     if (!options.unattended) headless().pushKey(ui::keys::Enter, 1 << 30);
     if (!compile(lines)) {
         ADD_FAILURE() << "the program does not compile";
         return {};
     }
-    runtime::showExecution = highlight;
-    runtime::stepDelay = 0;
     world::resetWorld();
-    return runtime::execute(compiler::mainEntry, options);
+    return runCompiled(options);
+}
+
+runtime::RunResult FastRun::runCompiled(RunOptions options) {
+    runtime::OnScreen screen;
+    runtime::Unattended nobody;
+    runtime::Run run(compiled,
+                     options.unattended ? static_cast<runtime::RunObserver&>(nobody) : screen);
+    run.settings = runtime::unattendedSettings(options.stepLimit);
+    run.settings.highlight = highlight && !options.unattended;
+    return run.fromMain();
 }
 
 void makeInitialWorld(const WorldSetup& setup) {

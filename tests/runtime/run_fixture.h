@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/instruction_code.h"
 #include "runtime/interpreter.h"
 #include "support/session.h"
 #include "world/world.h"
@@ -61,6 +62,12 @@ struct WorldState {
 WorldState workingState();
 std::ostream& operator<<(std::ostream& out, const WorldState& s);
 
+struct RunOptions {
+    // Nobody watches: nothing paces the run, and the end message is only recorded.
+    bool unattended = false;
+    std::int64_t stepLimit = 0;
+};
+
 // The interpreter on a bare headless console, without the menus.
 class FastRun : public ::testing::Test, public testing_support::Console {
   protected:
@@ -71,8 +78,11 @@ class FastRun : public ::testing::Test, public testing_support::Console {
     // message box is answered with Enter, scripted so that no poll during the run sees it; an
     // unattended run gets no key, so a box would end the test.
     runtime::RunResult runFast(const std::vector<std::string>& lines, const WorldSetup& setup = {},
-                               runtime::RunOptions options = {});
-    bool highlight = true;  // showExecution for runFast
+                               RunOptions options = {});
+    // Runs the compiled program as runFast does, from the working world as it stands.
+    runtime::RunResult runCompiled(RunOptions options = {});
+    bool highlight = true;       // the run's highlight for runFast
+    compiler::Program compiled;  // the program of the last compile
 };
 
 // The characters drawn in barAttr in the text pane, as "line N: TEXT" (UTF-8), or "" when

@@ -53,7 +53,7 @@ TEST(RunKeys, RunStartsInSingleStepModeWithTheFirstInstructionHighlighted) {
     EXPECT_EQ(s.keyLine(), HighlightKeyLine);
     EXPECT_EQ(highlighted(s), "line 2: MOVE");
     EXPECT_EQ(s.karelX(), 2) << "nothing happens before a key";
-    EXPECT_TRUE(runtime::isStepMode());
+    EXPECT_TRUE(runtime::watchedRunSettings().stepMode());
 }
 
 struct StepKey {
@@ -133,8 +133,8 @@ TEST_P(TypeAheadAfterAnEmptyLoop, IsLeftForThePacedInstructions) {
     for (ui::KeyEvent key : c.keys) s.press(key);
     s.run();
     EXPECT_EQ(s.karelX(), c.karelX);
-    EXPECT_EQ(runtime::isStepMode(), c.stepMode);
-    EXPECT_EQ(runtime::showExecution, c.highlight);
+    EXPECT_EQ(runtime::watchedRunSettings().stepMode(), c.stepMode);
+    EXPECT_EQ(runtime::watchedRunSettings().highlight, c.highlight);
     EXPECT_EQ(s.inMainMenu(), !c.stepMode) << s.screenText();
     if (c.stepMode && c.highlight) {  // on the MOVE after those done, lines 3-5
         EXPECT_EQ(highlighted(s), "line " + std::to_string(3 + (c.karelX - 2) / 2) + ": MOVE");
@@ -161,7 +161,7 @@ TEST(RunKeys, NineRunsWithoutPausesAndZeroReturnsToSingleStep) {
     // and stops at the third.
     s.run({keys::plain('9'), keys::plain('0')});
     EXPECT_EQ(s.karelX(), 6);
-    EXPECT_TRUE(runtime::isStepMode());
+    EXPECT_TRUE(runtime::watchedRunSettings().stepMode());
     EXPECT_EQ(highlighted(s), "line 4: MOVE");
     std::uint64_t before = s.headless().now();
     s.run({keys::plain('9')});
@@ -177,7 +177,7 @@ TEST(RunKeys, DigitsSetTheStepDelay) {
     s.start(moves(3));
     std::uint64_t before = s.headless().now();
     s.run({keys::plain('5')});
-    EXPECT_EQ(runtime::stepDelay, 80);
+    EXPECT_EQ(runtime::watchedRunSettings().stepDelay, 80);
     EXPECT_EQ(s.karelX(), 8);
     // Two MOVEs at 80 ms each, then the main menu's flashes.
     EXPECT_EQ(s.headless().now() - before, 2 * 80 + 400u);
@@ -353,7 +353,7 @@ TEST(RunCommand, NextRunStartsAfreshAndF4RestoresTheWorld) {
     ASSERT_EQ(s.karelX(), 38);
     s.run({keys::F3});
     EXPECT_EQ(s.karelX(), 2) << "the second run starts from the initial world";
-    EXPECT_TRUE(runtime::isStepMode());
+    EXPECT_TRUE(runtime::watchedRunSettings().stepMode());
     EXPECT_EQ(s.keyLine(), HighlightKeyLine);
     EXPECT_EQ(highlighted(s), "line 2: MOVE");
     s.run({keys::plain('9')});

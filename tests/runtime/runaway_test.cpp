@@ -13,8 +13,8 @@
 namespace {
 
 using namespace run_testing;
+using run_testing::RunOptions;
 using runtime::RunEnd;
-using runtime::RunOptions;
 using runtime::RunResult;
 
 const char* const TooDeep = "SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)";
@@ -120,7 +120,6 @@ TEST_F(FastRun, UnattendedRunRecordsItsEndMessageWithoutShowingIt) {
                                RunOptions{.unattended = true, .stepLimit = 0});
     EXPECT_EQ(result.end, RunEnd::Failed);
     EXPECT_EQ(platform::cp437ToUtf8(result.message), "SHUTOFF!  Karel ei ole beeperin päällä :-)");
-    EXPECT_TRUE(compiler::stopFlag);
     EXPECT_EQ(world::workingWorld.karelX, 4);
 }
 
@@ -138,7 +137,7 @@ TEST_F(FastRun, DeepestNestTheCompilerAllowsRunsToItsEnd) {
         }
         lines.push_back("MOVE END-OF-PROGRAM");
         RunResult result = runFast(lines);
-        EXPECT_EQ(compiler::instructionCount, 4 * levels + 2) << opener;
+        EXPECT_EQ(compiled.instructionCount(), 4 * levels + 2) << opener;
         EXPECT_EQ(result.end, RunEnd::Finished) << opener;
         EXPECT_GT(world::workingWorld.karelX, 2) << opener;
     }
@@ -184,13 +183,12 @@ class DamagedArray : public FastRun, public ::testing::WithParamInterface<Damage
 TEST_P(DamagedArray, EndsWithTheGuardMessage) {
     const DamageCase& c = GetParam();
     ASSERT_TRUE(compile(program({}, {"IF FACING-WEST THEN MOVE; MOVE; MOVE"})));
-    ASSERT_EQ(compiler::instructionCount, 7);
-    compiler::instructions[static_cast<std::size_t>(c.record)] = c.damaged;
+    ASSERT_EQ(compiled.instructionCount(), 7);
+    compiled.instructions[static_cast<std::size_t>(c.record)] = c.damaged;
     makeInitialWorld({});
     world::resetWorld();
-    runtime::stepDelay = 0;
     headless().pushKey(ui::keys::Enter, 1 << 30);
-    RunResult result = runtime::execute(compiler::mainEntry);
+    RunResult result = runCompiled();
     EXPECT_EQ(result.end, RunEnd::Failed);
     EXPECT_EQ(platform::cp437ToUtf8(result.message), c.message);
     EXPECT_EQ(world::workingWorld.karelX, c.karelX);

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, BoxCentring,
                                            CentringCase{79, 1}, CentringCase{80, 1},
                                            CentringCase{120, 1}, CentringCase{1, 40}));
 
-TEST_F(BoxTest, ErrorBoxClosesOnAnyKeyRestoresScreenAndClearsKey) {
+TEST_F(BoxTest, ErrorBoxClosesOnAnyKeyAndRestoresScreen) {
     const ui::KeyEvent closers[] = {ui::keys::Esc, ui::keys::Enter, ui::keys::plain('q'),
                                     ui::keys::F5, ui::keys::Left};
     for (ui::KeyEvent key : closers) {
@@ -57,7 +57,6 @@ TEST_F(BoxTest, ErrorBoxClosesOnAnyKeyRestoresScreenAndClearsKey) {
         int bellsBefore = headless().bells;
         ui::showError("Virhe"_cp);
         EXPECT_EQ(headless().bells, bellsBefore + 1);
-        EXPECT_EQ(ui::lastKey.code, 0);
         EXPECT_EQ(platform::videoMemory(), before);
         EXPECT_EQ(headless().pendingKeys(), 0u);
     }
@@ -69,7 +68,6 @@ TEST_F(BoxTest, InsToggleInsideBoxKeepsModeButRestoresIndicatorText) {
     press({ui::keys::Ins, ui::keys::Enter});
     ui::showInfo("a", "b", "c");
     EXPECT_FALSE(ui::insertMode);
-    EXPECT_EQ(ui::lastKey.code, 0);
     EXPECT_EQ(platform::videoMemory(), before);  // "│INS" comes back with the image
     EXPECT_EQ(headless().bells, 0);              // an information box makes no sound
 }
@@ -90,7 +88,6 @@ TEST_F(BoxTest, InfoBoxShowsThreeCentredLinesThenRestores) {
 struct AnswerCase {
     std::vector<ui::KeyEvent> keys;
     bool yes;
-    std::uint8_t answer;
 };
 
 class Question : public BoxTest, public ::testing::WithParamInterface<AnswerCase> {};
@@ -98,7 +95,6 @@ class Question : public BoxTest, public ::testing::WithParamInterface<AnswerCase
 TEST_P(Question, AnswersAndIgnores) {
     for (ui::KeyEvent key : GetParam().keys) press(key);
     EXPECT_EQ(ui::askYesNo("Kysymys", "", "(K/E)?"), GetParam().yes);
-    EXPECT_EQ(ui::lastKey, (ui::KeyEvent{GetParam().answer, false}));
     EXPECT_EQ(headless().pendingKeys(), 0u);
     EXPECT_EQ(headless().bells, 1);
     EXPECT_EQ(platform::videoMemory(), before);
@@ -106,16 +102,13 @@ TEST_P(Question, AnswersAndIgnores) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Question,
-    ::testing::Values(AnswerCase{{ui::keys::plain('K')}, true, 'K'},
-                      AnswerCase{{ui::keys::plain('k')}, true, 'K'},
-                      AnswerCase{{ui::keys::Enter}, true, 0x0D},
-                      AnswerCase{{ui::keys::plain('E')}, false, 'E'},
-                      AnswerCase{{ui::keys::plain('e')}, false, 'E'},
-                      AnswerCase{{ui::keys::Esc}, false, 0x1B},
+    ::testing::Values(AnswerCase{{ui::keys::plain('K')}, true},
+                      AnswerCase{{ui::keys::plain('k')}, true}, AnswerCase{{ui::keys::Enter}, true},
+                      AnswerCase{{ui::keys::plain('E')}, false},
+                      AnswerCase{{ui::keys::plain('e')}, false}, AnswerCase{{ui::keys::Esc}, false},
                       // Y, a digit, arrows (Left's scan code is K's code) and F-keys are ignored
                       AnswerCase{{ui::keys::plain('Y'), ui::keys::plain('1'), ui::keys::Left,
                                   ui::keys::Right, ui::keys::F1, ui::keys::plain('e')},
-                                 false,
-                                 'E'}));
+                                 false}));
 
 }  // namespace

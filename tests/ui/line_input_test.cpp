@@ -374,12 +374,11 @@ TEST_F(LineField, ShowsStateBeforeKeyAndPutsCursorOnIt) {
     EXPECT_EQ(rowText(5, 10, 14), "ab___");
 }
 
-TEST_F(LineField, TabLeavesSpaceInLastKey) {
+TEST_F(LineField, TabComesBackAsSpace) {
     ui::Text text;
     std::int16_t cursor = 1, first = 1;
     press(keys::Tab);
-    ui::editLineStep(10, 5, 40, 80, text, cursor, first, ' ', 0x07);
-    EXPECT_EQ(ui::lastKey, keys::Space);
+    EXPECT_EQ(ui::editLineStep(10, 5, 40, 80, text, cursor, first, ' ', 0x07), keys::Space);
 }
 
 TEST_F(LineField, InsTogglesModeWithinTheStep) {

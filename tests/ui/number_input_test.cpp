@@ -105,7 +105,6 @@ TEST(NumberBox, ShowsPromptAndOldValueWhileWaiting) {
     console.headless().resume();
     EXPECT_TRUE(console.headless().programEnded());
     EXPECT_EQ(value, 42);
-    EXPECT_EQ(ui::lastKey, keys::Esc);
 }
 
 }  // namespace
