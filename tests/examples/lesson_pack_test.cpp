@@ -3,8 +3,6 @@
 // its task.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,12 +15,17 @@
 
 #include "platform/cp437.h"
 #include "support/session.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "ui/keyboard.h"
 #include "world/world.h"
 #include "world/world_editor.h"
 
 namespace {
+
+using testing_support::shell;
+using testing_support::ShellOutcome;
+using testing_support::shellWord;
 
 namespace fs = std::filesystem;
 namespace keys = ui::keys;
@@ -33,29 +36,6 @@ const fs::path Binaries = fs::path(KAREL_BINARY).parent_path();
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-struct Outcome {
-    int status;
-    std::string out;
-};
-
-Outcome shell(const std::string& command) {
-    Outcome result{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
-
-std::string shellWord(const fs::path& path) {
-    std::string word(1, '\'');
-    word.append(path.string()).push_back('\'');
-    return word;
 }
 
 // An exercise is a world NAME.KAR with its goal NAMEM.KAR beside it.
@@ -122,7 +102,7 @@ TEST(LessonPack, ModelSolutionsAreProgramFilesWithCrLf) {
 
 TEST(LessonPack, GeneratorMakesExactlyTheCommittedWorlds) {
     testing_support::TempDir out;
-    Outcome made = shell(shellWord(Binaries / "lesson-pack") + " " + shellWord(out.path()));
+    ShellOutcome made = shell(shellWord(Binaries / "lesson-pack") + " " + shellWord(out.path()));
     ASSERT_EQ(made.status, 0) << made.out;
     EXPECT_EQ(worldFiles(out.path()), worldFiles(Examples));
     for (const std::string& file : worldFiles(out.path()))
@@ -166,12 +146,12 @@ TEST(LessonPack, ModelSolutionsAreRightAndDoingNothingIsWrong) {
         const std::string grade = shellWord(check) + " --expect " +
                                   shellWord(Examples / (n + "M.KAR")) + " " +
                                   shellWord(Examples / (n + ".KAR")) + " ";
-        Outcome model = shell(grade + shellWord(Examples / "ratkaisut" / (n + ".KGB")));
+        ShellOutcome model = shell(grade + shellWord(Examples / "ratkaisut" / (n + ".KGB")));
         EXPECT_EQ(model.status, 0) << model.out;
         EXPECT_TRUE(model.out.ends_with(" | oikein\n")) << model.out;
         EXPECT_NE(model.out.find("TurnOff."), std::string::npos) << model.out;
 
-        Outcome nothing = shell(grade + shellWord(dir.at("NOTHING.KGB")));
+        ShellOutcome nothing = shell(grade + shellWord(dir.at("NOTHING.KGB")));
         EXPECT_EQ(nothing.status, 1) << nothing.out;
         EXPECT_NE(nothing.out.find(" | väärin: "), std::string::npos) << nothing.out;
     }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,37 +10,19 @@
 #include <set>
 #include <string>
 
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+using testing_support::shell;
+using testing_support::ShellOutcome;
+using testing_support::shellWord;
 
 namespace fs = std::filesystem;
 
 const fs::path Source = KAREL_SOURCE_DIR;
 const fs::path Build = fs::path(KAREL_BINARY).parent_path();
-
-struct Outcome {
-    int status;
-    std::string out;
-};
-
-Outcome shell(const std::string& command) {
-    Outcome result{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
-
-std::string word(const fs::path& path) {
-    std::string w(1, '\'');
-    w.append(path.string()).push_back('\'');
-    return w;
-}
 
 // Every file and directory under root, relative to it.
 std::set<std::string> tree(const fs::path& root) {
@@ -66,8 +47,8 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     fs::create_directories(prefix / "share/man/man1");
     const std::set<std::string> before = tree(root);
 
-    Outcome installed = shell("DESTDIR=" + word(root) + " cmake --install " + word(Build) +
-                              " --prefix /opt/karel-test");
+    ShellOutcome installed = shell("DESTDIR=" + shellWord(root) + " cmake --install " +
+                                   shellWord(Build) + " --prefix /opt/karel-test");
     ASSERT_EQ(installed.status, 0) << installed.out;
     for (const char* program : {"bin/karel", "bin/karel-check"})
         EXPECT_TRUE(executable(prefix / program)) << program;
@@ -79,19 +60,19 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     // The generator and the repository's own files are not part of the pack.
     EXPECT_FALSE(fs::exists(prefix / "share/karel/examples/.gitattributes"));
     EXPECT_FALSE(fs::exists(prefix / "bin/lesson-pack"));
-    Outcome version = shell(word(prefix / "bin/karel") + " --version");
+    ShellOutcome version = shell(shellWord(prefix / "bin/karel") + " --version");
     EXPECT_EQ(version.out, "karel 1.0\n");
 
-    Outcome removed =
-        shell("DESTDIR=" + word(root) + " cmake -DBUILD=" + word(Build) +
-              " -DPREFIX=/opt/karel-test -P " + word(Source / "cmake/Uninstall.cmake"));
+    ShellOutcome removed =
+        shell("DESTDIR=" + shellWord(root) + " cmake -DBUILD=" + shellWord(Build) +
+              " -DPREFIX=/opt/karel-test -P " + shellWord(Source / "cmake/Uninstall.cmake"));
     ASSERT_EQ(removed.status, 0) << removed.out;
     EXPECT_EQ(tree(root), before);
 }
 
 // The options each program's --help names, as they are written on its command line.
 std::set<std::string> optionsInHelp(const fs::path& program) {
-    std::string help = shell(word(program) + " --help").out;
+    std::string help = shell(shellWord(program) + " --help").out;
     std::set<std::string> options;
     const std::regex option("(^|[\\s\\[|])(--[a-z][a-z-]*|-[a-z])\\b");
     for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
@@ -104,15 +85,15 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
     for (const char* name : {"karel", "karel-check"}) {
         SCOPED_TRACE(name);
         const fs::path page = Source / "man" / (std::string(name) + ".1");
-        Outcome groff = shell("groff -ww -z -man -Tutf8 " + word(page));
+        ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
         EXPECT_EQ(groff.status, 0);
         EXPECT_EQ(groff.out, "");
-        Outcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + word(page) +
-                            " 2>&1 >/dev/null");
+        ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
+                                 " 2>&1 >/dev/null");
         EXPECT_EQ(man.status, 0);
         EXPECT_EQ(man.out, "");
 
-        const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=200 man -l " + word(page)).out;
+        const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=200 man -l " + shellWord(page)).out;
         EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
         const std::set<std::string> options = optionsInHelp(Build / name);
         EXPECT_FALSE(options.empty());
@@ -123,28 +104,28 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
 
 TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
     testing_support::TempDir out;
-    Outcome packed = shell("cpack --config " + word(Build / "CPackConfig.cmake") + " -G DEB -B " +
-                           word(out.path()));
+    ShellOutcome packed = shell("cpack --config " + shellWord(Build / "CPackConfig.cmake") +
+                                " -G DEB -B " + shellWord(out.path()));
     ASSERT_EQ(packed.status, 0) << packed.out;
     const std::string arch = shell("dpkg --print-architecture").out;
     const fs::path deb =
         fs::path(out.path()) / ("karel_1.0_" + arch.substr(0, arch.find('\n')) + ".deb");
     ASSERT_TRUE(fs::exists(deb)) << packed.out;
 
-    Outcome depends = shell("dpkg-deb -f " + word(deb) + " Depends");
+    ShellOutcome depends = shell("dpkg-deb -f " + shellWord(deb) + " Depends");
     EXPECT_TRUE(std::regex_search(depends.out, std::regex("(^|, )libncursesw6\\b"))) << depends.out;
 
     const fs::path root = fs::path(out.path()) / "root";
-    Outcome extracted = shell("dpkg-deb -x " + word(deb) + " " + word(root));
+    ShellOutcome extracted = shell("dpkg-deb -x " + shellWord(deb) + " " + shellWord(root));
     ASSERT_EQ(extracted.status, 0) << extracted.out;
-    Outcome version = shell(word(root / "usr/bin/karel") + " --version </dev/null");
+    ShellOutcome version = shell(shellWord(root / "usr/bin/karel") + " --version </dev/null");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "karel 1.0\n");
 
     const fs::path pack = root / "usr/share/karel/examples";
-    Outcome graded =
-        shell(word(root / "usr/bin/karel-check") + " --expect " + word(pack / "05AIDATM.KAR") +
-              " " + word(pack / "05AIDAT.KAR") + " " + word(pack / "ratkaisut/05AIDAT.KGB"));
+    ShellOutcome graded = shell(
+        shellWord(root / "usr/bin/karel-check") + " --expect " + shellWord(pack / "05AIDATM.KAR") +
+        " " + shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
     EXPECT_EQ(graded.status, 0) << graded.out;
     EXPECT_TRUE(graded.out.ends_with(" | oikein\n")) << graded.out;
     EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/karel.1"));

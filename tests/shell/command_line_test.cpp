@@ -2,11 +2,9 @@
 // looked for, so --help and --version work in a pipe.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,16 +20,8 @@ Outcome runKarel(const std::string& arguments) {
     testing_support::TempDir dir;
     std::string command = "setsid -w " + std::string(KAREL_BINARY) + " " + arguments +
                           " </dev/null 2>" + dir.at("err");
-    Outcome result{-1, "", ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.err = dir.read("err");
-    return result;
+    testing_support::ShellOutcome ran = testing_support::runCommand(command);
+    return {ran.status, ran.out, dir.read("err")};
 }
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {

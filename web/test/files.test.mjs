@@ -4,19 +4,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { Karel, launchBrowser, startServer, tempDir } from './harness.mjs';
+import { test } from 'node:test';
+import { launchBrowser, sharedSite, tempDir } from './harness.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const site = sharedSite();
 
 // CP437 text with CR LF, as the terminal program writes it.
 const Walk = Buffer.from('BEGINNING-OF-PROGRAM\r\n  WHILE FRONT-IS-CLEAR DO\r\n    MOVE;\r\n' +
@@ -24,20 +15,8 @@ const Walk = Buffer.from('BEGINNING-OF-PROGRAM\r\n  WHILE FRONT-IS-CLEAR DO\r\n 
 // "kävelee seinään" with ä as 0x84, a byte that UTF-8 would never write alone.
 const Finnish = Buffer.from('k\x84velee sein\x84\x84n\r\n', 'latin1');
 
-async function openPage() {
-  const karel = await Karel.open(browser, `${server.url}/`);
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
-  return karel;
-}
-
 async function loadProgram(karel, name) {
-  await karel.press('F2');
-  await karel.waitForRow(1, 'TEKSTI:');
-  await karel.press('F1');
-  await karel.waitForRow(1, 'TEKSTIN LATAUS:');
-  await karel.press('Ctrl+X');  // the name chosen last time
-  await karel.type(name);
-  await karel.press('Enter');
+  await karel.loadByName('F2', name);
   await karel.waitForRow(1, 'TEKSTI:');
   await karel.press('Ctrl+P');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
@@ -50,7 +29,7 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   fs.writeFileSync(path.join(dir, 'TYHJA.KAR'), world);
   fs.writeFileSync(path.join(dir, 'KUVA.PNG'), 'not a Karel file');
   fs.writeFileSync(path.join(dir, 'SANAT.KGB'), Finnish);
-  const karel = await openPage();
+  const karel = await site.openAtMainMenu();
   await karel.importFiles(path.join(dir, 'SEINA.KGB'), path.join(dir, 'TYHJA.KAR'),
                           path.join(dir, 'KUVA.PNG'), path.join(dir, 'SANAT.KGB'));
   const folder = await karel.folder();
@@ -100,8 +79,7 @@ test('a new folder starts with the lesson: the worlds and programs at the top of
     : [];
   const fresh = await launchBrowser();
   try {
-    const karel = await Karel.open(fresh, `${server.url}/`);
-    await karel.waitForRow(1, 'PÄÄVALIKKO:');
+    const karel = await site.openAtMainMenu(fresh);
     assert.deepEqual(await karel.folder(), lesson);
     for (const name of lesson) {
       assert.deepEqual(await karel.readFile(name), fs.readFileSync(path.join(examples, name)), name);
@@ -115,7 +93,7 @@ test('a new folder starts with the lesson: the worlds and programs at the top of
 });
 
 test('unsaved work becomes emergency copies when the page goes away, one per work', async () => {
-  const karel = await openPage();
+  const karel = await site.openAtMainMenu();
   await karel.press('F2');
   await karel.waitForRow(1, 'TEKSTI:');
   await karel.press('F2');
@@ -133,7 +111,7 @@ test('unsaved work becomes emergency copies when the page goes away, one per wor
 
   // ...and closing the page replaces it with the latest text.
   await karel.page.goto('about:blank');
-  const again = await openPage();
+  const again = await site.openAtMainMenu();
   const copies = (await again.folder()).filter((name) => name.includes('.save'));
   assert.deepEqual(copies, ['karel.KGB.save']);
   assert.equal((await again.readFile('karel.KGB.save')).toString('latin1'),
@@ -151,7 +129,7 @@ test('a compile error highlights its word in the grid in the bar colours', async
   const dir = tempDir();
   const broken = 'BEGINNING-OF-PROGRAM\r\n  MOVE;\r\n  HYPPAA;\r\n  TURNOFF\r\nEND-OF-PROGRAM\r\n';
   fs.writeFileSync(path.join(dir, 'VIRHE.KGB'), broken);
-  const karel = await openPage();
+  const karel = await site.openAtMainMenu();
   await karel.importFiles(path.join(dir, 'VIRHE.KGB'));
   await loadProgram(karel, 'VIRHE.KGB');
   await karel.press('F3');

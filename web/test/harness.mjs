@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -38,6 +39,35 @@ export async function launchBrowser(userDataDir = fs.mkdtempSync(path.join(os.tm
   });
   browser.userDataDir = userDataDir;
   return browser;
+}
+
+// One server and one browser for all the tests of a file, started before the first test (or
+// by whichever hook asks first) and ended after the last; `site.browser` and `site.url` are
+// there while the tests run.
+export function sharedSite() {
+  let starting;
+  const site = {};
+  site.start = () => {
+    starting ??= (async () => {
+      site.server = await startServer();
+      site.url = `${site.server.url}/`;
+      site.browser = await launchBrowser();
+    })();
+    return starting;
+  };
+  before(site.start);
+  after(async () => {
+    await site.browser?.close();
+    site.server?.stop();
+  });
+  // A new page of the site, once it shows the main menu.
+  site.openAtMainMenu = async (browser) => {
+    await site.start();
+    const karel = await Karel.open(browser ?? site.browser, site.url);
+    await karel.waitForRow(1, 'PÄÄVALIKKO:');
+    return karel;
+  };
+  return site;
 }
 
 const Poll = 20;
@@ -117,6 +147,19 @@ export class Karel {
                               { type: 'keyDown', key: character, text: character });
       await this.session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: character });
     }
+  }
+
+  // From the main menu, a file by name through the file dialog of the world menu (F1) or the
+  // text menu (F2), typed over the name chosen last time; Karel is left at the load's answer.
+  async loadByName(menuKey, name) {
+    const world = menuKey === 'F1';
+    await this.press(menuKey);
+    await this.waitForRow(1, world ? 'KENTTÄ:' : 'TEKSTI:');
+    await this.press('F1');
+    await this.waitForRow(1, world ? 'KENTÄN LATAUS:' : 'TEKSTIN LATAUS:');
+    await this.press('Ctrl+X');
+    await this.type(name);
+    await this.press('Enter');
   }
 
   // The colours drawn in the grid at the middle of a cell's top edge (its background) and the

@@ -1,21 +1,13 @@
 // Keys in the browser: keydown events become the PC's key codes on any layout, and the
 // browser's own meaning of Karel's keys is held back.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { Karel, launchBrowser, startServer } from './harness.mjs';
+import { before, test } from 'node:test';
+import { sharedSite } from './harness.mjs';
 
-let server;
-let browser;
+const site = sharedSite();
 let karel;
 before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  karel = await Karel.open(browser, `${server.url}/`);
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
+  karel = await site.openAtMainMenu();
 });
 
 const E = 0x100;  // extended: a scan code after a zero byte

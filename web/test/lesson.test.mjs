@@ -3,8 +3,8 @@
 // the run single-stepped and finished at speed 9, the world put back with F4, Karel left and
 // started again from the page.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { Karel, launchBrowser, startServer } from './harness.mjs';
+import { test } from 'node:test';
+import { Karel, sharedSite } from './harness.mjs';
 
 const Program = [
   'BEGINNING-OF-PROGRAM',
@@ -22,16 +22,7 @@ const Program = [
   'END-OF-PROGRAM',
 ];
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const site = sharedSite();
 
 // Place (x, y) of the world is drawn at column x, row y + 1.
 async function place(karel, x, y) {
@@ -109,7 +100,7 @@ async function chooseFromListing(karel, name, pattern) {
 }
 
 test('a whole lesson: design, write, save, reload, load from the listing, run, F4, quit', async () => {
-  const karel = await Karel.open(browser, `${server.url}/`);
+  const karel = await Karel.open(site.browser, site.url);
   await karel.waitForRow(25, 'F1=kenttä, F2=teksti, F3=ajo');
   await karel.screenshot('main-menu.png');
   await designAndSaveTheWorld(karel);

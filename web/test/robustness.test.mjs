@@ -5,25 +5,10 @@ import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { Karel, launchBrowser, startServer, tempDir } from './harness.mjs';
+import { test } from 'node:test';
+import { sharedSite, tempDir } from './harness.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
-
-async function openPage() {
-  const karel = await Karel.open(browser, `${server.url}/`);
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
-  return karel;
-}
+const site = sharedSite();
 
 // Every file and directory outside the folder (and the devices), with its size.
 function filesOutsideFolder(karel) {
@@ -53,17 +38,6 @@ async function alive(karel) {
   for (const row of rows) assert.equal([...row].length, 80);
 }
 
-// Loads a file through the dialog and answers the message that may follow with Enter.
-async function load(karel, menuKey, title, name) {
-  await karel.press(menuKey);
-  await karel.waitForRow(1, menuKey === 'F1' ? 'KENTTÄ:' : 'TEKSTI:');
-  await karel.press('F1');
-  await karel.waitForRow(1, title);
-  await karel.press('Ctrl+X');
-  await karel.type(name);
-  await karel.press('Enter');
-}
-
 // Back to the main menu from wherever the keys left Karel: a run is interrupted, a message
 // box taken away, other questions answered no, editors and menus left.
 async function toMainMenu(karel) {
@@ -85,15 +59,13 @@ test('huge and random files load without harm', async () => {
   fs.writeFileSync(path.join(dir, 'ISO.KGB'), big);
   fs.writeFileSync(path.join(dir, 'SOTKU.KAR'), crypto.randomBytes(1674));
   fs.writeFileSync(path.join(dir, 'SOTKU.KGB'), crypto.randomBytes(4000));
-  const karel = await openPage();
+  const karel = await site.openAtMainMenu();
   const outside = await filesOutsideFolder(karel);
   await karel.importFiles(...['ISO.KGB', 'SOTKU.KAR', 'SOTKU.KGB'].map((n) => path.join(dir, n)));
   assert.equal((await karel.readFile('ISO.KGB')).length, big.length);
 
-  for (const [menuKey, title, name] of [['F2', 'TEKSTIN LATAUS:', 'ISO.KGB'],
-                                        ['F1', 'KENTÄN LATAUS:', 'SOTKU.KAR'],
-                                        ['F2', 'TEKSTIN LATAUS:', 'SOTKU.KGB']]) {
-    await load(karel, menuKey, title, name);
+  for (const [menuKey, name] of [['F2', 'ISO.KGB'], ['F1', 'SOTKU.KAR'], ['F2', 'SOTKU.KGB']]) {
+    await karel.loadByName(menuKey, name);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     await toMainMenu(karel);
     // Whatever was loaded is run at speed 9 and interrupted.
@@ -122,11 +94,11 @@ test('the deepest nesting compiles with its message; a runaway recursion ends wi
   fs.writeFileSync(path.join(dir, 'IKUINEN.KGB'),
                    'BEGINNING-OF-PROGRAM\r\nDEFINE-NEW-INSTRUCTION AINA AS AINA;\r\n' +
                    'BEGINNING-OF-EXECUTION\r\nAINA\r\nEND-OF-EXECUTION\r\nEND-OF-PROGRAM\r\n');
-  const karel = await openPage();
+  const karel = await site.openAtMainMenu();
   await karel.importFiles(...['SYVA.KGB', 'SYVIN.KGB', 'IKUINEN.KGB'].map((n) => path.join(dir, n)));
 
   const TooBig = 'Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)';
-  await load(karel, 'F2', 'TEKSTIN LATAUS:', 'SYVA.KGB');
+  await karel.loadByName('F2', 'SYVA.KGB');
   await karel.waitForRow(1, 'TEKSTI:', 20000);
   await karel.press('Ctrl+P');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
@@ -136,7 +108,7 @@ test('the deepest nesting compiles with its message; a runaway recursion ends wi
   await karel.waitForRow(25, 'F1=alku F2=loppu', 20000);
   await toMainMenu(karel);
 
-  await load(karel, 'F2', 'TEKSTIN LATAUS:', 'IKUINEN.KGB');
+  await karel.loadByName('F2', 'IKUINEN.KGB');
   await karel.waitForRow(2, 'BEGINNING-OF-PROGRAM');
   await karel.press('Ctrl+P');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
@@ -150,7 +122,7 @@ test('the deepest nesting compiles with its message; a runaway recursion ends wi
 
   // The deepest text the editor holds: the message, and the editor again, not a stack
   // overflow in the browser (whose stack is far smaller than the terminal program's).
-  await load(karel, 'F2', 'TEKSTIN LATAUS:', 'SYVIN.KGB');
+  await karel.loadByName('F2', 'SYVIN.KGB');
   await karel.waitForRow(1, 'TEKSTI:', 20000);
   await karel.press('Ctrl+P');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
@@ -166,9 +138,9 @@ test('an endless empty loop in single steps still gives the page its turns and a
   const dir = tempDir();
   fs.writeFileSync(path.join(dir, 'TYHJA.KGB'),
                    'BEGINNING-OF-PROGRAM\r\n  WHILE FRONT-IS-CLEAR DO BEGIN END\r\nEND-OF-PROGRAM\r\n');
-  const karel = await openPage();
+  const karel = await site.openAtMainMenu();
   await karel.importFiles(path.join(dir, 'TYHJA.KGB'));
-  await load(karel, 'F2', 'TEKSTIN LATAUS:', 'TYHJA.KGB');
+  await karel.loadByName('F2', 'TYHJA.KGB');
   await karel.waitForRow(2, 'BEGINNING-OF-PROGRAM');
   await karel.press('Ctrl+P');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
@@ -191,7 +163,7 @@ test('an endless empty loop in single steps still gives the page its turns and a
 });
 
 test('ten thousand random keys leave the page running and write only in the folder', async () => {
-  const karel = await openPage();
+  const karel = await site.openAtMainMenu();
   const outside = await filesOutsideFolder(karel);
   const named = ['F1', 'F2', 'F3', 'F4', 'F5', 'F10', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
                  'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete', 'Tab', 'Backspace', 'Enter',

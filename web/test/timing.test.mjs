@@ -3,26 +3,17 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { Karel, launchBrowser, siteDir, startServer, tempDir } from './harness.mjs';
+import { test } from 'node:test';
+import { Karel, sharedSite, siteDir, tempDir } from './harness.mjs';
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const site = sharedSite();
 
 // Start-up flashes the left and right titles and the empty key line, 200 ms each, before
 // the main menu writes its key line.
 const FlashesBeforeKeyLine = 600;
 
 test('the page loads to the main menu in under a second plus the flashes, from under 2 MB', async (t) => {
-  const karel = await Karel.open(browser, 'about:blank');
+  const karel = await Karel.open(site.browser, 'about:blank');
   await karel.page.evaluateOnNewDocument(() => {
     new MutationObserver(() => {
       if (window.keyLineAt === undefined &&
@@ -31,7 +22,7 @@ test('the page loads to the main menu in under a second plus the flashes, from u
       }
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });
-  await karel.page.goto(`${server.url}/`);
+  await karel.page.goto(site.url);
   await karel.page.waitForFunction(() => window.keyLineAt !== undefined);
   const keyLineAt = await karel.page.evaluate(() => window.keyLineAt);
   const files = ['index.html', 'page.css', 'page.js', 'karel.js', 'karel.wasm', 'DejaVuSansMono.ttf'];
@@ -47,15 +38,9 @@ test('a run at speed 9 lets every frame be painted and answers Esc within 50 ms'
   fs.writeFileSync(path.join(dir, 'PITKA.KGB'),
                    'BEGINNING-OF-PROGRAM\r\n  ITERATE 30000 TIMES ITERATE 30000 TIMES\r\n' +
                    '    TURNLEFT\r\nEND-OF-PROGRAM\r\n');
-  const karel = await Karel.open(browser, `${server.url}/`);
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  const karel = await site.openAtMainMenu();
   await karel.importFiles(path.join(dir, 'PITKA.KGB'));
-  await karel.press('F2');
-  await karel.waitForRow(1, 'TEKSTI:');
-  await karel.press('F1');
-  await karel.waitForRow(1, 'TEKSTIN LATAUS:');
-  await karel.type('PITKA.KGB');
-  await karel.press('Enter');
+  await karel.loadByName('F2', 'PITKA.KGB');
   await karel.waitForRow(2, 'BEGINNING-OF-PROGRAM');
   await karel.press('Ctrl+P');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
