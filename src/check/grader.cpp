@@ -13,56 +13,22 @@
 #include "compiler/compile_errors.h"
 #include "compiler/instruction_code.h"
 #include "compiler/parser.h"
-#include "files/disk_error.h"
 #include "platform/cp437.h"
 #include "platform/directory_files.h"
 #include "platform/file_system.h"
-#include "platform/headless_console.h"
 #include "platform/output_channel.h"
 #include "platform/worker_processes.h"
 #include "runtime/interpreter.h"
-#include "text/editor_pane.h"
-#include "text/program_files.h"
-#include "text/program_text.h"
-#include "ui/screen.h"
+#include "text/program_file.h"
 #include "world/robot.h"
 #include "world/world.h"
-#include "world/world_display.h"
-#include "world/world_files.h"
+#include "world/world_record.h"
 
 namespace check {
 
 namespace {
 
 constexpr auto WorldBytes = static_cast<std::int64_t>(sizeof(world::World));
-
-// The readers report a disk error in a box that waits for a key; here one key is ready to
-// close it, and the error that the box does not name is kept for the message.
-class Readers {
-  public:
-    explicit Readers(platform::HeadlessConsole& headless) : console(headless) {}
-
-    int readWorld(const std::string& path, world::World& w) {
-        return withKey([&] { return world::readWorldFile(w, path); });
-    }
-    int readProgram(const std::string& path) {
-        return withKey([&] { return text::readProgramFile(path); });
-    }
-    int writeWorld(const std::string& path, const world::World& w) {
-        return withKey([&] { return world::writeWorldFile(w, path); });
-    }
-
-  private:
-    // 0, or the errno value of the failure.
-    template <typename Step>
-    int withKey(Step step) {
-        console.pushKey({0x1B, false});
-        bool done = step();
-        console.clearKeys();
-        return done ? 0 : files::lastDiskError() != 0 ? files::lastDiskError() : EIO;
-    }
-    platform::HeadlessConsole& console;
-};
 
 std::string reasonOf(int error, const std::string& path) {
     switch (error) {
@@ -121,14 +87,6 @@ std::string messageOf(const runtime::RunResult& result) {
     }
 }
 
-// A clean system on a console that nobody sees.
-void startSystem() {
-    ui::initScreen();
-    text::initProgramText();
-    world::initWorld();
-    world::observeChanges(nullptr);  // the robot's actions change only the world: no pane here
-}
-
 // What grading one program gives: its lines for standard output and standard error.
 struct Graded {
     int status = 0;
@@ -156,8 +114,8 @@ Graded unpack(const std::string& bytes) {
 class Grader {
   public:
     Grader(const Options& o, const world::World& startWorld,
-           const std::optional<world::World>& goalWorld, Readers& r)
-        : options(o), start(startWorld), goal(goalWorld), readers(r) {}
+           const std::optional<world::World>& goalWorld)
+        : options(o), start(startWorld), goal(goalWorld) {}
 
     Graded grade(const std::string& file, std::size_t number);
 
@@ -167,7 +125,6 @@ class Grader {
     const Options& options;
     const world::World& start;
     const std::optional<world::World>& goal;
-    Readers& readers;
 };
 
 ProgramResult Grader::run(const std::string& file, std::string& err) {
@@ -178,16 +135,15 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         deadline = std::chrono::steady_clock::now() +
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(*options.timeoutSeconds));
-    // Every program starts from the same clean system, whichever ran before it here.
-    startSystem();
-    if (int error = readers.readProgram(file)) {
+    const text::ProgramFile loaded = text::readProgramLines(file);
+    if (loaded.error) {
         r.outcome = Outcome::Unreadable;
-        r.message = reasonOf(error, file);
+        r.message = reasonOf(loaded.error, file);
         err += problem("program file", file, r.message);
         return r;
     }
     // Graded as Karel would load it, but the grader must know the file was not all read.
-    const text::LoadCut& cut = text::lastLoadCut;
+    const text::LoadCut& cut = loaded.cut;
     const std::string named = "karel-check: program file " + printable(file) + ": ";
     if (cut.linesDropped) err += named + "lines beyond 999 were not read\n";
     if (cut.cutLines > 0) {
@@ -195,7 +151,7 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         if (cut.cutLines > 1) err += " (and " + std::to_string(cut.cutLines - 1) + " more lines)";
         err += "\n";
     }
-    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    compiler::CompileResult compiled = compiler::compile(text::loadedText(loaded));
     if (!compiled.compiled) {
         const compiler::Diagnostic report = compiled.diagnostic.value_or(compiler::Diagnostic{});
         r.outcome = Outcome::CompileError;
@@ -204,9 +160,8 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         r.column = report.column;
         return r;
     }
-    world::designedWorld = start;
-    world::setWorld(world::designedWorld);
-    world::resetWorld();
+    // Every program starts from the same world, whichever ran before it here.
+    world::setWorld(start);
     runtime::Unattended nobody;
     runtime::Run run(compiled.program, nobody);
     run.settings = runtime::unattendedSettings(options.maxSteps);
@@ -236,7 +191,7 @@ Graded Grader::grade(const std::string& file, std::size_t number) {
     if (!ran(r)) return g;
     if (options.show) g.out += drawWorld(world::workingWorld);
     if (options.saveFinal) {
-        if (int error = readers.writeWorld(*options.saveFinal, world::workingWorld)) {
+        if (int error = world::writeWorldRecord(world::workingWorld, *options.saveFinal)) {
             g.err += "karel-check: the final world could not be written to " +
                      printable(*options.saveFinal) + ": " + platform::errorText(error) + "\n";
             g.status = 2;
@@ -290,16 +245,16 @@ int listPrograms(const std::vector<std::string>& arguments, std::vector<std::str
     return status;
 }
 
-int gradeAll(const Options& options, Readers& readers, std::ostream& out, std::ostream& err) {
+int gradeAll(const Options& options, std::ostream& out, std::ostream& err) {
     world::World start{};
     std::optional<world::World> goal;
-    if (int error = readers.readWorld(options.worldFile, start)) {
+    if (int error = world::readWorldRecord(start, options.worldFile)) {
         err << problem("world file", options.worldFile, reasonOf(error, options.worldFile));
         return 2;
     }
     err << lengthWarning("world file", options.worldFile);
     if (options.goalFile) {
-        if (int error = readers.readWorld(*options.goalFile, goal.emplace())) {
+        if (int error = world::readWorldRecord(goal.emplace(), *options.goalFile)) {
             err << problem("goal world file", *options.goalFile,
                            reasonOf(error, *options.goalFile));
             return 2;
@@ -314,7 +269,7 @@ int gradeAll(const Options& options, Readers& readers, std::ostream& out, std::o
     }
     if (programs.empty()) return status;
 
-    Grader grader(options, start, goal, readers);
+    Grader grader(options, start, goal);
     out << formatHeader(options.format, programs.size());
     auto task = [&](std::size_t i) { return pack(grader.grade(programs[i], i + 1)); };
     auto collect = [&](std::size_t i, const platform::TaskOutcome& outcome) {
@@ -355,14 +310,11 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         err << "karel-check: " << parsed.error << "\n\n" << UsageText;
         return 2;
     } else {
-        platform::HeadlessConsole console;
-        platform::installBackend(&console);
+        // No console and no pane: the robot's actions change only the world.
+        world::observeChanges(nullptr);
         platform::setOsNames(true);
-        startSystem();
-        Readers readers(console);
-        status = gradeAll(parsed.options, readers, out, err);
+        status = gradeAll(parsed.options, out, err);
         platform::setOsNames(false);
-        platform::installBackend(nullptr);
     }
     out.flush();
     if (!out) {

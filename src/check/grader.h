@@ -1,6 +1,6 @@
 #pragma once
 // Runs and grades programs on a world with the same compiler, interpreter and file readers as
-// the karel program, on the headless console: no screen, no pauses.
+// the karel program, without any console: no screen, no keys, no pauses.
 
 #include <ostream>
 #include <string>

@@ -1,7 +1,7 @@
 #include "check/world_report.h"
 
 #include "platform/cp437.h"
-#include "world/world_display.h"
+#include "world/world_glyphs.h"
 
 namespace check {
 

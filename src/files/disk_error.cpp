@@ -7,19 +7,12 @@ namespace files {
 
 using platform::operator""_cp;
 
-namespace {
-
-int lastError = 0;
-
-}  // namespace
-
-bool checkDiskError() {
-    lastError = platform::takeFileError();
-    if (lastError == 0) return false;
+bool reportDiskError(int error) {
+    if (error == 0) return false;
     ui::showError("L E V Y V I R H E !"_cp);
     return true;
 }
 
-int lastDiskError() { return lastError; }
+bool checkDiskError() { return reportDiskError(platform::takeFileError()); }
 
 }  // namespace files

@@ -3,12 +3,12 @@
 
 namespace files {
 
-// True when a file step failed since the last check; the box "L E V Y V I R H E !" has then
-// been shown. The pending error is cleared either way.
-bool checkDiskError();
+// True when error (an errno value, 0 for none) is a failure; the box "L E V Y V I R H E !"
+// has then been shown.
+bool reportDiskError(int error);
 
-// The error that the last check found (an errno value, 0 for none): karel-check names it where
-// the box only says that something failed.
-int lastDiskError();
+// True when a file step failed since the last check, the box shown. The pending error is
+// cleared either way.
+bool checkDiskError();
 
 }  // namespace files

@@ -44,11 +44,7 @@ void report(const char* what, const platform::EmergencyCopy& copy) {
 }  // namespace
 
 bool writeFile(const platform::Text& name, const std::string& bytes) {
-    platform::FileHandle file;
-    platform::createForWriting(file, name);
-    platform::writeRecord(file, bytes.data(), bytes.size());
-    platform::closeFile(file);
-    return !checkDiskError();
+    return !reportDiskError(platform::writeWholeFile(name, bytes));
 }
 
 void saveCommand(Document& document) {

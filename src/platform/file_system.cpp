@@ -517,6 +517,14 @@ void writeRecord(FileHandle& file, const void* record, std::size_t size) {
     file.content.append(static_cast<const char*>(record), size);
 }
 
+int writeWholeFile(const std::string& name, const std::string& bytes) {
+    FileHandle file;
+    createForWriting(file, name);
+    writeRecord(file, bytes.data(), bytes.size());
+    closeFile(file);
+    return takeFileError();
+}
+
 bool findFirst(DirectorySearch& search, const std::string& pattern, DirectoryEntry& entry) {
     search = DirectorySearch{};
     if (!hasDrive(pattern)) collectEntries(search.entries, pattern);

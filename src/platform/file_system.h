@@ -70,6 +70,9 @@ void writeTextLine(FileHandle& file, const std::string& line);
 // One fixed-size record; a file that holds fewer bytes fails and leaves record untouched.
 bool readRecord(FileHandle& file, void* record, std::size_t size);
 void writeRecord(FileHandle& file, const void* record, std::size_t size);
+// The whole routine of saving: the file becomes exactly bytes. 0, or the errno value of the
+// failure, which is then no longer pending.
+int writeWholeFile(const std::string& name, const std::string& bytes);
 
 // Directory search over a path whose last part may hold the wildcards "*" and "?". It yields
 // "." and ".." first (where the pattern matches them), then the other names in descending

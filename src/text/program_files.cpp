@@ -1,7 +1,6 @@
 #include "text/program_files.h"
 
 #include "files/disk_error.h"
-#include "platform/file_system.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "text/text_commands.h"
@@ -11,10 +10,6 @@ namespace text {
 using platform::operator""_cp;
 
 namespace {
-
-// Of a longer line only this much is read; the buffer keeps the first 80 characters of it.
-constexpr std::size_t ReadLineLength = 255;
-constexpr int MaxLoadedLines = MaxLines - 1;  // the empty line after them takes the last slot
 
 const files::DocumentWords ProgramWords = {
     .loadTitle = "TEKSTIN LATAUS:"_cp,
@@ -48,26 +43,11 @@ LoadCut lastLoadCut;
 platform::Text textSourceName;
 
 bool readProgramFile(const platform::Text& name) {
+    ProgramFile loaded = readProgramLines(name);
     clearText();
-    lastLoadCut = LoadCut{};
-    platform::FileHandle file;
-    // Unlike the other routines this one must know whether the file opened before it reads.
-    if (platform::openForReading(file, name)) {
-        platform::Text line;
-        int count = 0;
-        while (!platform::endOfText(file) && platform::readTextLine(file, line, ReadLineLength)) {
-            if (++count > MaxLoadedLines) {
-                lastLoadCut.linesDropped = true;
-                continue;
-            }
-            if (line.size() > static_cast<std::size_t>(MaxLineLength)) {
-                if (lastLoadCut.cutLines++ == 0) lastLoadCut.firstCutLine = count;
-            }
-            appendLoadedLine(line);
-        }
-    }
-    platform::closeFile(file);
-    return !files::checkDiskError();
+    for (const platform::Text& line : loaded.lines) appendLoadedLine(line);
+    lastLoadCut = loaded.cut;
+    return !files::reportDiskError(loaded.error);
 }
 
 std::string programFileBytes() {

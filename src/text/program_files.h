@@ -6,16 +6,11 @@
 
 #include "files/document.h"
 #include "platform/text.h"
+#include "text/program_file.h"
 
 namespace text {
 
 // What the last readProgramFile could not keep of its file.
-struct LoadCut {
-    int firstCutLine = 0;       // the first line longer than 80 characters, 0 for none
-    int cutLines = 0;           // how many lines were longer
-    bool linesDropped = false;  // the file had lines beyond the 999th
-    bool any() const { return cutLines > 0 || linesDropped; }
-};
 extern LoadCut lastLoadCut;
 
 // The file the text was last loaded from or saved to; empty when there was none. Unlike

@@ -1,9 +1,9 @@
 #include "world/world_files.h"
 
 #include "files/disk_error.h"
-#include "platform/file_system.h"
 #include "world/world_display.h"
 #include "world/world_editor.h"
+#include "world/world_record.h"
 
 namespace world {
 
@@ -22,10 +22,6 @@ const files::DocumentWords WorldWords = {
     .copyWhat = "Tallentamaton kenttä",
     .copyDefault = "karel.KAR",
 };
-
-std::string worldFileBytes(const World& w) {
-    return std::string(reinterpret_cast<const char*>(&w), sizeof w);
-}
 
 void showNewWorld() {
     setWorld(designedWorld);
@@ -54,19 +50,11 @@ platform::Text worldFileName;
 platform::Text worldSourceName;
 
 bool readWorldFile(World& w, const platform::Text& name) {
-    // Read aside, so that a short file leaves w as it was.
-    World read;
-    platform::FileHandle file;
-    platform::openForReading(file, name);
-    platform::readRecord(file, &read, sizeof read);
-    platform::closeFile(file);
-    if (files::checkDiskError()) return false;
-    w = read;
-    return true;
+    return !files::reportDiskError(readWorldRecord(w, name));
 }
 
 bool writeWorldFile(const World& w, const platform::Text& name) {
-    return files::writeFile(name, worldFileBytes(w));
+    return !files::reportDiskError(writeWorldRecord(w, name));
 }
 
 files::Document& worldDocument() {

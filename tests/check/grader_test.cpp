@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "check/report_format.h"
+#include "platform/console.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -300,6 +301,34 @@ TEST_F(Grader, FailedWritesAreExitStatusTwoWithAMessage) {
     EXPECT_EQ(check({"--save-final", "no/such/dir/f.kar", "empty.kar", "p.kgb"}), 2);
     EXPECT_EQ(err.str(), "karel-check: the final world could not be written to " +
                              dir.at("no/such/dir/f.kar") + ": no such file or directory\n");
+}
+
+// Nobody sees karel-check's screen, so it has none: with no console installed (any console
+// call would crash) and the video memory marked, every kind of outcome, file error and output
+// leaves the memory and the cursor as they were.
+TEST_F(Grader, NeedsNoConsoleAndDrawsNothing) {
+    platform::installBackend(nullptr);
+    platform::CellMemory& memory = platform::videoMemory();
+    memory.fill(platform::Cell{'#', 0x5A});
+    const platform::CellMemory marked = memory;
+    platform::setCursor(7, 9);
+    dir.write("ok.kgb", program({"MOVE;", "TURNOFF"}));
+    dir.write("wall.kgb", program({"TURNLEFT;", "TURNLEFT;", "MOVE;", "TURNOFF"}));
+    dir.write("bad.kgb", "BEGINNING-OF-PROGRAM\r\n  MOVE\r\n");
+    dir.write("cut.kgb", program({"TURNOFF", std::string(90, ' ')}));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-j1", "--show", "--expect", "goal.kar", "empty.kar", "ok.kgb",
+                                   "wall.kgb", "bad.kgb", "cut.kgb", "missing.kgb"},
+          {"-j1", "--save-final", "final.kar", "empty.kar", "ok.kgb"},
+          {"-j1", "--save-final", "no/such/dir/f.kar", "empty.kar", "ok.kgb"},
+          {"-j1", "short.kar", "ok.kgb"}}) {
+        check(arguments);
+        EXPECT_FALSE(output().empty() && err.str().empty());
+    }
+    EXPECT_EQ(dir.read("final.kar").size(), sizeof(world::World));
+    EXPECT_TRUE(memory == marked);
+    EXPECT_EQ(platform::cursorX(), 7);
+    EXPECT_EQ(platform::cursorY(), 9);
 }
 
 // A one-line file of 4 GB is cut at its 255th character like any long line, and taken as a

@@ -1,0 +1,18 @@
+#pragma once
+// World files (one 1674-byte World record, nothing else) read and written without showing
+// anything: each routine gives 0 or the errno value of its failure. The world menu shows a
+// failure in its box; karel-check names it.
+
+#include <string>
+
+#include "world/world.h"
+
+namespace world {
+
+// Exactly what saving a world writes.
+std::string worldFileBytes(const World& w);
+// w is changed only by a read that succeeded; bytes after the record are never read.
+int readWorldRecord(World& w, const std::string& name);
+int writeWorldRecord(const World& w, const std::string& name);
+
+}  // namespace world
