@@ -81,7 +81,7 @@ void loadBenchmarkProgram() {
 
 int main() {
     loadBenchmarkProgram();
-    const std::vector<ui::Text> lines = text::allLines();
+    const std::vector<platform::Text> lines = text::allLines();
     compiler::CompileResult first = compiler::compile(lines);
     const int records = first.program.instructionCount();
     if (!first.compiled || records != compiler::InstructionCapacity) {

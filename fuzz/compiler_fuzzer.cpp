@@ -12,7 +12,7 @@
 
 namespace {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 const std::array CompilerMessages = {
     "Ohjelma alkaa aina sanalla BEGINNING-OF-PROGRAM"_cp,
@@ -41,8 +41,8 @@ const std::array CompilerMessages = {
     "Ohjelma on liian syvästi sisäkkäinen"_cp,
 };
 
-bool isCompilerMessage(const ui::Text& line) {
-    for (const ui::Text& message : CompilerMessages)
+bool isCompilerMessage(const platform::Text& line) {
+    for (const platform::Text& message : CompilerMessages)
         if (line == message) return true;
     return false;
 }
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkTextShape();
 
     platform::HeadlessConsole& headless = fuzzing::console();
-    std::vector<ui::Text> shown;
+    std::vector<platform::Text> shown;
     headless.beforeKeyRead = [&shown] { shown.push_back(fuzzing::messageLine()); };
     for (int i = 0; i < 4; ++i) headless.pushKey(ui::keys::Space);
 

@@ -26,7 +26,7 @@ constexpr std::int64_t StepLimit = 3000;
 
 // Loads the world as the world menu's F1 does; false when the file was too short.
 bool loadWorld(const std::uint8_t* data, std::size_t size) {
-    ui::Text name = fuzzing::writeScratchFile("WORLD.KAR", data, std::min(size, WorldBytes));
+    platform::Text name = fuzzing::writeScratchFile("WORLD.KAR", data, std::min(size, WorldBytes));
     if (!world::readWorldFile(world::designedWorld, name)) return false;
     world::setWorld(world::designedWorld);
     world::resetWorld();

@@ -5,15 +5,12 @@
 # Everything a web server needs, and nothing else, goes to site/.
 set(KAREL_SITE ${CMAKE_BINARY_DIR}/site)
 
-file(GLOB_RECURSE KAREL_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER KAREL_WEB_SOURCES EXCLUDE REGEX
-     ".*/(check/.*|shell/(web_)?main|platform/(terminal_.*|frame_output|key_decoder|headless_console|large_stack_thread|worker_processes|output_channel))\\.cpp$")
-
-add_library(karel_web_core STATIC ${KAREL_WEB_SOURCES})
-target_include_directories(karel_web_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# The program's own libraries; under Emscripten they leave the terminal out and take the page's
+# console instead.
+add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 # Emscripten's C library has no SEEK_DATA. With Linux's value lseek refuses it (EINVAL), and a
 # long line is then read to its end instead of skipping holes, which the page's files lack.
-target_compile_definitions(karel_web_core PUBLIC SEEK_DATA=3)
+target_compile_definitions(karel_platform PUBLIC SEEK_DATA=3)
 
 # The lesson's worlds and programs (the top of examples/, whatever is there when building) go
 # into the page and are copied into a pupil's empty folder on the first start.
@@ -42,7 +39,7 @@ set(KAREL_WEB_LINK_COMMON
 set(KAREL_WEB_LINK ${KAREL_WEB_LINK_COMMON} ${KAREL_LESSON_LINK})
 
 add_executable(karel_web ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
-target_link_libraries(karel_web PRIVATE karel_web_core)
+target_link_libraries(karel_web PRIVATE karel_shell)
 target_link_options(karel_web PRIVATE ${KAREL_WEB_LINK})
 set_target_properties(karel_web PROPERTIES OUTPUT_NAME karel SUFFIX ".js"
                                            RUNTIME_OUTPUT_DIRECTORY ${KAREL_SITE})
@@ -69,7 +66,7 @@ add_custom_target(karel_page ALL DEPENDS ${KAREL_PAGE_OUTPUTS} ${KAREL_SITE}/Dej
 # The speed of a run in the browser (web/test/bench.mjs), in bench/ beside the site.
 set(KAREL_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
 add_executable(karel_bench ${CMAKE_SOURCE_DIR}/bench/web_bench.cpp)
-target_link_libraries(karel_bench PRIVATE karel_web_core)
+target_link_libraries(karel_bench PRIVATE karel_run_control)
 target_link_options(karel_bench PRIVATE ${KAREL_WEB_LINK_COMMON})
 set_property(TARGET karel_bench APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_karel.js)
 set_target_properties(karel_bench PROPERTIES OUTPUT_NAME karel_bench SUFFIX ".js"

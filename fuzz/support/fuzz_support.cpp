@@ -51,7 +51,7 @@ void startSystem() {
     text::initTextCommands();
 }
 
-ui::Text writeScratchFile(const char* leaf, const std::uint8_t* data, std::size_t size) {
+platform::Text writeScratchFile(const char* leaf, const std::uint8_t* data, std::size_t size) {
     std::string path = scratchDirectory() + "/" + leaf;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -64,12 +64,12 @@ bool loadProgramBytes(const std::uint8_t* data, std::size_t size) {
     return text::readProgramFile(writeScratchFile("PROGRAM.KGB", data, size));
 }
 
-ui::Text messageLine() {
-    ui::Text line;
+platform::Text messageLine() {
+    platform::Text line;
     for (int x = 1; x <= platform::ScreenColumns; ++x)
         line += static_cast<char>(platform::cellAt(x, MessageRow).character);
     std::size_t first = line.find_first_not_of(' ');
-    if (first == ui::Text::npos) return ui::Text();
+    if (first == platform::Text::npos) return platform::Text();
     return line.substr(first, line.find_last_not_of(' ') - first + 1);
 }
 

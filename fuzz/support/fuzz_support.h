@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/headless_console.h"
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace fuzzing {
 
@@ -21,10 +21,10 @@ void startSystem();
 // would. False when the loader reported a disk error.
 bool loadProgramBytes(const std::uint8_t* data, std::size_t size);
 // Writes the bytes to a scratch file; its name for the file routines.
-ui::Text writeScratchFile(const char* leaf, const std::uint8_t* data, std::size_t size);
+platform::Text writeScratchFile(const char* leaf, const std::uint8_t* data, std::size_t size);
 
 // The middle line of the message band as it stands, without the padding around it.
-ui::Text messageLine();
+platform::Text messageLine();
 
 // Ends the process with a report on standard error; libFuzzer keeps the input that did it.
 [[noreturn]] void fail(const std::string& what);

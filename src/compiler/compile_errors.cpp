@@ -18,7 +18,7 @@ void resetReports(int lineCount) {
     first = {};
 }
 
-bool reportError(const ui::Text& message) {
+bool reportError(const platform::Text& message) {
     if (anyReport) return false;
     anyReport = true;
     first.message = message;

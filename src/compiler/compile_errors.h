@@ -2,7 +2,7 @@
 // The first message of a compile and the word it points at. Only the first counts: a later
 // report is dropped, so the message a student sees names the first thing that went wrong.
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace compiler {
 
@@ -15,7 +15,7 @@ struct SourceWord {
 };
 
 struct Diagnostic {
-    ui::Text message;
+    platform::Text message;
     // Where the message points. Past the last line (the end of the text) that is the last
     // line's first column with no length, where the editor puts the cursor.
     int line = 0;
@@ -30,7 +30,7 @@ struct Diagnostic {
 void resetReports(int lineCount);
 // Keeps message with the scanner's current word, unless a message was kept already. Always
 // false, so a rule can give it as its own result.
-bool reportError(const ui::Text& message);
+bool reportError(const platform::Text& message);
 // Whether a message was kept since resetReports, and which.
 bool reported();
 const Diagnostic& firstDiagnostic();

@@ -5,7 +5,7 @@
 
 namespace compiler {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 Program compiled;
 

@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace compiler {
 
@@ -79,7 +79,7 @@ constexpr int MaxUserInstructions = 100;
 constexpr int MaxNameLength = 80;
 
 struct UserInstruction {
-    ui::Text name;  // upper case, as written
+    platform::Text name;  // upper case, as written
     std::int16_t entry;
 };
 

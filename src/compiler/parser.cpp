@@ -14,31 +14,31 @@ namespace compiler {
 
 namespace {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 // Messages are constants so that the recursive rules keep no temporaries on their frames:
 // nesting goes as deep as the text allows.
-const ui::Text NoBeginningOfProgram = "Ohjelma alkaa aina sanalla BEGINNING-OF-PROGRAM"_cp;
-const ui::Text NoBeginningOfExecution = "BEGINNING-OF-EXECUTION puuttuu"_cp;
-const ui::Text NoEndOfExecution = "END-OF-EXECUTION puuttuu tai ; on väärin"_cp;
-const ui::Text NoEndOfProgram = "END-OF-PROGRAM tai ; puuttuu"_cp;
-const ui::Text WordsAfterEnd = "Ohjelman viimeinen käsky on AINA END-OF-PROGRAM"_cp;
-const ui::Text NoAs = "DEFINE-NEW-INSTRUCTIONin AS puuttuu"_cp;
-const ui::Text NoSemicolon = "; puuttuu"_cp;
-const ui::Text DefinedTwice = "Tämä sana yritetään määritellä toiseen kertaan"_cp;
-const ui::Text ReservedName = "Aliohjelman nimeksi määritellään varattu sana"_cp;
-const ui::Text TooManyDefinitions = "Olet määritellyt liian monta uutta käskyä"_cp;
-const ui::Text TypingError = "Kirjoitusvirhe"_cp;
-const ui::Text NoBegin = "BEGIN puuttuu tai kirjoitusvirhe"_cp;
-const ui::Text NoEndOfBlock = "END tai ; puuttuu tai kirjoitusvirhe"_cp;
-const ui::Text NoTerminator = "END tai ; puuttuu"_cp;
-const ui::Text NoThen = "THEN puuttuu"_cp;
-const ui::Text NoElseOrTerminator = "ELSE, END tai ; puuttuu"_cp;
-const ui::Text BadTest = "Virheellinen vertailukomento"_cp;
-const ui::Text BadCount = "Toistojen lukumäärässä virhe"_cp;
-const ui::Text NoTimes = "TIMES puuttuu"_cp;
-const ui::Text NoDo = "DO puuttuu"_cp;
-const ui::Text NestedTooDeeply = "Ohjelma on liian syvästi sisäkkäinen"_cp;
+const platform::Text NoBeginningOfProgram = "Ohjelma alkaa aina sanalla BEGINNING-OF-PROGRAM"_cp;
+const platform::Text NoBeginningOfExecution = "BEGINNING-OF-EXECUTION puuttuu"_cp;
+const platform::Text NoEndOfExecution = "END-OF-EXECUTION puuttuu tai ; on väärin"_cp;
+const platform::Text NoEndOfProgram = "END-OF-PROGRAM tai ; puuttuu"_cp;
+const platform::Text WordsAfterEnd = "Ohjelman viimeinen käsky on AINA END-OF-PROGRAM"_cp;
+const platform::Text NoAs = "DEFINE-NEW-INSTRUCTIONin AS puuttuu"_cp;
+const platform::Text NoSemicolon = "; puuttuu"_cp;
+const platform::Text DefinedTwice = "Tämä sana yritetään määritellä toiseen kertaan"_cp;
+const platform::Text ReservedName = "Aliohjelman nimeksi määritellään varattu sana"_cp;
+const platform::Text TooManyDefinitions = "Olet määritellyt liian monta uutta käskyä"_cp;
+const platform::Text TypingError = "Kirjoitusvirhe"_cp;
+const platform::Text NoBegin = "BEGIN puuttuu tai kirjoitusvirhe"_cp;
+const platform::Text NoEndOfBlock = "END tai ; puuttuu tai kirjoitusvirhe"_cp;
+const platform::Text NoTerminator = "END tai ; puuttuu"_cp;
+const platform::Text NoThen = "THEN puuttuu"_cp;
+const platform::Text NoElseOrTerminator = "ELSE, END tai ; puuttuu"_cp;
+const platform::Text BadTest = "Virheellinen vertailukomento"_cp;
+const platform::Text BadCount = "Toistojen lukumäärässä virhe"_cp;
+const platform::Text NoTimes = "TIMES puuttuu"_cp;
+const platform::Text NoDo = "DO puuttuu"_cp;
+const platform::Text NestedTooDeeply = "Ohjelma on liian syvästi sisäkkäinen"_cp;
 
 bool parseStatement();
 bool parseStatementOrBlock();
@@ -248,7 +248,7 @@ bool parseProgram() {
     return parseEndOfProgram();
 }
 
-CompileResult compile(const std::vector<ui::Text>& lines) {
+CompileResult compile(const std::vector<platform::Text>& lines) {
     resetScanner(lines);
     resetInstructionTables();
     resetReports(static_cast<int>(lines.size()));

@@ -10,7 +10,7 @@
 
 #include "compiler/compile_errors.h"
 #include "compiler/instruction_code.h"
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace compiler {
 
@@ -22,7 +22,7 @@ struct CompileResult {
 
 // Compiles the program text given as its lines (CP437, without line ends). Draws nothing and
 // reads nothing else. The rules recurse as deep as the text nests: call it on a large stack.
-CompileResult compile(const std::vector<ui::Text>& lines);
+CompileResult compile(const std::vector<platform::Text>& lines);
 
 // Compiles the whole text from the state compile sets up. False when the program is not
 // well-formed.

@@ -4,22 +4,22 @@
 
 namespace compiler {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
-const ui::Text EndOfTextMarker(1, '\0');
+const platform::Text EndOfTextMarker(1, '\0');
 
 std::int16_t scanLine = 0;
 std::int16_t scanColumn = 0;
-ui::Text restOfLine;
-ui::Text currentWord;
+platform::Text restOfLine;
+platform::Text currentWord;
 
 namespace {
 
-const std::vector<ui::Text>* source = nullptr;
+const std::vector<platform::Text>* source = nullptr;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-void upperCaseAsciiLetters(ui::Text& line) {
+void upperCaseAsciiLetters(platform::Text& line) {
     for (char& c : line)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
@@ -38,7 +38,7 @@ void skipToWord() {
 
 }  // namespace
 
-void resetScanner(const std::vector<ui::Text>& lines) {
+void resetScanner(const std::vector<platform::Text>& lines) {
     source = &lines;
     restOfLine.clear();
     currentWord.clear();

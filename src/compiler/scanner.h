@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "compiler/keywords.h"
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace compiler {
 
 // The single character 0: the word that follows the last line of the text.
-extern const ui::Text EndOfTextMarker;
+extern const platform::Text EndOfTextMarker;
 
-extern std::int16_t scanLine;    // line being read; 0 before the first
-extern std::int16_t scanColumn;  // column just after currentWord
-extern ui::Text restOfLine;      // unread rest of the line, upper case
-extern ui::Text currentWord;
+extern std::int16_t scanLine;      // line being read; 0 before the first
+extern std::int16_t scanColumn;    // column just after currentWord
+extern platform::Text restOfLine;  // unread rest of the line, upper case
+extern platform::Text currentWord;
 
 // Start of a compile of these lines (kept by the caller until the compile ends): before line
 // 1, nothing read.
-void resetScanner(const std::vector<ui::Text>& lines);
+void resetScanner(const std::vector<platform::Text>& lines);
 void readNextLine();
 void nextWord();
 // Hands currentWord back, so that the next nextWord yields it at the same position.

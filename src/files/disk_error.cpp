@@ -5,7 +5,7 @@
 
 namespace files {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 bool reportDiskError(int error) {
     if (error == 0) return false;

@@ -11,11 +11,11 @@
 
 namespace files {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 namespace {
 
-const ui::Text YesNo = "(K/E)?"_cp;
+const platform::Text YesNo = "(K/E)?"_cp;
 
 // The file the work came from or went to last; a name without a file of its own is saved
 // under the default name in the current directory.
@@ -43,7 +43,7 @@ void report(const char* what, const platform::EmergencyCopy& copy) {
 
 }  // namespace
 
-bool writeFile(const ui::Text& name, const std::string& bytes) {
+bool writeFile(const platform::Text& name, const std::string& bytes) {
     return !reportDiskError(platform::writeWholeFile(name, bytes));
 }
 
@@ -98,7 +98,8 @@ void loadCommand(Document& document) {
     if (document.readWasCut()) {
         document.cutFileName = document.fileName;
         ui::showInfo("Tiedosto oli liian suuri:"_cp,
-                     "vain 999 ensimmäistä riviä ja 80 merkkiä riviltä luettiin."_cp, ui::Text());
+                     "vain 999 ensimmäistä riviä ja 80 merkkiä riviltä luettiin."_cp,
+                     platform::Text());
     }
     document.modified = false;
     document.showLoaded();

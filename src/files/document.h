@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace files {
 
 // The words of one kind of work, in the boxes and on standard error.
 struct DocumentWords {
-    ui::Text loadTitle;  // the file dialog's title for loading and for saving
-    ui::Text saveTitle;
-    ui::Text unsavedLine1;  // the question before changes are lost
-    ui::Text unsavedLine2;
-    ui::Text clearLine1;  // the question before the work is cleared, all three lines
-    ui::Text clearLine2;
-    ui::Text clearLine3;
+    platform::Text loadTitle;  // the file dialog's title for loading and for saving
+    platform::Text saveTitle;
+    platform::Text unsavedLine1;  // the question before changes are lost
+    platform::Text unsavedLine2;
+    platform::Text clearLine1;  // the question before the work is cleared, all three lines
+    platform::Text clearLine2;
+    platform::Text clearLine3;
     const char* copyWhat;     // standard error: "<copyWhat> tallennettiin tiedostoon ..."
     const char* copyDefault;  // the copy's base name for work that has no file yet
 };
@@ -27,8 +27,8 @@ struct DocumentWords {
 class Document {
   public:
     // The state lives with the work itself; the document only refers to it.
-    Document(const DocumentWords& itsWords, ui::Text& itsPattern, ui::Text& itsFileName,
-             ui::Text& itsSourceName, bool& itsModified)
+    Document(const DocumentWords& itsWords, platform::Text& itsPattern, platform::Text& itsFileName,
+             platform::Text& itsSourceName, bool& itsModified)
         : words(itsWords),
           pattern(itsPattern),
           fileName(itsFileName),
@@ -38,18 +38,18 @@ class Document {
     Document& operator=(const Document&) = delete;
 
     const DocumentWords& words;
-    ui::Text& pattern;  // the file dialog's search pattern and last chosen name
-    ui::Text& fileName;
-    ui::Text& sourceName;  // the file last really read or written; empty when none
+    platform::Text& pattern;  // the file dialog's search pattern and last chosen name
+    platform::Text& fileName;
+    platform::Text& sourceName;  // the file last really read or written; empty when none
     bool& modified;
     // The file whose load was cut, while the work in memory is still that cut copy: saving
     // over it would lose the rest of the file for good.
-    ui::Text cutFileName;
+    platform::Text cutFileName;
 
     // Exactly what saving writes.
     virtual std::string fileBytes() const = 0;
     // Reads the file into the work; false after a disk error, the box shown.
-    virtual bool read(const ui::Text& name) = 0;
+    virtual bool read(const platform::Text& name) = 0;
     // The last successful read had to leave part of its file out.
     virtual bool readWasCut() const { return false; }
     // A failed read has already changed the work (rather than leaving it as it was).
@@ -65,7 +65,7 @@ class Document {
 };
 
 // Writes bytes as the file name; false after a disk error, the box shown.
-bool writeFile(const ui::Text& name, const std::string& bytes);
+bool writeFile(const platform::Text& name, const std::string& bytes);
 
 // A load that had to cut its file says so in a box; saving over that file later asks first.
 void loadCommand(Document& document);

@@ -14,9 +14,9 @@
 
 namespace files {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
-const ui::Text DirPrefix = "<DIR> ";
+const platform::Text DirPrefix = "<DIR> ";
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr int FirstEntry = 3;
 constexpr int PageStep = 22;  // also the distance from the top index to the last row's
 
 // Every entry of one search in the order the search gives them, filtered.
-void appendSearch(DirectoryListing& listing, const ui::Text& pattern, bool directories) {
+void appendSearch(DirectoryListing& listing, const platform::Text& pattern, bool directories) {
     platform::DirectorySearch search;
     platform::DirectoryEntry entry;
     for (bool found = platform::findFirst(search, pattern, entry); found;
@@ -41,8 +41,8 @@ void appendSearch(DirectoryListing& listing, const ui::Text& pattern, bool direc
 
 // One call of the dialog. Rows are counted by index: the name, the pattern, then the entries.
 struct Dialog {
-    ui::Text& pattern;
-    ui::Text& fileName;
+    platform::Text& pattern;
+    platform::Text& fileName;
     DirectoryListing listing;
     int cursor = NameRow;
     int top = 1;
@@ -54,11 +54,11 @@ struct Dialog {
     void drawAll() { nextToDraw = top; }
 
     // The text of a row as the caller's strings and the listing hold it.
-    ui::Text rowText(int index) const {
+    platform::Text rowText(int index) const {
         if (index == NameRow) return fileName;
         if (index == PatternRow) return pattern;
         return index <= lastIndex() ? listing[static_cast<std::size_t>(index - FirstEntry)]
-                                    : ui::Text();
+                                    : platform::Text();
     }
     // The name and pattern rows stay on screen rows 2 and 3 whatever the scroll; entry index
     // i shows on row i - top + 2.
@@ -103,7 +103,7 @@ struct Dialog {
 
     // One step of the line editor on the cursor's row; the key it read.
     ui::KeyEvent editCursorRow() {
-        ui::Text text = rowText(cursor);
+        platform::Text text = rowText(cursor);
         ui::KeyEvent key = ui::editLineStep(Left, cursor - top + 2, Width, MaxLength, text, column,
                                             first, '_', ui::colours.barAttr);
         if (cursor == NameRow) fileName = text;
@@ -118,7 +118,7 @@ struct Dialog {
 
     // Enter on an entry: a directory is entered, a file chosen. True when a file was chosen.
     bool chooseEntry() {
-        const ui::Text& entry = listing[static_cast<std::size_t>(cursor - FirstEntry)];
+        const platform::Text& entry = listing[static_cast<std::size_t>(cursor - FirstEntry)];
         if (entry.starts_with(DirPrefix)) {
             pattern = enterDirectory(pattern, entry.substr(DirPrefix.size()));
             applyPattern();
@@ -165,19 +165,19 @@ struct Dialog {
 
 }  // namespace
 
-PatternParts splitPattern(const ui::Text& pattern) {
-    ui::Text p = pattern;
-    if (p.find_first_of(".*?") == ui::Text::npos) {
+PatternParts splitPattern(const platform::Text& pattern) {
+    platform::Text p = pattern;
+    if (p.find_first_of(".*?") == platform::Text::npos) {
         if (p.empty() || !platform::isSeparator(p.back())) p += '/';
         p += "*.*";
     }
     std::size_t k = platform::hasDrive(p) ? 2 : 0;
     std::size_t separator = platform::lastSeparator(p);
-    if (separator != ui::Text::npos) k = std::max(k, separator + 1);
+    if (separator != platform::Text::npos) k = std::max(k, separator + 1);
     return {p.substr(0, k), p.substr(k)};
 }
 
-DirectoryListing buildListing(const ui::Text& pattern) {
+DirectoryListing buildListing(const platform::Text& pattern) {
     DirectoryListing listing;
     appendSearch(listing, splitPattern(pattern).directory + "*.*", true);
     appendSearch(listing, pattern, false);
@@ -187,17 +187,17 @@ DirectoryListing buildListing(const ui::Text& pattern) {
     return listing;
 }
 
-ui::Text enterDirectory(const ui::Text& pattern, const ui::Text& name) {
+platform::Text enterDirectory(const platform::Text& pattern, const platform::Text& name) {
     auto [directory, file] = splitPattern(pattern);
     if (name != "..") return directory + name + "/" + file;
-    ui::Text parent = directory;
+    platform::Text parent = directory;
     if (!parent.empty() && platform::isSeparator(parent.back())) parent.pop_back();
     std::size_t separator = platform::lastSeparator(parent);
-    if (separator != ui::Text::npos) return parent.substr(0, separator + 1) + file;
+    if (separator != platform::Text::npos) return parent.substr(0, separator + 1) + file;
     return directory + "../" + file;
 }
 
-bool chooseFile(const ui::Text& title, ui::Text& pattern, ui::Text& fileName) {
+bool chooseFile(const platform::Text& title, platform::Text& pattern, platform::Text& fileName) {
     ui::ScreenImage image;
     ui::saveScreen(image);
     ui::showLeftTitle(title, true);

@@ -5,30 +5,30 @@
 
 #include <vector>
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace files {
 
 // "<DIR> " in front of a directory's name in the listing.
-extern const ui::Text DirPrefix;
+extern const platform::Text DirPrefix;
 
 struct PatternParts {
-    ui::Text directory;  // with its final separator, or empty, or a drive such as "A:"
-    ui::Text file;
+    platform::Text directory;  // with its final separator, or empty, or a drive such as "A:"
+    platform::Text file;
 };
 
 // A pattern without ".", "*" and "?" names a directory and means every file in it.
-PatternParts splitPattern(const ui::Text& pattern);
+PatternParts splitPattern(const platform::Text& pattern);
 
 // The files that match the pattern, then every subdirectory of its directory (".." last),
 // each part in ascending order.
-using DirectoryListing = std::vector<ui::Text>;
-DirectoryListing buildListing(const ui::Text& pattern);
+using DirectoryListing = std::vector<platform::Text>;
+DirectoryListing buildListing(const platform::Text& pattern);
 
 // The pattern after Enter on the listed directory name (".." is the parent).
-ui::Text enterDirectory(const ui::Text& pattern, const ui::Text& name);
+platform::Text enterDirectory(const platform::Text& pattern, const platform::Text& name);
 
 // True when the user chose a non-empty name with Enter; false on Ctrl+P or an empty name.
-bool chooseFile(const ui::Text& title, ui::Text& pattern, ui::Text& fileName);
+bool chooseFile(const platform::Text& title, platform::Text& pattern, platform::Text& fileName);
 
 }  // namespace files

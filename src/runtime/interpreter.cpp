@@ -8,7 +8,7 @@
 namespace runtime {
 
 using compiler::Instruction;
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 enum class Activation : std::uint8_t { Main, Call, Iterate, While };
 
@@ -53,7 +53,7 @@ struct Run::Loop {
     void go(int entry);
 
     // Only the first end counts; after a stop request nothing more is raised.
-    void end(RunEnd how, const ui::Text& message, Instruction at) {
+    void end(RunEnd how, const platform::Text& message, Instruction at) {
         if (stopped) return;
         stopped = true;
         result.end = how;

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "compiler/instruction_code.h"
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace runtime {
 
@@ -60,7 +60,7 @@ enum class RunEnd : std::uint8_t {
 // What a run did; workingWorld holds the world it left.
 struct RunResult {
     RunEnd end = RunEnd::Finished;
-    ui::Text message;               // the end message, empty when none was raised
+    platform::Text message;         // the end message, empty when none was raised
     std::int64_t instructions = 0;  // paced instructions carried out
     std::int64_t iterations = 0;    // loop bodies started
 };

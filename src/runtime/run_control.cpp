@@ -11,7 +11,7 @@
 
 namespace runtime {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 namespace shell {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 namespace {
 
@@ -29,7 +29,8 @@ struct MenuEntry {
 
 // Shows the key line and the title (both flash), reads a key and runs its command, until a
 // command asks to leave. Any key, even one the menu ignores, redraws both lines.
-void runMenu(const ui::Text& title, const ui::Text& keyLine, std::span<const MenuEntry> entries) {
+void runMenu(const platform::Text& title, const platform::Text& keyLine,
+             std::span<const MenuEntry> entries) {
     bool leave = false;
     while (!leave) {
         ui::showKeyLine(keyLine);

@@ -7,6 +7,7 @@
 #include "text/text_commands.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
+#include "world/task_text.h"
 #include "world/world_display.h"
 #include "world/world_editor.h"
 #include "world/world_files.h"
@@ -28,6 +29,7 @@ void clearForExit() {
 int runKarel() {
     ui::initScreen();
     text::initProgramText();
+    text::taskTextViewer = world::showTaskText;
     world::initWorld();
     world::initWorldEditor();
     world::initWorldFiles();

@@ -9,9 +9,10 @@
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
-#include "world/task_text.h"
 
 namespace text {
+
+void (*taskTextViewer)() = nullptr;
 
 TextView view;
 
@@ -46,7 +47,7 @@ void normaliseView() {
 
 // Redraws in the mark's colour the part of line n that the mark covers on this row, when the
 // line is the mark's first or last.
-void drawPartialMark(int row, int n, const ui::Text& s) {
+void drawPartialMark(int row, int n, const platform::Text& s) {
     int from = view.firstColumn, to = view.firstColumn;
     if (n == mark.startLine) {
         from = mark.startColumn;
@@ -136,6 +137,10 @@ void joinLines() {
     redrawAll();
 }
 
+void showTaskText() {
+    if (taskTextViewer) taskTextViewer();
+}
+
 struct EditorKey {
     ui::KeyEvent key;
     void (*action)();
@@ -155,7 +160,7 @@ const EditorKey editorKeys[] = {
     {ui::keys::F5, deleteCurrentLine},
     {ui::keys::Enter, newLine},
     {ui::keys::Backspace, joinLines},
-    {ui::keys::CtrlO, world::showTaskText},
+    {ui::keys::CtrlO, showTaskText},
     {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelp, ui::LeftPane); }},
 };
 
@@ -170,7 +175,7 @@ void handleEditorKey(ui::KeyEvent key) {
 }
 
 // The current line while the line editor works on it; kept so that a key allocates nothing.
-ui::Text editedLine;
+platform::Text editedLine;
 
 // One key: the line editor acts within the current line, then the pane-level keys. Returns
 // the key.
@@ -206,8 +211,8 @@ void textEditor() {
 
 void drawPaneRow(int row) {
     int n = view.topLine + row - 1;
-    static const ui::Text none;
-    const ui::Text& s = n <= lineCount() ? getLine(n) : none;
+    static const platform::Text none;
+    const platform::Text& s = n <= lineCount() ? getLine(n) : none;
     bool inside = mark.startLine < n && n < mark.endLine;
     ui::writeField(PaneLeft, row + 1, PaneWidth, s, view.firstColumn, ' ',
                    inside ? ui::colours.barAttr : ui::colours.paneAttr);

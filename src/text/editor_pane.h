@@ -20,6 +20,10 @@ struct TextView {
 
 extern TextView view;
 
+// What Ctrl+O shows (the world's task lines). The world sits beside the text, not below it,
+// so start-up sets this.
+extern void (*taskTextViewer)();
+
 void showSpan(int line, int column, int length);
 void textEditor();
 // Start-up of the buffer and the pane.

@@ -18,7 +18,7 @@ ProgramFile readProgramLines(const std::string& name) {
     platform::FileHandle file;
     // Unlike the other routines this one must know whether the file opened before it reads.
     if (platform::openForReading(file, name)) {
-        ui::Text line;
+        platform::Text line;
         int count = 0;
         while (!platform::endOfText(file) && platform::readTextLine(file, line, ReadLineLength)) {
             if (++count > MaxLoadedLines) {
@@ -37,8 +37,8 @@ ProgramFile readProgramLines(const std::string& name) {
     return loaded;
 }
 
-std::vector<ui::Text> loadedText(const ProgramFile& file) {
-    std::vector<ui::Text> lines = file.lines;
+std::vector<platform::Text> loadedText(const ProgramFile& file) {
+    std::vector<platform::Text> lines = file.lines;
     lines.emplace_back();
     return lines;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace text {
 
@@ -18,8 +18,9 @@ struct LoadCut {
 };
 
 struct ProgramFile {
-    int error = 0;                // the errno value of the failed step, 0 when all was read
-    std::vector<ui::Text> lines;  // at most 999, each cut at 80; after an error those before it
+    int error = 0;  // the errno value of the failed step, 0 when all was read
+    std::vector<platform::Text>
+        lines;  // at most 999, each cut at 80; after an error those before it
     LoadCut cut;
 };
 
@@ -27,6 +28,6 @@ ProgramFile readProgramLines(const std::string& name);
 
 // The lines as the text holds them after the load: the file's and one empty line after them,
 // where the editor puts the cursor at the end of the text.
-std::vector<ui::Text> loadedText(const ProgramFile& file);
+std::vector<platform::Text> loadedText(const ProgramFile& file);
 
 }  // namespace text

@@ -7,7 +7,7 @@
 
 namespace text {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 namespace {
 
@@ -17,7 +17,7 @@ const files::DocumentWords ProgramWords = {
     .unsavedLine1 = "Ohjelmaan viimeksi tehtyjä muutoksia EI ole talletettu."_cp,
     .unsavedLine2 = "Haluatko tallentaa ohjelman"_cp,
     .clearLine1 = "Hävitetäänkö tämä teksti todellakin"_cp,
-    .clearLine2 = ui::Text(),
+    .clearLine2 = platform::Text(),
     .clearLine3 = "(K/E)?"_cp,
     .copyWhat = "Tallentamaton ohjelma",
     .copyDefault = "karel.KGB",
@@ -29,7 +29,7 @@ class ProgramDocument final : public files::Document {
         : Document(ProgramWords, textPattern, textFileName, textSourceName, textModified) {}
 
     std::string fileBytes() const override { return programFileBytes(); }
-    bool read(const ui::Text& name) override { return readProgramFile(name); }
+    bool read(const platform::Text& name) override { return readProgramFile(name); }
     bool readWasCut() const override { return lastLoadCut.any(); }
     bool failedReadChangesWork() const override { return true; }
     void clearWork() override { clearText(); }
@@ -40,12 +40,12 @@ class ProgramDocument final : public files::Document {
 }  // namespace
 
 LoadCut lastLoadCut;
-ui::Text textSourceName;
+platform::Text textSourceName;
 
-bool readProgramFile(const ui::Text& name) {
+bool readProgramFile(const platform::Text& name) {
     ProgramFile loaded = readProgramLines(name);
     clearText();
-    for (const ui::Text& line : loaded.lines) appendLoadedLine(line);
+    for (const platform::Text& line : loaded.lines) appendLoadedLine(line);
     lastLoadCut = loaded.cut;
     return !files::reportDiskError(loaded.error);
 }
@@ -61,7 +61,9 @@ std::string programFileBytes() {
     return bytes;
 }
 
-bool writeProgramFile(const ui::Text& name) { return files::writeFile(name, programFileBytes()); }
+bool writeProgramFile(const platform::Text& name) {
+    return files::writeFile(name, programFileBytes());
+}
 
 files::Document& programDocument() {
     static ProgramDocument document;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "files/document.h"
+#include "platform/text.h"
 #include "text/program_file.h"
-#include "ui/text.h"
 
 namespace text {
 
@@ -15,15 +15,15 @@ extern LoadCut lastLoadCut;
 
 // The file the text was last loaded from or saved to; empty when there was none. Unlike
 // textFileName it changes only when a file was really read or written.
-extern ui::Text textSourceName;
+extern platform::Text textSourceName;
 
 // The text becomes the file's lines (at most 999, each cut at 80) and one empty line; after a
 // disk error (the box shown) it holds the lines read before it. False after a disk error.
 // lastLoadCut tells what was cut.
-bool readProgramFile(const ui::Text& name);
+bool readProgramFile(const platform::Text& name);
 // The lines up to the last one that is not empty, each followed by CR LF.
 std::string programFileBytes();
-bool writeProgramFile(const ui::Text& name);
+bool writeProgramFile(const platform::Text& name);
 
 // The program text as the shared document commands see it.
 files::Document& programDocument();

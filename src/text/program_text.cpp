@@ -25,18 +25,18 @@ class LineTable {
 
     int count() const { return used; }
 
-    const ui::Text& line(int n) const {
-        static const ui::Text none;
+    const platform::Text& line(int n) const {
+        static const platform::Text none;
         if (n < 1 || n > MaxLines) return none;
         return blocks[slots[n - 1]];
     }
     // Every way of changing the table passes here or below, and counts as a change.
-    ui::Text& line(int n) {
+    platform::Text& line(int n) {
         ++changes;
         return blocks[slots[n - 1]];
     }
 
-    void set(int n, const ui::Text& s) { line(n).assign(s, 0, MaxLineLength); }
+    void set(int n, const platform::Text& s) { line(n).assign(s, 0, MaxLineLength); }
 
     std::uint64_t changeCount() const { return changes; }
 
@@ -68,7 +68,7 @@ class LineTable {
     }
 
   private:
-    std::array<ui::Text, MaxLines> blocks;
+    std::array<platform::Text, MaxLines> blocks;
     std::array<std::int16_t, MaxLines> slots;
     int used = 0;
     std::uint64_t changes = 0;
@@ -81,17 +81,17 @@ LineTable cutBuffer;
 int lengthOf(int n) { return static_cast<int>(std::as_const(program).line(n).size()); }
 
 // Inserts s into line n before column c (appended when c lies beyond the end), cut at 80.
-void insertInto(int n, int c, const ui::Text& s) {
-    ui::Text& target = program.line(n);
+void insertInto(int n, int c, const platform::Text& s) {
+    platform::Text& target = program.line(n);
     std::size_t at = std::min(static_cast<std::size_t>(c - 1), target.size());
     target.insert(at, s);
     if (target.size() > MaxLineLength) target.resize(MaxLineLength);
 }
 
 // 1-based column of the first non-blank character; 1 for an empty or blank line.
-int indentColumn(const ui::Text& s) {
+int indentColumn(const platform::Text& s) {
     std::size_t first = s.find_first_not_of(' ');
-    return first == ui::Text::npos ? 1 : static_cast<int>(first) + 1;
+    return first == platform::Text::npos ? 1 : static_cast<int>(first) + 1;
 }
 
 bool before(int line, int column, int endLine, int endColumn) {
@@ -109,7 +109,7 @@ void copyMarkToCutBuffer() {
             k = 1;
             ++i;
         } else {
-            ui::Text& target = cutBuffer.line(i);
+            platform::Text& target = cutBuffer.line(i);
             if (target.size() < MaxLineLength) target += program.line(j)[k - 1];
             ++k;
         }
@@ -139,10 +139,10 @@ void removeMarkedText() {
 
 int lineCount() { return program.count(); }
 
-const ui::Text& getLine(int n) { return std::as_const(program).line(n); }
+const platform::Text& getLine(int n) { return std::as_const(program).line(n); }
 
-std::vector<ui::Text> allLines() {
-    std::vector<ui::Text> lines;
+std::vector<platform::Text> allLines() {
+    std::vector<platform::Text> lines;
     lines.reserve(static_cast<std::size_t>(lineCount()));
     for (int n = 1; n <= lineCount(); ++n) lines.push_back(getLine(n));
     return lines;
@@ -150,14 +150,14 @@ std::vector<ui::Text> allLines() {
 
 std::uint64_t textVersion() { return program.changeCount(); }
 
-void setLine(int n, const ui::Text& s) { program.set(n, s); }
+void setLine(int n, const platform::Text& s) { program.set(n, s); }
 
 void clearText() {
     program.clear();
     program.insert(1);
 }
 
-void appendLoadedLine(const ui::Text& s) {
+void appendLoadedLine(const platform::Text& s) {
     int last = program.count();
     if (!program.insert(last)) return;
     program.set(last, s);
@@ -167,11 +167,11 @@ void clearCutBuffer() { cutBuffer.clear(); }
 
 int cutLineCount() { return cutBuffer.count(); }
 
-const ui::Text& getCutLine(int i) { return std::as_const(cutBuffer).line(i); }
+const platform::Text& getCutLine(int i) { return std::as_const(cutBuffer).line(i); }
 
 Position splitLine(int line, int column) {
     if (!program.insert(line)) return {line, column};
-    ui::Text& rest = program.line(line + 1);
+    platform::Text& rest = program.line(line + 1);
     std::size_t cut = std::min(static_cast<std::size_t>(column - 1), rest.size());
     program.line(line).assign(rest, 0, cut);
     rest.erase(0, cut);
@@ -186,7 +186,7 @@ Position joinWithPrevious(int line) {
     int previous = line - 1;
     int oldLength = lengthOf(previous);
     std::size_t room = static_cast<std::size_t>(MaxLineLength - oldLength);
-    ui::Text& lower = program.line(line);
+    platform::Text& lower = program.line(line);
     std::size_t moved = std::min(room, lower.size());
     program.line(previous).append(lower, 0, moved);
     lower.erase(0, moved);

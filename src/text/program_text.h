@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace text {
 
@@ -37,22 +37,22 @@ extern SourceSpan mark;
 // Always 1 to 1000: an empty text is one empty line.
 int lineCount();
 // The text of line n (1..1000); empty for a slot that holds no line.
-const ui::Text& getLine(int n);
+const platform::Text& getLine(int n);
 // Lines 1..lineCount, copied: what the compiler reads.
-std::vector<ui::Text> allLines();
+std::vector<platform::Text> allLines();
 // Grows with every change of the text, so a drawing of it can tell whether it is still true.
 std::uint64_t textVersion();
 // Replaces line n (1..lineCount) with the first 80 characters of s.
-void setLine(int n, const ui::Text& s);
+void setLine(int n, const platform::Text& s);
 
 // One empty line; leaves textModified, the mark and the cut buffer alone.
 void clearText();
 // While a file is read after clearText: the first 80 characters of s go in front of the last
 // line, so the empty line of clearText stays last. Dropped at 1000 lines.
-void appendLoadedLine(const ui::Text& s);
+void appendLoadedLine(const platform::Text& s);
 void clearCutBuffer();
 int cutLineCount();
-const ui::Text& getCutLine(int i);
+const platform::Text& getCutLine(int i);
 
 // Enter at (line, column): the new line gets the indentation of the line above. The caller
 // keeps lineCount below 1000; at 1000 lines nothing happens. Returns the new cursor.

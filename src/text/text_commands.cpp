@@ -6,10 +6,10 @@
 
 namespace text {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
-ui::Text textPattern;
-ui::Text textFileName;
+platform::Text textPattern;
+platform::Text textFileName;
 
 void editTextCommand() {
     ui::showKeyLine(

@@ -1,13 +1,13 @@
 #pragma once
 // The text menu's commands on the program text, and their start-up.
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace text {
 
 // The file dialog's search pattern and last chosen name, shared by loading and saving.
-extern ui::Text textPattern;
-extern ui::Text textFileName;
+extern platform::Text textPattern;
+extern platform::Text textFileName;
 
 // Text menu F2: the editor's key line, then the editor until Ctrl+P.
 void editTextCommand();

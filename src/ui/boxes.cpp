@@ -6,6 +6,8 @@
 
 namespace ui {
 
+using platform::Text;
+
 namespace {
 
 constexpr int BandTop = 11;

@@ -2,17 +2,19 @@
 // The message band across rows 11-15 and the three modal boxes built on it. Each modal box
 // saves the whole screen and restores it when it closes.
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace ui {
 
 // The band with up to three centred lines on rows 12-14; no saving, no waiting.
-void drawBox(const Text& line1, const Text& line2, const Text& line3);
+void drawBox(const platform::Text& line1, const platform::Text& line2, const platform::Text& line3);
 // One line, a beep, any key closes.
-void showError(const Text& message);
+void showError(const platform::Text& message);
 // Three lines, any key closes.
-void showInfo(const Text& line1, const Text& line2, const Text& line3);
+void showInfo(const platform::Text& line1, const platform::Text& line2,
+              const platform::Text& line3);
 // Three lines, a beep; K/k/Enter is yes, E/e/Esc is no.
-bool askYesNo(const Text& line1, const Text& line2, const Text& line3);
+bool askYesNo(const platform::Text& line1, const platform::Text& line2,
+              const platform::Text& line3);
 
 }  // namespace ui

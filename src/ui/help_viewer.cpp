@@ -6,6 +6,9 @@
 
 namespace ui {
 
+using platform::Text;
+using platform::operator""_cp;
+
 namespace {
 
 constexpr int FirstTextRow = 3;

@@ -8,20 +8,20 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace ui {
 
 constexpr int HelpScreenLines = 21;
 constexpr int HelpLineWidth = 40;
 // The page's last line; it marks the end and is never shown.
-inline const Text HelpEndLine = "@";
+inline const platform::Text HelpEndLine = "@";
 
 // Which pane the window covers.
 enum Pane : std::uint8_t { LeftPane, RightPane };
 
 struct HelpPage {
-    std::vector<Text> lines;  // code page 437, the end line last
+    std::vector<platform::Text> lines;  // code page 437, the end line last
 };
 
 // A page from lines written in UTF-8.

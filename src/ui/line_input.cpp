@@ -7,6 +7,8 @@
 
 namespace ui {
 
+using platform::Text;
+
 bool lineChanged = false;
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/text.h"
 #include "ui/keyboard.h"
-#include "ui/text.h"
 
 namespace ui {
 
@@ -19,8 +19,8 @@ extern bool lineChanged;
 // before the key; the text never ends in a space afterwards. A caller whose field can show
 // more than the text (a mark on it) gives drawField, which then draws it instead. Returns the
 // key as applied: Tab, typed as spaces, comes back as Space.
-KeyEvent editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
-                      std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
-                      void (*drawField)() = nullptr);
+KeyEvent editLineStep(int x, int y, int width, int maxLength, platform::Text& text,
+                      std::int16_t& cursor, std::int16_t& first, std::uint8_t fill,
+                      std::uint8_t attribute, void (*drawField)() = nullptr);
 
 }  // namespace ui

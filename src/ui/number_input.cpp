@@ -13,6 +13,8 @@
 
 namespace ui {
 
+using platform::Text;
+
 namespace {
 
 constexpr int FieldX = 35;

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace ui {
 
 // Shows the prompt and the value in a field; Enter accepts a valid non-negative number
 // (decimal, or hexadecimal after "$"), anything else starts again with the old value; Esc
 // keeps the old value.
-void inputNumber(const Text& prompt, std::int32_t& value);
+void inputNumber(const platform::Text& prompt, std::int32_t& value);
 
 }  // namespace ui

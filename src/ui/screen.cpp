@@ -7,6 +7,9 @@
 
 namespace ui {
 
+using platform::Text;
+using platform::operator""_cp;
+
 ColourScheme colours = ColourColours;
 std::uint64_t refusedWrites = 0;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
-#include "ui/text.h"
+#include "platform/text.h"
 
 namespace ui {
 
@@ -28,10 +28,10 @@ extern std::uint64_t refusedWrites;
 
 void putCell(int x, int y, std::uint8_t character, std::uint8_t attribute);
 void fillCells(int x, int y, int count, std::uint8_t character, std::uint8_t attribute);
-void writeText(int x, int y, const Text& text, std::uint8_t attribute);
+void writeText(int x, int y, const platform::Text& text, std::uint8_t attribute);
 // A field of width cells at column x showing text from the 1-based index first on, the rest
 // filled with the fill character.
-void writeField(int x, int y, int width, const Text& text, int first, std::uint8_t fill,
+void writeField(int x, int y, int width, const platform::Text& text, int first, std::uint8_t fill,
                 std::uint8_t attribute);
 
 // A copy of all 2000 cells, kept by every dialog while it is open.
@@ -42,7 +42,7 @@ void restoreScreen(const ScreenImage& image);
 // Start-up: colours, insert mode on, rows 2-24 cleared, the titles and an empty key line.
 void initScreen();
 
-extern const Text ProductTitle;
-extern const Text ProductLongTitle;
+extern const platform::Text ProductTitle;
+extern const platform::Text ProductLongTitle;
 
 }  // namespace ui

@@ -4,6 +4,8 @@
 
 namespace ui {
 
+using platform::Text;
+
 namespace {
 
 constexpr int FlashStepMs = 100;

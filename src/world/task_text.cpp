@@ -14,7 +14,7 @@
 
 namespace world {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 namespace {
 
@@ -23,11 +23,11 @@ constexpr int FirstFieldRow = 12;
 constexpr int FieldWidth = 78;
 constexpr int LineLimit = 78;
 
-ui::Text textOf(const TaskLine& line) {
-    return ui::Text(line.characters.begin(), line.characters.begin() + line.length);
+platform::Text textOf(const TaskLine& line) {
+    return platform::Text(line.characters.begin(), line.characters.begin() + line.length);
 }
 
-void store(TaskLine& line, const ui::Text& text) {
+void store(TaskLine& line, const platform::Text& text) {
     line.length = static_cast<std::uint8_t>(text.size());
     std::copy(text.begin(), text.end(), line.characters.begin());
 }
@@ -45,7 +45,7 @@ struct Step {
 };
 
 // One step on an ordinary line: the field keeps it within 78 characters.
-Step editShortLine(ui::Text& text, Caret& caret, int row) {
+Step editShortLine(platform::Text& text, Caret& caret, int row) {
     ui::KeyEvent key = ui::editLineStep(FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor,
                                         caret.first, ' ', ui::colours.barAttr);
     return {key, ui::lineChanged};
@@ -53,7 +53,7 @@ Step editShortLine(ui::Text& text, Caret& caret, int row) {
 
 // Whether the step's key made the text longer, or would have: a full record line loses its
 // last character to a character inserted before it.
-bool lengthened(const ui::Text& before, const ui::Text& after, ui::KeyEvent key) {
+bool lengthened(const platform::Text& before, const platform::Text& after, ui::KeyEvent key) {
     bool typed = !key.extended && key.code >= ' ';
     return after.size() > before.size() ||
            (before.size() == TaskLineCapacity && typed && ui::insertMode && ui::lineChanged);
@@ -63,8 +63,8 @@ bool lengthened(const ui::Text& before, const ui::Text& after, ui::KeyEvent key)
 // it is never cut behind the user's back, and a key that would lengthen it beeps instead.
 // The cursor and the view stay within the field's 78 columns as on the other lines, whose
 // first shown column is shared with this one.
-Step editLongLine(ui::Text& text, Caret& caret, int row) {
-    const ui::Text before = text;
+Step editLongLine(platform::Text& text, Caret& caret, int row) {
+    const platform::Text before = text;
     const Caret caretBefore = caret;
     ui::KeyEvent key = ui::editLineStep(FieldColumn, row, FieldWidth, TaskLineCapacity, text,
                                         caret.cursor, caret.first, ' ', ui::colours.barAttr);
@@ -85,7 +85,7 @@ Step editLongLine(ui::Text& text, Caret& caret, int row) {
 // One step on line index; the key it read.
 ui::KeyEvent editLine(int index, Caret& caret) {
     TaskLine& line = designedWorld.taskLines[static_cast<std::size_t>(index - 1)];
-    ui::Text text = textOf(line);
+    platform::Text text = textOf(line);
     int row = FirstFieldRow + index - 1;
     Step step =
         text.size() > LineLimit ? editLongLine(text, caret, row) : editShortLine(text, caret, row);

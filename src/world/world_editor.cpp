@@ -13,7 +13,7 @@
 
 namespace world {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 bool singleOn = false;
 bool singleErase = false;
@@ -38,8 +38,8 @@ struct Place {
     int y;
 };
 
-const ui::Text& editorKeyLine() {
-    static const ui::Text text =
+const platform::Text& editorKeyLine() {
+    static const platform::Text text =
         "F1=alue F2=piirrä F3=poista F4=maalaa F5=pyyhi RET=liiku SPC=karel ^P=palaa"_cp;
     return text;
 }
@@ -293,7 +293,7 @@ void placeKarel(int x, int y) {
 }
 
 void showEditorStatus(int x, int y) {
-    ui::Text title = "KENTÄN SUUNNITTELU:"_cp;
+    platform::Text title = "KENTÄN SUUNNITTELU:"_cp;
     if (!isSquare(x, y)) title += "  Beepereitä: "_cp + std::to_string(designedCode(x, y));
     ui::showLeftTitle(title, false);
 }

@@ -7,7 +7,7 @@
 
 namespace world {
 
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 namespace {
 
@@ -18,7 +18,7 @@ const files::DocumentWords WorldWords = {
     .unsavedLine2 = "Haluatko tallentaa kentän"_cp,
     .clearLine1 = "Tyhjennetäänkö kenttä todellakin"_cp,
     .clearLine2 = "(K/E)?"_cp,
-    .clearLine3 = ui::Text(),
+    .clearLine3 = platform::Text(),
     .copyWhat = "Tallentamaton kenttä",
     .copyDefault = "karel.KAR",
 };
@@ -34,7 +34,7 @@ class WorldDocument final : public files::Document {
         : Document(WorldWords, worldPattern, worldFileName, worldSourceName, worldModified) {}
 
     std::string fileBytes() const override { return worldFileBytes(designedWorld); }
-    bool read(const ui::Text& name) override { return readWorldFile(designedWorld, name); }
+    bool read(const platform::Text& name) override { return readWorldFile(designedWorld, name); }
     void clearWork() override {
         clearWorld(designedWorld);
         showNewWorld();
@@ -45,15 +45,15 @@ class WorldDocument final : public files::Document {
 
 }  // namespace
 
-ui::Text worldPattern;
-ui::Text worldFileName;
-ui::Text worldSourceName;
+platform::Text worldPattern;
+platform::Text worldFileName;
+platform::Text worldSourceName;
 
-bool readWorldFile(World& w, const ui::Text& name) {
+bool readWorldFile(World& w, const platform::Text& name) {
     return !files::reportDiskError(readWorldRecord(w, name));
 }
 
-bool writeWorldFile(const World& w, const ui::Text& name) {
+bool writeWorldFile(const World& w, const platform::Text& name) {
     return !files::reportDiskError(writeWorldRecord(w, name));
 }
 

@@ -5,21 +5,21 @@
 #include <string>
 
 #include "files/document.h"
-#include "ui/text.h"
+#include "platform/text.h"
 #include "world/world.h"
 
 namespace world {
 
 // The file dialog's search pattern and last chosen name, shared by loading and saving.
-extern ui::Text worldPattern;
-extern ui::Text worldFileName;
+extern platform::Text worldPattern;
+extern platform::Text worldFileName;
 // The file the world was last loaded from or saved to; empty when there was none. Unlike
 // worldFileName it changes only when a file was really read or written.
-extern ui::Text worldSourceName;
+extern platform::Text worldSourceName;
 
 // w is changed only by a read that succeeded; false after a disk error (the box shown).
-bool readWorldFile(World& w, const ui::Text& name);
-bool writeWorldFile(const World& w, const ui::Text& name);
+bool readWorldFile(World& w, const platform::Text& name);
+bool writeWorldFile(const World& w, const platform::Text& name);
 
 // The designed world as the shared document commands see it.
 files::Document& worldDocument();

@@ -21,8 +21,8 @@ std::string trimmed(const std::string& s) {
 }
 
 // Tabs are kept as they are: the CP437 conversion has no glyph for them.
-ui::Text cp437Line(const std::string& utf8) {
-    ui::Text line;
+platform::Text cp437Line(const std::string& utf8) {
+    platform::Text line;
     std::size_t from = 0;
     for (std::size_t tab; (tab = utf8.find('\t', from)) != std::string::npos; from = tab + 1)
         line += platform::utf8ToCp437(utf8.substr(from, tab - from)) + '\t';

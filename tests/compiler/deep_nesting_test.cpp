@@ -17,7 +17,7 @@ using namespace compiler;
 using compiler_testing::CompilerTest;
 using compiler_testing::lastProgram;
 using compiler_testing::loadProgram;
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 // BEGINNING-OF-PROGRAM, then `levels` openers `perLine` to a line, then "MOVE END-OF-PROGRAM".
 std::vector<std::string> nested(const std::string& opener, int perLine, int levels) {

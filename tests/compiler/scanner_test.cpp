@@ -31,7 +31,7 @@ Word readWord() {
 
 std::vector<Word> wordsOf(const std::vector<std::string>& lines, int count) {
     loadProgram(lines);
-    static std::vector<ui::Text> text;
+    static std::vector<platform::Text> text;
     text = text::allLines();
     resetScanner(text);
     std::vector<Word> words;
@@ -74,7 +74,7 @@ TEST_F(CompilerTest, SemicolonSplitsWordsButOtherPunctuationDoesNot) {
 
 TEST_F(CompilerTest, PushedBackWordComesBackAtTheSamePlace) {
     loadProgram({"  MOVE;TURNLEFT", "", "\tPICKBEEPER"});
-    const std::vector<ui::Text> text = text::allLines();
+    const std::vector<platform::Text> text = text::allLines();
     resetScanner(text);
     for (int i = 0; i < 6; ++i) {
         Word first = readWord();

@@ -12,7 +12,7 @@
 namespace {
 
 namespace keys = ui::keys;
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 // The dialog on the headless screen, in a temporary current directory; the test looks at the
 // screen whenever the dialog waits for a key.
@@ -43,7 +43,7 @@ class FileDialog : public ::testing::Test, public testing_support::Console {
 
     testing_support::InTempDir dir;
     platform::CellMemory before;
-    ui::Text pattern, name;
+    platform::Text pattern, name;
     bool result = false;
 };
 

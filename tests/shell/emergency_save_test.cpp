@@ -119,7 +119,7 @@ TEST_P(CancelledDialog, LeavesTheCopyNamedAfterTheWorksFile) {
     s.run({c.dialog});
     s.type("OTHER");
     s.run({keys::CtrlP});
-    const ui::Text& remembered = c.text ? text::textFileName : world::worldFileName;
+    const platform::Text& remembered = c.text ? text::textFileName : world::worldFileName;
     EXPECT_EQ(remembered.substr(0, 5), "OTHER") << "the dialog keeps what was typed";
     hangUp();
     std::vector<std::string> expected = {file, c.copy};

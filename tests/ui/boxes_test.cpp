@@ -9,7 +9,7 @@
 namespace {
 
 using testing_support::Console;
-using ui::operator""_cp;
+using platform::operator""_cp;
 
 class BoxTest : public ::testing::Test, public Console {
   protected:

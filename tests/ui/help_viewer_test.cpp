@@ -11,7 +11,7 @@
 namespace {
 
 using testing_support::Console;
-using ui::operator""_cp;
+using platform::operator""_cp;
 namespace keys = ui::keys;
 namespace pages = ui::helppages;
 

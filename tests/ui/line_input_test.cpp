@@ -42,7 +42,7 @@ TEST_P(LineStep, AppliesKeys) {
     const StepCase& c = GetParam();
     ui::initScreen();
     ui::insertMode = c.insert;
-    ui::Text text = c.text;
+    platform::Text text = c.text;
     auto cursor = static_cast<std::int16_t>(c.cursor);
     auto first = static_cast<std::int16_t>(c.first);
     for (ui::KeyEvent key : c.keys) {
@@ -357,7 +357,7 @@ class LineField : public ::testing::Test, public Console {
 };
 
 TEST_F(LineField, ShowsStateBeforeKeyAndPutsCursorOnIt) {
-    ui::Text text = "abcdefghij";
+    platform::Text text = "abcdefghij";
     std::int16_t cursor = 4, first = 3;
     press(keys::Right);
     ui::editLineStep(10, 5, 5, 20, text, cursor, first, '_', 0x70);
@@ -366,7 +366,7 @@ TEST_F(LineField, ShowsStateBeforeKeyAndPutsCursorOnIt) {
     EXPECT_EQ(platform::cursorY(), 5);
     for (int x = 10; x <= 14; ++x) EXPECT_EQ(attrAt(x, 5), 0x70);
 
-    ui::Text shortText = "ab";
+    platform::Text shortText = "ab";
     cursor = 1;
     first = 1;
     press(keys::Right);
@@ -375,7 +375,7 @@ TEST_F(LineField, ShowsStateBeforeKeyAndPutsCursorOnIt) {
 }
 
 TEST_F(LineField, TabComesBackAsSpace) {
-    ui::Text text;
+    platform::Text text;
     std::int16_t cursor = 1, first = 1;
     press(keys::Tab);
     EXPECT_EQ(ui::editLineStep(10, 5, 40, 80, text, cursor, first, ' ', 0x07), keys::Space);
@@ -383,7 +383,7 @@ TEST_F(LineField, TabComesBackAsSpace) {
 
 TEST_F(LineField, InsTogglesModeWithinTheStep) {
     ui::setInsertMode(true);
-    ui::Text text = "abc";
+    platform::Text text = "abc";
     std::int16_t cursor = 1, first = 1;
     press({keys::Ins, keys::plain('x')});
     ui::editLineStep(10, 5, 40, 80, text, cursor, first, ' ', 0x07);

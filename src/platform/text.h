@@ -6,12 +6,12 @@
 
 #include "platform/cp437.h"
 
-namespace ui {
+namespace platform {
 
 using Text = std::string;
 
 inline Text operator""_cp(const char* utf8, std::size_t length) {
-    return platform::utf8ToCp437(std::string_view(utf8, length));
+    return utf8ToCp437(std::string_view(utf8, length));
 }
 
-}  // namespace ui
+}  // namespace platform
