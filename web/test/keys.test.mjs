@@ -65,8 +65,9 @@ test('Karel keeps F5, Ctrl+P, Ctrl+S and Backspace from the browser; letters of 
   await karel.type('äöåÄÖÅ é');
   await karel.waitForRow(2, 'äöåÄÖÅ é');
   await karel.press('Backspace', 'Backspace');
-  await karel.waitForRow(2, 'äöåÄÖÅ ');
-  assert.doesNotMatch(await karel.row(2), /é/);
+  // The row already holds 'äöåÄÖÅ ' before the keys arrive: wait for the é to go.
+  const row2 = await karel.until((screen) => !screen.split('\n')[1].includes('é'), 'é erased');
+  assert.match(row2.split('\n')[1], /äöåÄÖÅ {2}/);
   await karel.press('F5', 'Ctrl+S', 'Ctrl+O', 'Escape');
   await karel.press('Ctrl+P');
   await karel.waitForRow(1, 'TEKSTI:');
