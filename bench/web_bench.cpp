@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_walk.h"
 #include "compiler/instruction_code.h"
 #include "compiler/parser.h"
 #include "platform/cp437.h"
@@ -20,23 +21,10 @@
 
 namespace {
 
-constexpr int RoundsPlain = 1500;
-constexpr int RoundsHighlighted = 100;
-constexpr int Repeats = 3;
-
-std::vector<std::string> walk(int rounds) {
-    return {
-        "BEGINNING-OF-PROGRAM",
-        "  DEFINE-NEW-INSTRUCTION TURNAROUND AS BEGIN TURNLEFT; TURNLEFT END;",
-        "  BEGINNING-OF-EXECUTION",
-        "    ITERATE " + std::to_string(rounds) + " TIMES ITERATE 1000 TIMES BEGIN",
-        "      WHILE FRONT-IS-CLEAR DO MOVE;",
-        "      TURNAROUND",
-        "    END",
-        "  END-OF-EXECUTION",
-        "END-OF-PROGRAM",
-    };
-}
+using bench::Repeats;
+using bench::RoundsHighlighted;
+using bench::RoundsPlain;
+using bench::walk;
 
 compiler::Program walkProgram;
 
