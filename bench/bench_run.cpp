@@ -30,9 +30,6 @@
 namespace {
 
 using bench::Repeats;
-using bench::RoundsHighlighted;
-using bench::RoundsPlain;
-using bench::walk;
 
 struct Figures {
     double seconds = 0;
@@ -44,18 +41,8 @@ bool walkHighlight = false;
 
 // The system as start-up leaves it, with the walk compiled.
 bool prepare(bool highlight) {
-    ui::initScreen();
-    text::initProgramText();
-    world::initWorld();
-    std::vector<std::string> lines = walk(highlight ? RoundsHighlighted : RoundsPlain);
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
-    text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
-    compiler::CompileResult compiled = compiler::compile(text::allLines());
-    if (!compiled.compiled) return false;
-    walkProgram = std::move(compiled.program);
+    if (!bench::prepareWalk(highlight, walkProgram)) return false;
     walkHighlight = highlight;
-    world::resetWorld();
     return true;
 }
 

@@ -3,7 +3,15 @@
 // figures can stand side by side.
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "compiler/parser.h"
+#include "platform/cp437.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
+#include "ui/screen.h"
+#include "world/world_display.h"
 
 namespace bench {
 
@@ -25,6 +33,22 @@ inline std::vector<std::string> walk(int rounds) {
         "  END-OF-EXECUTION",
         "END-OF-PROGRAM",
     };
+}
+
+// The system as start-up leaves it, with the walk in the text pane and compiled into program.
+inline bool prepareWalk(bool highlight, compiler::Program& program) {
+    ui::initScreen();
+    text::initProgramText();
+    world::initWorld();
+    std::vector<std::string> lines = walk(highlight ? RoundsHighlighted : RoundsPlain);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
+    text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
+    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    if (!compiled.compiled) return false;
+    program = std::move(compiled.program);
+    world::resetWorld();
+    return true;
 }
 
 }  // namespace bench

@@ -22,26 +22,10 @@
 namespace {
 
 using bench::Repeats;
-using bench::RoundsHighlighted;
-using bench::RoundsPlain;
-using bench::walk;
 
 compiler::Program walkProgram;
 
-bool prepare(bool highlight) {
-    ui::initScreen();
-    text::initProgramText();
-    world::initWorld();
-    std::vector<std::string> lines = walk(highlight ? RoundsHighlighted : RoundsPlain);
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
-    text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
-    compiler::CompileResult compiled = compiler::compile(text::allLines());
-    if (!compiled.compiled) return false;
-    walkProgram = std::move(compiled.program);
-    world::resetWorld();
-    return true;
-}
+bool prepare(bool highlight) { return bench::prepareWalk(highlight, walkProgram); }
 
 double bestRate(bool highlight) {
     double best = 0;
