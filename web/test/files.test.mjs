@@ -15,13 +15,6 @@ const Walk = Buffer.from('BEGINNING-OF-PROGRAM\r\n  WHILE FRONT-IS-CLEAR DO\r\n 
 // "kävelee seinään" with ä as 0x84, a byte that UTF-8 would never write alone.
 const Finnish = Buffer.from('k\x84velee sein\x84\x84n\r\n', 'latin1');
 
-async function loadProgram(karel, name) {
-  await karel.loadByName('F2', name);
-  await karel.waitForRow(1, 'TEKSTI:');
-  await karel.press('Ctrl+P');
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
-}
-
 test('imported files keep their bytes, run, and export unchanged', async () => {
   const dir = tempDir();
   fs.writeFileSync(path.join(dir, 'SEINA.KGB'), Walk);
@@ -39,9 +32,9 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   assert.deepEqual(await karel.readFile('SEINA.KGB'), Walk);
 
   assert.deepEqual(await karel.readFile('SANAT.KGB'), Finnish);
-  await loadProgram(karel, 'SANAT.KGB');
+  await karel.loadProgram('SANAT.KGB');
   assert.match(await karel.row(2), / kävelee seinään +$/);
-  await loadProgram(karel, 'SEINA.KGB');
+  await karel.loadProgram('SEINA.KGB');
   await karel.press('F3');
   await karel.waitFor('0=askellus');
   await karel.press('9');
@@ -131,7 +124,7 @@ test('a compile error highlights its word in the grid in the bar colours', async
   fs.writeFileSync(path.join(dir, 'VIRHE.KGB'), broken);
   const karel = await site.openAtMainMenu();
   await karel.importFiles(path.join(dir, 'VIRHE.KGB'));
-  await loadProgram(karel, 'VIRHE.KGB');
+  await karel.loadProgram('VIRHE.KGB');
   await karel.press('F3');
   // The error box in the message band, the word on its line in the text pane.
   const screen = await karel.waitFor('Kirjoitusvirhe');

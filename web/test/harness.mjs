@@ -162,6 +162,14 @@ export class Karel {
     await this.press('Enter');
   }
 
+  // From the main menu, a program by name into the text, and back to the main menu.
+  async loadProgram(name, timeout) {
+    await this.loadByName('F2', name);
+    await this.waitForRow(1, 'TEKSTI:', timeout);
+    await this.press('Ctrl+P');
+    await this.waitForRow(1, 'PÄÄVALIKKO:');
+  }
+
   // The colours drawn in the grid at the middle of a cell's top edge (its background) and the
   // attribute byte behind it, for cell (x, y), 1-based.
   cellLook(x, y) {

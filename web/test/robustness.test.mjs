@@ -98,20 +98,14 @@ test('the deepest nesting compiles with its message; a runaway recursion ends wi
   await karel.importFiles(...['SYVA.KGB', 'SYVIN.KGB', 'IKUINEN.KGB'].map((n) => path.join(dir, n)));
 
   const TooBig = 'Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)';
-  await karel.loadByName('F2', 'SYVA.KGB');
-  await karel.waitForRow(1, 'TEKSTI:', 20000);
-  await karel.press('Ctrl+P');
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.loadProgram('SYVA.KGB', 20000);
   await karel.press('F3');
   await karel.waitFor(TooBig, 20000);
   await karel.press('Enter');
   await karel.waitForRow(25, 'F1=alku F2=loppu', 20000);
   await toMainMenu(karel);
 
-  await karel.loadByName('F2', 'IKUINEN.KGB');
-  await karel.waitForRow(2, 'BEGINNING-OF-PROGRAM');
-  await karel.press('Ctrl+P');
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.loadProgram('IKUINEN.KGB');
   await karel.press('F3');
   await karel.waitFor('0=askellus');
   await karel.press('+', '9');
@@ -122,10 +116,7 @@ test('the deepest nesting compiles with its message; a runaway recursion ends wi
 
   // The deepest text the editor holds: the message, and the editor again, not a stack
   // overflow in the browser (whose stack is far smaller than the terminal program's).
-  await karel.loadByName('F2', 'SYVIN.KGB');
-  await karel.waitForRow(1, 'TEKSTI:', 20000);
-  await karel.press('Ctrl+P');
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.loadProgram('SYVIN.KGB', 20000);
   await karel.press('F3');
   await karel.waitFor(TooBig, 20000);
   await karel.press('Enter');
@@ -140,10 +131,7 @@ test('an endless empty loop in single steps still gives the page its turns and a
                    'BEGINNING-OF-PROGRAM\r\n  WHILE FRONT-IS-CLEAR DO BEGIN END\r\nEND-OF-PROGRAM\r\n');
   const karel = await site.openAtMainMenu();
   await karel.importFiles(path.join(dir, 'TYHJA.KGB'));
-  await karel.loadByName('F2', 'TYHJA.KGB');
-  await karel.waitForRow(2, 'BEGINNING-OF-PROGRAM');
-  await karel.press('Ctrl+P');
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.loadProgram('TYHJA.KGB');
   await karel.press('F3');
   await karel.waitFor('0=askellus');
   // The step into the loop, which then paces nothing; the page must still be answering.

@@ -40,10 +40,7 @@ test('a run at speed 9 lets every frame be painted and answers Esc within 50 ms'
                    '    TURNLEFT\r\nEND-OF-PROGRAM\r\n');
   const karel = await site.openAtMainMenu();
   await karel.importFiles(path.join(dir, 'PITKA.KGB'));
-  await karel.loadByName('F2', 'PITKA.KGB');
-  await karel.waitForRow(2, 'BEGINNING-OF-PROGRAM');
-  await karel.press('Ctrl+P');
-  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.loadProgram('PITKA.KGB');
   await karel.press('F3');
   await karel.waitFor('0=askellus');
   await karel.press('+', '9');
