@@ -105,7 +105,7 @@ deb: build
 
 # The browser version: build-web/site is the page, plain static files. Emscripten's tools need
 # Debian's own JavaScript modules, which the installed Node does not look for by itself.
-WEB_PACKAGES := emscripten chromium fonts-dejavu-core
+WEB_PACKAGES := emscripten chromium firefox-esr fonts-dejavu-core
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
 build-web: deps-web
@@ -116,16 +116,30 @@ web: build-web
 	@echo "Karel: http://127.0.0.1:8000/"
 	python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
 
-# The page in headless Chromium; skipped where its packages could not be installed.
+# The page's tests once in each browser engine (KAREL_BROWSER of web/test/harness.mjs), an
+# engine that is not installed skipped; WEB_ENGINES=firefox runs one. The frame timing file
+# runs alone after the others, so that no other browser shares the machine while it measures.
+WEB_ENGINES ?= chromium firefox
+WEB_TIMED := timing.test.mjs
 test-web: deps-web
-	@if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || \
-	   [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || \
+	@if ! command -v emcc >/dev/null || [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || \
 	   [ ! -d web/test/node_modules/puppeteer-core ]; then \
-	  echo "emscripten, chromium, fonts-dejavu-core or puppeteer-core missing: browser tests skipped"; \
+	  echo "emscripten, fonts-dejavu-core or puppeteer-core missing: browser tests skipped"; \
 	  exit 0; \
 	fi; \
-	$(MAKE) --no-print-directory build-web && \
-	cd web/test && KAREL_WEB_BUILD=$(CURDIR)/build-web node --test *.test.mjs
+	$(MAKE) --no-print-directory build-web || exit 1; \
+	cd web/test && failed=""; \
+	for engine in $(WEB_ENGINES); do \
+	  if ! KAREL_BROWSER=$$engine node --input-type=module \
+	       -e "import { enginePath } from './harness.mjs'; process.exit(enginePath() ? 0 : 1)"; then \
+	    echo "$$engine is not installed: browser tests in $$engine skipped"; continue; \
+	  fi; \
+	  echo "browser tests in $$engine"; \
+	  export KAREL_BROWSER=$$engine KAREL_WEB_BUILD=$(CURDIR)/build-web; \
+	  node --test $$(ls *.test.mjs | grep -vx '$(WEB_TIMED)') || failed="$$failed $$engine"; \
+	  node --test $(WEB_TIMED) || failed="$$failed $$engine"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "browser tests failed in:$$failed"; exit 1; fi
 
 deps-web:
 	@missing=""; for p in $(WEB_PACKAGES); do \
@@ -134,7 +148,12 @@ deps-web:
 	command -v npm >/dev/null || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y$$missing; \
+	    apt-get update || exit 1; available=""; \
+	    for p in $$missing; do \
+	      if apt-cache show $$p >/dev/null 2>&1; then available="$$available $$p"; \
+	      else echo "$$p is not packaged here: left out"; fi; \
+	    done; \
+	    [ -z "$$available" ] || DEBIAN_FRONTEND=noninteractive apt-get install -y$$available; \
 	  else \
 	    echo "For the browser version install:"; echo "  sudo apt-get install -y$$missing"; \
 	  fi; \
