@@ -130,10 +130,13 @@ test-web: deps-web
 	$(MAKE) --no-print-directory build-web || exit 1; \
 	cd web/test && failed=""; \
 	for engine in $(WEB_ENGINES); do \
-	  if ! KAREL_BROWSER=$$engine node --input-type=module \
-	       -e "import { enginePath } from './harness.mjs'; process.exit(enginePath() ? 0 : 1)"; then \
-	    echo "$$engine is not installed: browser tests in $$engine skipped"; continue; \
-	  fi; \
+	  KAREL_BROWSER=$$engine node -e "import('./harness.mjs').then( \
+	    (h) => process.exit(h.enginePath() ? 0 : 1), (e) => { console.error(e.message); process.exit(2); })"; \
+	  case $$? in \
+	    0) ;; \
+	    1) echo "$$engine is not installed: browser tests in $$engine skipped"; continue ;; \
+	    *) exit 1 ;; \
+	  esac; \
 	  echo "browser tests in $$engine"; \
 	  export KAREL_BROWSER=$$engine KAREL_WEB_BUILD=$(CURDIR)/build-web; \
 	  node --test $$(ls *.test.mjs | grep -vx '$(WEB_TIMED)') || failed="$$failed $$engine"; \
