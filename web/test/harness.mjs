@@ -170,6 +170,46 @@ export class Karel {
     await this.waitForRow(1, 'PÄÄVALIKKO:');
   }
 
+  // From the main menu: the text becomes lines, typed in the editor, and is saved as name
+  // (a question on the way, such as whether to save over another's newer file, answered K);
+  // Karel is left at the save's answer, in the text menu or a box.
+  async saveProgramAs(lines, name) {
+    await this.press('F2');
+    await this.waitForRow(1, 'TEKSTI:');
+    await this.press('F4');
+    await this.waitFor('Hävitetäänkö tämä teksti todellakin');
+    await this.press('k');
+    const asked = await this.until((screen) => screen.includes('Ohjelmaan viimeksi') ||
+                                               !screen.includes('Hävitetäänkö'), 'the text cleared');
+    if (asked.includes('Ohjelmaan viimeksi')) await this.press('e');
+    await this.waitForGone('(K/E)?');
+    await this.press('F2');
+    await this.waitForRow(25, 'F1=alku F2=loppu');
+    for (const line of lines) {
+      await this.type(line);
+      await this.press('Enter');
+    }
+    await this.waitFor(lines[lines.length - 1]);
+    await this.press('Ctrl+P');
+    await this.waitForRow(1, 'TEKSTI:');
+    await this.press('F3');
+    await this.waitForRow(1, 'TEKSTIN TALLETUS:');
+    await this.press('Ctrl+X');
+    await this.type(name);
+    await this.press('Enter');
+    const answer = await this.until((screen) => !screen.startsWith('TEKSTIN TALLETUS:'), 'the save');
+    if (answer.includes('(K/E)?')) await this.press('k');
+  }
+
+  // The same, back in the main menu after a save that went through.
+  async saveProgram(lines, name) {
+    await this.saveProgramAs(lines, name);
+    await this.waitForRow(1, 'TEKSTI:');
+    await this.waitForGone('(K/E)?');
+    await this.press('Ctrl+P');
+    await this.waitForRow(1, 'PÄÄVALIKKO:');
+  }
+
   // The colours drawn in the grid at the middle of a cell's top edge (its background) and the
   // attribute byte behind it, for cell (x, y), 1-based.
   cellLook(x, y) {
@@ -225,6 +265,19 @@ export class Karel {
     await chooser.accept(paths);
     await this.page.waitForFunction(() => document.getElementById('note').textContent !== '');
     await this.saved();
+  }
+
+  // The tool bar's note.
+  note() {
+    return this.page.$eval('#note', (element) => element.textContent);
+  }
+
+  // Clicks, as a user does, the button among selector whose text is text.
+  async clickButton(selector, text) {
+    for (const button of await this.page.$$(selector)) {
+      if (await button.evaluate((element) => element.textContent) === text) return button.click();
+    }
+    throw new Error(`no button ${JSON.stringify(text)} in ${selector}`);
   }
 
   screenshot(name) {
