@@ -223,7 +223,8 @@
     if (refused.length > 0) parts.push(`Ei tuotu: ${refused.map(([name]) => name).join(', ')}`);
     if (parts.length > 0) showNote(`${parts.join('. ')}.`);
     updateCopies();
-    if (refused.length > 0) await showReport('Näitä tiedostoja ei tuotu:', refused);
+    // The import is over; the report stays until the pupil has read it.
+    if (refused.length > 0) showReport('Näitä tiedostoja ei tuotu:', refused);
   }
 
   async function exportFile() {
@@ -333,19 +334,23 @@
   // ---- The tool bar ----
 
   // One tool at a time, and only once the folder is there.
+  let running = Promise.resolve();
   function tool(run) {
-    return async () => {
-      if (!ready || busy) return;
+    return () => {
+      if (!ready || busy) return running;
       busy = true;
-      try {
-        await run();
-      } catch (error) {
-        // Karel goes on whatever a tool met; the pupil hears what it was.
-        showNote(`Toiminto keskeytyi: ${KarelFolder.problemOf(error)}.`, true);
-      } finally {
-        busy = false;
-        updateCopies();
-      }
+      running = (async () => {
+        try {
+          await run();
+        } catch (error) {
+          // Karel goes on whatever a tool met; the pupil hears what it was.
+          showNote(`Toiminto keskeytyi: ${KarelFolder.problemOf(error)}.`, true);
+        } finally {
+          busy = false;
+          updateCopies();
+        }
+      })();
+      return running;
     };
   }
 
@@ -363,6 +368,9 @@
   copiesButton.addEventListener('click', tool(showCopies));
 
   Module.karel.keysHeld = () => document.querySelector('dialog[open]') !== null;
+  // What was written is kept once the tool at work has finished, too.
+  const stored = Module.karel.saved;
+  Module.karel.saved = () => running.then(stored);
 
   KarelFolder.setReporter((text) => showNote(text, true));
   KarelFolder.onChange(updateCopies);

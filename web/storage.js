@@ -633,20 +633,26 @@ const KarelFolder = (() => {
 
   // One change made by the tool bar: the storage first, then the folder in memory, so that a
   // refusal leaves both as they were.
-  async function change(operations, inMemory) {
-    if (db !== null) {
-      const transaction = db.transaction([StoreName], 'readwrite');
-      const store = transaction.objectStore(StoreName);
-      for (const [kind, path, entry] of operations) {
-        if (kind === 'put') store.put(entry, path);
-        else store.delete(path);
+  function change(operations, inMemory) {
+    const done = (async () => {
+      if (db !== null) {
+        const transaction = db.transaction([StoreName], 'readwrite');
+        const store = transaction.objectStore(StoreName);
+        for (const [kind, path, entry] of operations) {
+          if (kind === 'put') store.put(entry, path);
+          else store.delete(path);
+        }
+        const error = await transactionDone(transaction);
+        if (error !== null) throw error;
       }
-      const error = await transactionDone(transaction);
-      if (error !== null) throw error;
-    }
-    inMemory();
-    tellOtherTabs();
-    listeners.forEach((listener) => listener());
+      inMemory();
+      tellOtherTabs();
+      listeners.forEach((listener) => listener());
+    })();
+    const settledChange = done.then(() => {}, () => {});
+    unsettled.add(settledChange);
+    settledChange.then(() => unsettled.delete(settledChange));
+    return done;
   }
 
   function newEntry(path, contents) {

@@ -261,6 +261,8 @@ export class Karel {
 
   // Imports files through the tool bar's button, as a user choosing them does.
   async importFiles(...paths) {
+    // The import's note is the sign that it is done; an older one must not pass for it.
+    await this.page.$eval('#note', (note) => { note.textContent = ''; });
     const [chooser] = await Promise.all([this.page.waitForFileChooser(), this.page.click('#import')]);
     await chooser.accept(paths);
     await this.page.waitForFunction(() => document.getElementById('note').textContent !== '');
