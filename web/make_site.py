@@ -161,20 +161,36 @@ def icon_pixels():
 
 
 def icon_svg(pixels):
+    """The pixels as rectangles: runs of one colour in a row, the same runs of the rows below
+    taken in."""
     n = len(pixels)
-    rects = []
+    runs = {}  # (x, width, colour) -> [first row, rows]
+    done = []
     for y, row in enumerate(pixels):
+        seen = set()
         x = 0
         while x < n:
-            colour = row[x]
             end = x
-            while end < n and row[end] == colour:
+            while end < n and row[end] == row[x]:
                 end += 1
-            if colour is not None:
-                r, g, b, _ = COLOURS[colour]
-                rects.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1" '
-                             f'fill="#{r:02x}{g:02x}{b:02x}"/>')
+            key = (x, end - x, row[x])
+            if row[x] is not None:
+                seen.add(key)
+                if key in runs and runs[key][0] + runs[key][1] == y:
+                    runs[key][1] += 1
+                else:
+                    if key in runs:
+                        done.append((key, runs[key]))
+                    runs[key] = [y, 1]
             x = end
+        for key in [key for key in runs if key not in seen]:
+            done.append((key, runs.pop(key)))
+    done.extend(runs.items())
+    rects = []
+    for (x, width, colour), (y, height) in sorted(done, key=lambda item: (item[1][0], item[0][0])):
+        r, g, b, _ = COLOURS[colour]
+        rects.append(f'<rect x="{x}" y="{y}" width="{width}" height="{height}" '
+                     f'fill="#{r:02x}{g:02x}{b:02x}"/>')
     return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {0} {0}" '
             'shape-rendering="crispEdges">\n<title>Karel</title>\n{1}\n</svg>\n'
             .format(n, '\n'.join(rects))).encode('utf-8')

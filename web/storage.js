@@ -226,16 +226,20 @@ const KarelFolder = (() => {
     });
   }
 
+  // A transaction on the store, or null when the storage is gone (closed for a newer page).
+  function begin(mode) {
+    try {
+      return db === null ? null : db.transaction([StoreName], mode);
+    } catch (error) {
+      return null;
+    }
+  }
+
   // The stored records of these paths (a Map of those found).
   function readStored(paths) {
     const found = new Map();
-    if (db === null) return Promise.resolve(found);
-    let transaction;
-    try {
-      transaction = db.transaction([StoreName], 'readonly');
-    } catch (error) {
-      return Promise.resolve(found);
-    }
+    const transaction = begin('readonly');
+    if (transaction === null) return Promise.resolve(found);
     const store = transaction.objectStore(StoreName);
     for (const path of paths) {
       const request = store.get(path);
@@ -247,12 +251,8 @@ const KarelFolder = (() => {
   }
 
   function loadAll() {
-    let transaction;
-    try {
-      transaction = db.transaction([StoreName], 'readonly');
-    } catch (error) {
-      return Promise.resolve();
-    }
+    const transaction = begin('readonly');
+    if (transaction === null) return Promise.resolve();
     const store = transaction.objectStore(StoreName);
     const keys = store.getAllKeys();
     const values = store.getAll();
@@ -349,11 +349,9 @@ const KarelFolder = (() => {
     dirty.clear();
     if (db === null) return Promise.resolve(null);
     const before = new Map(paths.map((path) => [path, known.get(path)]));
-    let transaction;
-    try {
-      transaction = db.transaction([StoreName], 'readwrite');
-    } catch (error) {
-      const refused = Promise.resolve(settled(paths, before, error));
+    const transaction = begin('readwrite');
+    if (transaction === null) {
+      const refused = Promise.resolve(settled(paths, before, new DOMException('', 'InvalidStateError')));
       for (const path of paths) lastWrite.set(path, refused);
       return refused;
     }
@@ -445,12 +443,8 @@ const KarelFolder = (() => {
     if (db === null) return Promise.resolve();
     flush();  // this tab's own changes go first; the read below comes after them
     const since = changes;
-    let transaction;
-    try {
-      transaction = db.transaction([StoreName], 'readonly');
-    } catch (error) {
-      return Promise.resolve();
-    }
+    const transaction = begin('readonly');
+    if (transaction === null) return Promise.resolve();
     const store = transaction.objectStore(StoreName);
     const stored = new Map();
     const fetched = new Map();
@@ -636,7 +630,8 @@ const KarelFolder = (() => {
   function change(operations, inMemory) {
     const done = (async () => {
       if (db !== null) {
-        const transaction = db.transaction([StoreName], 'readwrite');
+        const transaction = begin('readwrite');
+        if (transaction === null) throw new DOMException('', 'InvalidStateError');
         const store = transaction.objectStore(StoreName);
         for (const [kind, path, entry] of operations) {
           if (kind === 'put') store.put(entry, path);

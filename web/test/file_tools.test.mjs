@@ -159,12 +159,7 @@ test('the export list is in Karel\'s own order and usable with 50 files in any w
 test('emergency copies are announced when the page opens and come back as the work they were', async () => {
   const dir = tempDir();
   const karel = await site.openAtMainMenu();
-  await karel.press('F2');
-  await karel.waitForRow(1, 'TEKSTI:');
-  await karel.press('F2');
-  await karel.waitForRow(25, 'F1=alku F2=loppu');
-  await karel.type('BEGINNING-OF-PROGRAM');
-  await karel.waitFor('BEGINNING-OF-PROGRAM');
+  await karel.typeInEditor('BEGINNING-OF-PROGRAM');
   await karel.page.goto('about:blank');  // closed with the text unsaved
 
   // The next page says so at once, and the copy comes back as a program under its old name.

@@ -89,12 +89,7 @@ test('a new folder starts with the lesson: the worlds and programs at the top of
 
 test('unsaved work becomes emergency copies when the page goes away, one per work', async () => {
   const karel = await site.openAtMainMenu();
-  await karel.press('F2');
-  await karel.waitForRow(1, 'TEKSTI:');
-  await karel.press('F2');
-  await karel.waitForRow(25, 'F1=alku F2=loppu');
-  await karel.type('BEGINNING-OF-PROGRAM');
-  await karel.waitFor('BEGINNING-OF-PROGRAM');
+  await karel.typeInEditor('BEGINNING-OF-PROGRAM');
   // Hidden once while the pupil goes on typing: the copy holds what was there then...
   await karel.page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
   await karel.saved();

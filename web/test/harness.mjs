@@ -170,6 +170,32 @@ export class Karel {
     await this.waitForRow(1, 'PÄÄVALIKKO:');
   }
 
+  // From the main menu into the text editor, where text is typed (and left unsaved).
+  async typeInEditor(text) {
+    await this.press('F2');
+    await this.waitForRow(1, 'TEKSTI:');
+    await this.press('F2');
+    await this.waitForRow(25, 'F1=alku F2=loppu');
+    await this.type(text);
+    await this.waitFor(text);
+  }
+
+  // For the page's next load: resolves to the time from its start to the main menu's key line.
+  async timeToMainMenu() {
+    await this.page.evaluateOnNewDocument(() => {
+      new MutationObserver(() => {
+        if (window.keyLineAt === undefined &&
+            document.getElementById('screen')?.textContent.includes('F1=kenttä, F2=teksti')) {
+          window.keyLineAt = performance.now();
+        }
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    });
+    return async () => {
+      await this.page.waitForFunction(() => window.keyLineAt !== undefined);
+      return this.page.evaluate(() => window.keyLineAt);
+    };
+  }
+
   // From the main menu: the text becomes lines, typed in the editor, and is saved as name
   // (a question on the way, such as whether to save over another's newer file, answered K);
   // Karel is left at the save's answer, in the text menu or a box.
@@ -267,6 +293,12 @@ export class Karel {
     await chooser.accept(paths);
     await this.page.waitForFunction(() => document.getElementById('note').textContent !== '');
     await this.saved();
+  }
+
+  // Resolves once the page's service worker serves it.
+  servedByWorker() {
+    return this.page.waitForFunction(() => navigator.serviceWorker.controller !== null,
+                                     { timeout: 20000 });
   }
 
   // The tool bar's note.

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { sharedSite, tempDir } from './harness.mjs';
+import { Karel, sharedSite, tempDir } from './harness.mjs';
 
 const site = sharedSite();
 
@@ -154,6 +154,36 @@ test('a file saved in one tab is in the other\'s next listing, and the last of t
   await b.press('F2');
   await b.waitForRow(1, 'TEKSTI:');
   await b.waitForRow(3, 'PICKBEEPER;');
+  for (const karel of [a, b, fresh]) {
+    assert.deepEqual(karel.errors, []);
+    await karel.page.close();
+  }
+});
+
+test('tabs hidden at once, before they hear of each other\'s copies, keep both copies', async () => {
+  // Tabs that cannot tell each other of their changes: as when a whole window closes and each
+  // tab writes its copy before the other's news arrives.
+  const deaf = async () => {
+    const karel = await Karel.open(site.browser, 'about:blank');
+    await karel.page.evaluateOnNewDocument(() => { delete window.BroadcastChannel; });
+    await karel.page.goto(site.url);
+    await karel.waitForRow(1, 'PÄÄVALIKKO:');
+    return karel;
+  };
+  const a = await deaf();
+  const b = await deaf();
+  await (await inFront(a)).typeInEditor('AAAA');
+  await (await inFront(b)).typeInEditor('BBBB');  // A is hidden now and has written its copy
+  const hide = () => window.dispatchEvent(new PageTransitionEvent('pagehide'));
+  await Promise.all([a.page.evaluate(hide), b.page.evaluate(hide)]);
+  await a.saved();
+  await b.saved();
+  const fresh = await site.openAtMainMenu();
+  const copies = {};
+  for (const name of (await fresh.folder()).filter((file) => file.startsWith('karel.KGB.save'))) {
+    copies[name] = (await fresh.readFile(name)).toString('latin1');
+  }
+  assert.deepEqual(Object.values(copies).sort(), ['AAAA\r\n', 'BBBB\r\n'], JSON.stringify(copies));
   for (const karel of [a, b, fresh]) {
     assert.deepEqual(karel.errors, []);
     await karel.page.close();
