@@ -164,7 +164,10 @@ const KarelFolder = (() => {
         // A later version of the page wants the database: this tab lets it go.
         database.onversionchange = () => {
           database.close();
-          if (db === database) db = null;
+          if (db !== database) return;
+          db = null;
+          report('Karelin uudempi versio on avattu toisessa välilehdessä: tämä välilehti ei enää ' +
+                 'tallenna tiedostoja. Lataa sivu uudelleen.');
         };
         resolve(database);
       };
