@@ -209,9 +209,10 @@ ProgramResult Grader::runWithin(const std::string& file, std::string& err) {
             r.message = reasonOf(ENOMEM, file);
             err += problem("program file", file, r.message);
         } else {
-            r.outcome = Outcome::Failed;
-            r.message = "muisti loppui";
-            err += problem("program file", file, "could not be run: out of memory");
+            // Compiling or running it took what there was: no result of its own.
+            r.outcome = Outcome::GraderFailure;
+            r.message = "grading ended without a result: out of memory";
+            err += problem("program file", file, r.message);
         }
         return r;
     }
