@@ -34,19 +34,21 @@ std::string copyBase(const Document& document) {
     return document.words.copyDefault;
 }
 
-// One line for standard error: where the copy went, or every place that refused it and why.
+// One line for standard error: where the copy went, or that it could not go, and every place
+// that refused it and why.
 void report(const char* what, const platform::EmergencyCopy& copy) {
-    std::string line = "Karel: ";
-    if (!copy.written.empty()) {
-        line += std::string(what) + " tallennettiin tiedostoon " + copy.written;
-    } else {
-        line += std::string(what) + " ei voitu tallentaa:";
-        const char* separator = " ";
-        for (const platform::RefusedCopy& refused : copy.refused) {
-            line += separator + refused.path + ": " + std::strerror(refused.error);
-            separator = "; ";
-        }
-    }
+    std::string refusals;
+    for (const platform::RefusedCopy& refused : copy.refused)
+        refusals += (refusals.empty() ? "" : "; ") + refused.path + ": " +
+                    std::strerror(refused.error);
+    std::string line = "Karel: " + std::string(what);
+    if (copy.written.empty())
+        line += " ei voitu tallentaa: " + refusals;
+    else if (refusals.empty())
+        line += " tallennettiin tiedostoon " + copy.written;
+    else
+        line += " tallennettiin tiedostoon " + copy.written + " (ei voitu tallentaa: " +
+                refusals + ")";
     platform::noteAfterHangup(line);
 }
 

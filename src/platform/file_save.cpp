@@ -23,9 +23,8 @@ namespace {
 
 SaveStepHook stepHook = nullptr;
 
-void reach(SaveStep step) {
-    if (stepHook != nullptr) stepHook(step);
-}
+// 0, or the failure a test injects into the step that follows.
+int reach(SaveStep step) { return stepHook != nullptr ? stepHook(step) : 0; }
 
 // A longer name is cut, so that the name with its decoration stays within the 255 bytes a
 // name may have.
@@ -140,7 +139,6 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
         result.error = errno;
         return Way::Done;
     }
-    reach(SaveStep::TemporaryCreated);
     auto drop = [&] {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -150,6 +148,7 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
         result.error = error;
         return Way::Done;
     };
+    if (int injected = reach(SaveStep::TemporaryCreated)) return fail(injected);
     if (old != nullptr) {
         // The owner first: a change of owner clears the set-id bits. Who may not give the new
         // file that owner, or one of the old file's attributes, writes in place.
@@ -168,7 +167,7 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
         }
     }
     if (!writeAll(fd, bytes)) return fail(errno);
-    reach(SaveStep::TemporaryWritten);
+    if (int injected = reach(SaveStep::TemporaryWritten)) return fail(injected);
     if (::fsync(fd) != 0) return fail(errno);
     result.stamp = stampOf(fd, path);
     if (::close(fd) != 0) {
@@ -176,9 +175,9 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
         ::unlink(temporary.c_str());
         return Way::Done;
     }
-    reach(SaveStep::Replacing);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        result.error = errno;
+    int injected = reach(SaveStep::Replacing);
+    if (injected != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        result.error = injected != 0 ? injected : errno;
         ::unlink(temporary.c_str());
         return Way::Done;
     }
@@ -207,7 +206,9 @@ int writeBackup(const std::string& path, const std::string& before, std::string&
         int error = fd < 0 ? errno : 0;
         if (fd >= 0) {
             // The umask may have taken bits away, never added them; 0600 either way.
-            if (::fchmod(fd, 0600) != 0 || !writeAll(fd, before) || ::fsync(fd) != 0) error = errno;
+            if (::fchmod(fd, 0600) != 0 || !writeAll(fd, before)) error = errno;
+            if (error == 0) error = reach(SaveStep::BackupWritten);
+            if (error == 0 && ::fsync(fd) != 0) error = errno;
             if (::close(fd) != 0 && error == 0) error = errno;
             if (error == 0) {
                 syncDirectoryOf(made);
@@ -236,7 +237,7 @@ int overwrite(const std::string& path, const std::string& bytes, bool& touched, 
         touched = true;
         if (!writeAll(fd, bytes)) error = errno;
     }
-    if (error == 0 && stamp != nullptr) reach(SaveStep::InPlaceWritten);
+    if (error == 0 && stamp != nullptr) error = reach(SaveStep::InPlaceWritten);
     if (error == 0 && (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0)) error = errno;
     if (error == 0 && stamp != nullptr) *stamp = stampOf(fd, path);
     if (::close(fd) != 0 && error == 0) error = errno;
@@ -265,13 +266,17 @@ void saveInPlace(const std::string& path, const std::string& bytes, WriteResult&
         result.error = error;
         return;
     }
-    reach(SaveStep::BackupWritten);
     bool touched = false;
     result.error = overwrite(path, bytes, touched, &result.stamp);
     if (result.error == 0) reach(SaveStep::InPlaceDone);
     // After a failure the old content goes back where it was; only if that fails too does
     // the backup stay, for the user to find.
-    bool whole = result.error == 0 || !touched || overwrite(path, before, touched, nullptr) == 0;
+    auto restored = [&] {
+        if (reach(SaveStep::Restoring) != 0) return false;
+        bool again = false;
+        return overwrite(path, before, again, nullptr) == 0;
+    };
+    bool whole = result.error == 0 || !touched || restored();
     if (whole) {
         ::unlink(backup.c_str());
         syncDirectoryOf(backup);

@@ -30,17 +30,20 @@ WriteResult saveFile(const std::string& path, const std::string& bytes);
 // The stamp of the open file at path.
 FileStamp stampOf(int descriptor, const std::string& path);
 
-// The moments of a save at which a kill leaves something worth checking. A test sets a hook
-// that is called just before each of them (and kills its process there).
+// The moments of a save at which a kill or a failure leaves something worth checking. A test
+// sets a hook that is called just before each of them: it may kill its process there, or
+// answer an errno value, which makes the step that follows fail as if the system had refused
+// it with that value (0 lets it go on).
 enum class SaveStep {
-    TemporaryCreated,  // the temporary file exists, empty
-    TemporaryWritten,  // the new content is in it, not yet synced
-    Replacing,         // synced, about to take the old name
-    BackupWritten,     // the backup is whole; the old file is still untouched
-    InPlaceWritten,    // the new content is over the start of the old file, not yet cut
-    InPlaceDone,       // the file is whole and synced; the backup still exists
+    TemporaryCreated,  // the temporary file exists, empty; next: its attributes and content
+    TemporaryWritten,  // the new content is in it; next: the sync
+    Replacing,         // synced; next: it takes the old name
+    BackupWritten,     // the backup is whole, the old file still untouched; next: the sync
+    InPlaceWritten,    // the new content is over the start of the old file; next: the cut
+    Restoring,         // the write in place failed; next: the old content written back
+    InPlaceDone,       // the file is whole and synced, the backup still there (only a moment)
 };
-using SaveStepHook = void (*)(SaveStep);
+using SaveStepHook = int (*)(SaveStep);
 void setSaveStepHook(SaveStepHook hook);
 
 }  // namespace platform
