@@ -201,9 +201,10 @@ void writeClass(const TempDir& dir, int programs) {
 // 2 and one whole line on standard error, not death by SIGPIPE.
 TEST_F(CheckBinary, ReaderThatGoesAwayIsAFailedWriteWithStatusTwo) {
     writeClass(dir, 200);
-    const std::string command = "{ " + shellWord(Binary) + " --show -j 1 " + shellWord(dir.at("w.kar")) +
-                                " " + shellWord(dir.at("class")) + " 2>" + shellWord(dir.at("err")) +
-                                "; echo $? >" + shellWord(dir.at("status")) + "; } | head -1";
+    const std::string command = "{ " + shellWord(Binary) + " --show -j 1 " +
+                                shellWord(dir.at("w.kar")) + " " + shellWord(dir.at("class")) +
+                                " 2>" + shellWord(dir.at("err")) + "; echo $? >" +
+                                shellWord(dir.at("status")) + "; } | head -1";
     const testing_support::ShellOutcome ran = testing_support::runCommand(command);
     EXPECT_TRUE(ran.out.starts_with(dir.at("class/p100.kgb") + ": TurnOff.")) << ran.out;
     EXPECT_EQ(dir.read("status"), "2\n");
@@ -230,16 +231,14 @@ TEST_F(CheckBinary, FullResultsFileEndsWithAWholeLine) {
 // program is graded, with its line; nothing crashes.
 TEST_F(CheckBinary, SmallLimitsStillGradeEveryProgram) {
     if (Sanitized) GTEST_SKIP() << "the sanitizer needs more stack and address space than these";
-    dir.write("long.kgb", "BEGINNING-OF-PROGRAM\r\n" +
-                              [] {
-                                  std::string lines;
-                                  for (int n = 0; n < 990; ++n)
-                                      lines += " TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT;\r\n";
-                                  return lines;
-                              }() +
-                              " TURNOFF\r\nEND-OF-PROGRAM\r\n");
-    for (const char* limit : {"-s 16", "-s 24", "-v 12000", "-v 16000", "-v 20000", "-v 25000",
-                              "-v 30000"}) {
+    dir.write(
+        "long.kgb", "BEGINNING-OF-PROGRAM\r\n" + [] {
+            std::string lines;
+            for (int n = 0; n < 990; ++n) lines += " TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT;\r\n";
+            return lines;
+        }() + " TURNOFF\r\nEND-OF-PROGRAM\r\n");
+    for (const char* limit :
+         {"-s 16", "-s 24", "-v 12000", "-v 16000", "-v 20000", "-v 25000", "-v 30000"}) {
         const std::string command = "ulimit " + std::string(limit) + "; " + shellWord(Binary) +
                                     " " + shellWord(dir.at("w.kar")) + " " +
                                     shellWord(dir.at("good.kgb")) + " " +

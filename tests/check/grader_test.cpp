@@ -400,9 +400,9 @@ TEST_F(Grader, TimeoutCoversReadingTheProgram) {
     std::string slow = "BEGINNING-OF-PROGRAM\r\n";
     for (int n = 0; n < 990; ++n) slow += std::string(300, ' ') + "\r\n";
     dir.write("slow.kgb", slow + "END-OF-PROGRAM\r\n");
-    EXPECT_EQ(check({"--timeout", "0.000001", "--format", "csv", "empty.kar", "slow.kgb",
-                     "missing.kgb"}),
-              2);
+    EXPECT_EQ(
+        check({"--timeout", "0.000001", "--format", "csv", "empty.kar", "slow.kgb", "missing.kgb"}),
+        2);
     EXPECT_NE(output().find("slow.kgb,unreadable,could not be read within the time limit"),
               std::string::npos)
         << output();
@@ -417,7 +417,8 @@ TEST_F(Grader, TimeoutCoversReadingTheProgram) {
 // and the grader says where it stopped.
 TEST_F(Grader, LineThatNeverEndsIsReadOnlySoFarAndNamed) {
     dir.write("endless.kgb", "BEGINNING-OF-PROGRAM\r\n" +
-                                 std::string(3 * platform::MaxSkippedBytes, 'x') + "\r\nTURNOFF\r\n");
+                                 std::string(3 * platform::MaxSkippedBytes, 'x') +
+                                 "\r\nTURNOFF\r\n");
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(check({"empty.kar", "endless.kgb", "/proc/self/pagemap"}), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));

@@ -127,13 +127,13 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewContentWholeAndTheNextSaveClearsUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, KilledSave,
-    ::testing::Values(
-        KillCase{"TemporaryCreated", SaveStep::TemporaryCreated, false, "old", false},
-        KillCase{"TemporaryWritten", SaveStep::TemporaryWritten, false, "old", false},
-        KillCase{"Replacing", SaveStep::Replacing, false, "old", false},
-        KillCase{"InPlaceBackupWritten", SaveStep::BackupWritten, true, "old", true},
-        KillCase{"InPlaceBeforeTheCut", SaveStep::InPlaceWritten, true, "mixed", true},
-        KillCase{"InPlaceDone", SaveStep::InPlaceDone, true, "new", true}),
+    ::testing::Values(KillCase{"TemporaryCreated", SaveStep::TemporaryCreated, false, "old", false},
+                      KillCase{"TemporaryWritten", SaveStep::TemporaryWritten, false, "old", false},
+                      KillCase{"Replacing", SaveStep::Replacing, false, "old", false},
+                      KillCase{"InPlaceBackupWritten", SaveStep::BackupWritten, true, "old", true},
+                      KillCase{"InPlaceBeforeTheCut", SaveStep::InPlaceWritten, true, "mixed",
+                               true},
+                      KillCase{"InPlaceDone", SaveStep::InPlaceDone, true, "new", true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Kills at random moments of saves that go on one after another, with both ways of saving:
@@ -202,8 +202,8 @@ TEST(FailedSave, WhenTheOldContentCannotGoBackTheBackupStaysAndIsNamed) {
 }
 
 TEST(FailedSave, ReplacementThatFailsLeavesTheOldFileAndNoTemporary) {
-    for (SaveStep step : {SaveStep::TemporaryCreated, SaveStep::TemporaryWritten,
-                          SaveStep::Replacing}) {
+    for (SaveStep step :
+         {SaveStep::TemporaryCreated, SaveStep::TemporaryWritten, SaveStep::Replacing}) {
         TempDir dir;
         dir.write("P.KGB", Old);
         killStep = step;

@@ -171,7 +171,8 @@ TEST_F(FileSystem, OpeningWhatIsNotAPlainFileFails) {
     EXPECT_EQ(platform::takeFileError(), ENOENT);
     const std::string names[] = {
         dir.at("SUB"), dir.at("*.kgb"), dir.at("ok.kg?"),   "C:" + dir.at("ok.kgb"),
-        "A:ok.kgb",    dir.at("SUB/"),  dir.at("pipe.kgb"), "", "/dev/zero"};
+        "A:ok.kgb",    dir.at("SUB/"),  dir.at("pipe.kgb"), "",
+        "/dev/zero"};
     for (const std::string& name : names) {
         FileHandle f;
         EXPECT_FALSE(platform::openForReading(f, name)) << name;
@@ -198,8 +199,8 @@ TEST_F(FileSystem, NamedPipeWithAWriterIsRefusedAtOnce) {
 
 // A line that never ends is passed over only so far; then the file counts as ended.
 TEST_F(FileSystem, LineThatNeverEndsIsReadOnlyUpToTheLimit) {
-    dir.write("endless.kgb", "BEGIN\r\n" + std::string(3 * platform::MaxSkippedBytes, 'a') +
-                                 "\r\nNEVER READ\r\n");
+    dir.write("endless.kgb",
+              "BEGIN\r\n" + std::string(3 * platform::MaxSkippedBytes, 'a') + "\r\nNEVER READ\r\n");
     FileHandle f;
     ASSERT_TRUE(platform::openForReading(f, dir.at("endless.kgb")));
     std::vector<std::string> lines;
@@ -265,8 +266,8 @@ TEST_F(FileSystem, ChangedOnDiskSeesEveryOtherWritersSaveAndNothingElse) {
          "P.KGB", true},
         {"removed", [](TempDir& d) { ::unlink(d.at("P.KGB").c_str()); }, "P.KGB", false},
         {"another name", [&](TempDir& d) { later(d, "Q.KGB", "x"); }, "Q.KGB", false},
-        {"changed, named otherwise",
-         [&](TempDir& d) { later(d, "P.KGB", "TURNLEFT\r\n"); }, "sub/../p.kgb", true},
+        {"changed, named otherwise", [&](TempDir& d) { later(d, "P.KGB", "TURNLEFT\r\n"); },
+         "sub/../p.kgb", true},
     };
     for (const Case& c : cases) {
         TempDir d;

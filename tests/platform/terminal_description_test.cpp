@@ -2,8 +2,8 @@
 // description TERM names, cursor addressing, and 80x25 cells where the size is not known.
 #include "platform/terminal_description.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <unistd.h>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "run_fixture.h"
-#include "support/failing_allocation.h"
 #include "runtime/run_control.h"
+#include "support/failing_allocation.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "ui/screen.h"

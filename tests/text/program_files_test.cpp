@@ -139,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A line without an end is read no further than the limit, and nothing after it is read.
 TEST_F(ProgramFile, LineThatNeverEndsStopsTheLoadAndCountsAsCut) {
-    dir.write("p.kgb",
-              "L1\r\n" + std::string(2 * platform::MaxSkippedBytes, 'x') + "\r\nL3\r\n");
+    dir.write("p.kgb", "L1\r\n" + std::string(2 * platform::MaxSkippedBytes, 'x') + "\r\nL3\r\n");
     ASSERT_TRUE(text::readProgramFile("p.kgb"));
     EXPECT_EQ(text_fixture::textLines(), (Lines{"L1", std::string(80, 'x'), ""}));
     EXPECT_EQ(text::lastLoadCut.unendedLine, 2);
