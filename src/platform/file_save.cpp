@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +62,13 @@ int createUnique(const std::function<std::string()>& makeName, mode_t mode, std:
 }
 
 // --- Extended attributes (access control lists among them: system.posix_acl_access) ---
+
+#ifdef __EMSCRIPTEN__
+
+// The page's files keep no attributes, and its C library has no calls for them.
+int copyAttributes(const std::string&, int) { return 0; }
+
+#else
 
 // The names of a file's attributes; a file system that keeps none has none. 0 or an errno
 // value.
@@ -122,6 +131,8 @@ int copyAttributes(const std::string& from, int to) {
     }
     return 0;
 }
+
+#endif
 
 // --- The replacement: a new file takes the old one's place ---
 
