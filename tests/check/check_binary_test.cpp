@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitizers.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "world/world.h"
@@ -20,17 +21,7 @@ namespace {
 using testing_support::shellWord;
 using testing_support::TempDir;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+using testing_support::Sanitized;
 
 const std::string Binary = std::string(KAREL_BINARY) + "-check";
 

@@ -30,42 +30,55 @@ std::string longProgram() {
     return text + "  TURNOFF\r\nEND-OF-PROGRAM\r\n";
 }
 
-// Main menu, text menu, F1, the name: the load dialog confirmed.
-void load(TmuxSession& tmux, const std::string& name) {
-    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
-    tmux.sendKeys({"F2"});
-    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
-    tmux.sendKeys({"F1"});
-    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTIN LATAUS:")) << tmux.capture();
+// Presses key, then waits until row y shows text.
+void press(TmuxSession& tmux, std::string_view key, int y, std::string_view text) {
+    tmux.sendKeys({key});
+    ASSERT_TRUE(tmux.waitForRow(y, text)) << tmux.capture();
+}
+
+// The file dialog that key opens (its title on row 1) confirmed with name.
+void dialog(TmuxSession& tmux, std::string_view key, std::string_view title,
+            const std::string& name) {
+    press(tmux, key, 1, title);
     tmux.sendKeys({"C-x"});
     tmux.type(name);
     tmux.sendKeys({"Enter"});
 }
 
-// In the text menu: F3 with the name, and the menu back.
+// From the main menu: the text menu's load of name.
+void load(TmuxSession& tmux, const std::string& name) {
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+    press(tmux, "F2", 1, "TEKSTI:");
+    dialog(tmux, "F1", "TEKSTIN LATAUS:", name);
+}
+
 void save(TmuxSession& tmux, const std::string& name) {
-    tmux.sendKeys({"F3"});
-    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTIN TALLETUS:")) << tmux.capture();
-    tmux.sendKeys({"C-x"});
-    tmux.type(name);
-    tmux.sendKeys({"Enter"});
+    dialog(tmux, "F3", "TEKSTIN TALLETUS:", name);
 }
 
 // From the text menu: a word typed at the end of the first line, and the menu back.
 void edit(TmuxSession& tmux, const std::string& word) {
     ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
-    tmux.sendKeys({"F2"});
-    ASSERT_TRUE(tmux.waitForRow(25, "F1=alku F2=loppu")) << tmux.capture();
+    press(tmux, "F2", 25, "F1=alku F2=loppu");
     tmux.sendKeys({"End"});
     tmux.type(" " + word);
     ASSERT_TRUE(tmux.waitFor(word)) << tmux.capture();
-    tmux.sendKeys({"C-p"});
-    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    press(tmux, "C-p", 1, "TEKSTI:");
 }
 
-void leave(TmuxSession& tmux) {
-    tmux.sendKeys({"C-p"});
+// From the main menu: a beeper put down in the world editor, and the main menu back.
+void changeWorld(TmuxSession& tmux) {
     ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+    press(tmux, "F1", 1, "KENTTÄ:");
+    press(tmux, "F2", 1, "KENTÄN SUUNNITTELU:");
+    tmux.sendKeys({"F2"});
+    press(tmux, "C-p", 1, "KENTTÄ:");
+    press(tmux, "C-p", 1, "PÄÄVALIKKO:");
+}
+
+// From the text menu: Ctrl+P twice and K, as a user leaves.
+void leave(TmuxSession& tmux) {
+    press(tmux, "C-p", 1, "PÄÄVALIKKO:");
     tmux.sendKeys({"C-p"});
     ASSERT_TRUE(tmux.waitFor("(K/E)?")) << tmux.capture();
     tmux.sendKeys({"k"});
@@ -173,15 +186,12 @@ TEST(SmallAddressSpace, LongProgramLoadsRunsAndIsSaved) {
         ASSERT_TRUE(tmux.waitForRow(2, "BEGINNING-OF-PROGRAM")) << "-v " << limit << "\n"
                                                                 << tmux.capture();
         ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
-        tmux.sendKeys({"C-p"});
-        ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
-        tmux.sendKeys({"F3"});
-        ASSERT_TRUE(tmux.waitFor("0=askellus")) << tmux.capture();
+        press(tmux, "C-p", 1, "PÄÄVALIKKO:");
+        press(tmux, "F3", 25, "0=askellus");
         tmux.sendKeys({"9"});
         ASSERT_TRUE(tmux.waitFor("TurnOff")) << "-v " << limit << "\n" << tmux.capture();
-        tmux.sendKeys({"Enter"});
-        ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
-        tmux.sendKeys({"F2"});
+        press(tmux, "Enter", 1, "PÄÄVALIKKO:");
+        press(tmux, "F2", 1, "TEKSTI:");
         save(tmux, "COPY.KGB");
         ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
         EXPECT_EQ(dir.read("COPY.KGB"), longProgram()) << "-v " << limit;
@@ -205,21 +215,15 @@ TEST(SmallAddressSpace, RunningOutOfMemoryEndsWithTheCopiesAndAMessage) {
     TmuxSession tmux(marked(out, "ulimit -v 16000;"), dir.path());
     startMarked(tmux);
     ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
-    tmux.sendKeys({"F2"});
-    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
-    tmux.sendKeys({"F2"});
-    ASSERT_TRUE(tmux.waitForRow(25, "F1=alku F2=loppu")) << tmux.capture();
-    tmux.type("MOVE;");
-    ASSERT_TRUE(tmux.waitForRow(2, "MOVE;")) << tmux.capture();
-    tmux.sendKeys({"C-p"});
-    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    press(tmux, "F2", 1, "TEKSTI:");
+    edit(tmux, "MOVE;");
     tmux.sendKeys({"F1"});
     ASSERT_TRUE(tmux.waitFor("status 1")) << tmux.capture();
     EXPECT_EQ(tmux.row(1), "BEFORE") << tmux.capture();
     EXPECT_EQ(out.read("err"),
               "Karel: muisti loppui, ja Karel lopetti.\n"
               "Karel: Tallentamaton ohjelma tallennettiin tiedostoon karel.KGB.save\n");
-    EXPECT_EQ(dir.read("karel.KGB.save"), "MOVE;\r\n");
+    EXPECT_EQ(dir.read("karel.KGB.save"), " MOVE;\r\n");
     EXPECT_EQ(out.read("before"), out.read("after"));
 }
 
@@ -235,14 +239,7 @@ TEST(FileSizeLimit, HangUpCopiesWhatFitsAndNamesWhatDoesNot) {
     dir.write("BIG.KGB", big);
     TmuxSession tmux(marked(out, "ulimit -f 20;"), dir.path());
     startMarked(tmux);
-    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
-    tmux.sendKeys({"F1"});
-    ASSERT_TRUE(tmux.waitForRow(1, "KENTTÄ:")) << tmux.capture();
-    tmux.sendKeys({"F2"});
-    ASSERT_TRUE(tmux.waitForRow(1, "KENTÄN SUUNNITTELU:")) << tmux.capture();
-    tmux.sendKeys({"F2", "C-p"});
-    ASSERT_TRUE(tmux.waitForRow(1, "KENTTÄ:")) << tmux.capture();
-    tmux.sendKeys({"C-p"});
+    changeWorld(tmux);
     load(tmux, "BIG.KGB");
     ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
     edit(tmux, "XYZ");
@@ -305,14 +302,7 @@ TEST(TwoKarels, TheSecondSaveAsksAndNoKeepsTheFirstOnesWork) {
 TEST(EndlessFile, LoadStopsAtOnceAndKarelAnswersKeysAndHangUp) {
     TempDir dir;
     TmuxSession tmux("exec " + shellWord(Karel), dir.path());
-    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
-    tmux.sendKeys({"F1"});
-    ASSERT_TRUE(tmux.waitForRow(1, "KENTTÄ:")) << tmux.capture();
-    tmux.sendKeys({"F2"});
-    ASSERT_TRUE(tmux.waitForRow(1, "KENTÄN SUUNNITTELU:")) << tmux.capture();
-    tmux.sendKeys({"F2", "C-p"});
-    ASSERT_TRUE(tmux.waitForRow(1, "KENTTÄ:")) << tmux.capture();
-    tmux.sendKeys({"C-p"});
+    changeWorld(tmux);
     auto start = std::chrono::steady_clock::now();
     load(tmux, "/proc/self/pagemap");
     ASSERT_TRUE(tmux.waitFor("Tiedosto oli liian suuri:")) << tmux.capture();

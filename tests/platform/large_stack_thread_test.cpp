@@ -14,20 +14,11 @@
 #include <string>
 
 #include "platform/terminal_signals.h"
+#include "support/sanitizers.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+using testing_support::Sanitized;
 
 // The status of a child process that ran body and exited with its result.
 int inChild(int (*body)()) {
