@@ -187,12 +187,14 @@ std::string TerminalConsole::open() {
                                                   : std::string(NoTerminal);
     }
     if (tcgetattr(tty, &shellModes) != 0) return NoTerminal;
-    // Whether it can show the screen at all, before anything is sent to it.
-    if (std::string lack = terminalShortcoming(tty); !lack.empty()) return lack;
+    // Memory first: reading the terminal's description needs some, and its lack would be
+    // taken for a description that is not there.
     void* headroom = std::malloc(HeadroomBytes);
     reserve = headroom == nullptr ? nullptr : std::malloc(ReserveBytes);
     std::free(headroom);
     if (reserve == nullptr) return reasonOf(ENOMEM, inherited, "");
+    // Whether it can show the screen at all, before anything is sent to it.
+    if (std::string lack = terminalShortcoming(tty); !lack.empty()) return lack;
     // Ours first: curses leaves a signal alone that already has a handler.
     if (!installTerminalSignals(tty, shellModes))
         return reasonOf(errno, inherited, "signaalien putkea ei voitu tehdä");

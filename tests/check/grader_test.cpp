@@ -414,18 +414,22 @@ TEST_F(Grader, TimeoutCoversReadingTheProgram) {
 }
 
 // A file that never ends a line (a device's image, /proc/self/pagemap) is read only so far,
-// and the grader says where it stopped.
+// and the grader says where it stopped, and goes on.
 TEST_F(Grader, LineThatNeverEndsIsReadOnlySoFarAndNamed) {
     dir.write("endless.kgb", "BEGINNING-OF-PROGRAM\r\n" +
                                  std::string(3 * platform::MaxSkippedBytes, 'x') +
                                  "\r\nTURNOFF\r\n");
+    // A class's directory with a link to a file of the kernel that never ends.
+    dir.makeDirectory("class");
+    std::filesystem::create_symlink("/proc/self/pagemap", dir.at("class/pagemap.kgb"));
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(check({"empty.kar", "endless.kgb", "/proc/self/pagemap"}), 1);
+    EXPECT_EQ(check({"empty.kar", "endless.kgb", "class"}), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_NE(err.str().find("endless.kgb: line 2 does not end within 1048576 bytes; the rest "
                              "was not read\n"),
               std::string::npos)
         << err.str();
+    EXPECT_NE(output().find("class/pagemap.kgb:"), std::string::npos) << output();
 }
 
 // Memory runs out while one program is graded: that program has no result, says why, and the
