@@ -84,6 +84,14 @@ void leave(TmuxSession& tmux) {
     tmux.sendKeys({"k"});
 }
 
+// The menu's title comes back as the dialog closes, before the file is written: the file is
+// polled for.
+bool fileBecomes(const TempDir& dir, const std::string& name, const std::string& bytes) {
+    for (int i = 0; i < 400 && dir.read(name) != bytes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return dir.read(name) == bytes;
+}
+
 bool ended(TmuxSession& tmux) {
     for (int i = 0; i < 400 && tmux.running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -164,10 +172,11 @@ TEST(FewDescriptors, SavingOverAFileWorksLikeSavingANewOne) {
         ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
         EXPECT_FALSE(tmux.waitFor("L E V Y V I R H E", std::chrono::milliseconds(300)))
             << "-n " << limit;
-        EXPECT_EQ(dir.read("P.KGB"), "BEGINNING-OF-PROGRAM MOVE;\r\n") << "-n " << limit;
+        EXPECT_TRUE(fileBecomes(dir, "P.KGB", "BEGINNING-OF-PROGRAM MOVE;\r\n")) << "-n " << limit;
         save(tmux, "NEW.KGB");
         ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
-        EXPECT_EQ(dir.read("NEW.KGB"), "BEGINNING-OF-PROGRAM MOVE;\r\n") << "-n " << limit;
+        EXPECT_TRUE(fileBecomes(dir, "NEW.KGB", "BEGINNING-OF-PROGRAM MOVE;\r\n"))
+            << "-n " << limit;
         EXPECT_EQ(dir.names(), (std::vector<std::string>{"NEW.KGB", "P.KGB"}));
         leave(tmux);
         EXPECT_EQ(tmux.waitForExit(), 0) << tmux.capture();
@@ -194,7 +203,7 @@ TEST(SmallAddressSpace, LongProgramLoadsRunsAndIsSaved) {
         press(tmux, "F2", 1, "TEKSTI:");
         save(tmux, "COPY.KGB");
         ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
-        EXPECT_EQ(dir.read("COPY.KGB"), longProgram()) << "-v " << limit;
+        EXPECT_TRUE(fileBecomes(dir, "COPY.KGB", longProgram())) << "-v " << limit;
         leave(tmux);
         EXPECT_EQ(tmux.waitForExit(), 0) << "-v " << limit << "\n" << tmux.capture();
     }
@@ -277,7 +286,7 @@ TEST(TwoKarels, TheSecondSaveAsksAndNoKeepsTheFirstOnesWork) {
     edit(second, "BBB");
     save(first, "P.KGB");
     ASSERT_TRUE(first.waitForRow(1, "TEKSTI:")) << first.capture();
-    ASSERT_EQ(dir.read("P.KGB"), "BEGINNING-OF-PROGRAM AAA\r\n");
+    ASSERT_TRUE(fileBecomes(dir, "P.KGB", "BEGINNING-OF-PROGRAM AAA\r\n"));
 
     save(second, "P.KGB");
     ASSERT_TRUE(second.waitFor("Toinen ohjelma on muuttanut tiedostoa levyllä."))
@@ -293,7 +302,7 @@ TEST(TwoKarels, TheSecondSaveAsksAndNoKeepsTheFirstOnesWork) {
         << second.capture();
     second.sendKeys({"k"});
     ASSERT_TRUE(second.waitForRow(1, "TEKSTI:")) << second.capture();
-    EXPECT_EQ(dir.read("P.KGB"), "BEGINNING-OF-PROGRAM BBB\r\n");
+    EXPECT_TRUE(fileBecomes(dir, "P.KGB", "BEGINNING-OF-PROGRAM BBB\r\n"));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"P.KGB"});
 }
 
