@@ -207,7 +207,7 @@ std::string TerminalConsole::open() {
     }
     // One descriptor must stay free for the files the user loads and saves.
     int spare = dup(tty);
-    if (spare < 0) return reasonOf(errno, inherited, "");
+    if (spare < 0) return reasonOf(errno, inherited, "tiedostokahvaa ei saatu");
     ::close(spare);
     screen = newterm(nullptr, ttyStream, ttyStream);
     if (screen == nullptr)
