@@ -22,6 +22,7 @@
 #include "text/program_file.h"
 #include "world/robot.h"
 #include "world/world.h"
+#include "world/world_goal.h"
 #include "world/world_record.h"
 
 namespace check {
@@ -178,7 +179,7 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
     r.bag = w.beeperBag;
     if (goal) {
         r.compared = true;
-        r.differences = differences(w, *goal, options.ignoreKarel);
+        r.differences = world::goalDifferences(w, *goal, options.ignoreKarel);
     }
     return r;
 }

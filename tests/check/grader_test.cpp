@@ -143,14 +143,14 @@ const GradeCase GradeCases[] = {
      {"MOVE; MOVE"},
      {"--expect", "goal.kar", "--ignore-karel"},
      "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 2 | x 6, y 22 (katu 1, avenue 3) | suunta "
-     "itä | pussissa 0 | väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
+     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
      1},
     {"ExpectWrong",
      {"MOVE"},
      {"--expect", "goal.kar"},
      "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 1 | x 4, y 22 (katu 1, avenue 2) | suunta "
-     "itä | pussissa 0 | väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karel "
-     "(4,22) katu 1, avenue 2, pitäisi olla (6,22) katu 1, avenue 3",
+     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karel: katu 1, "
+     "avenue 2, pitäisi olla katu 1, avenue 3",
      1},
 };
 
@@ -165,6 +165,37 @@ TEST_F(Grader, ExpectRightWhenBeepersAndKarelMatch) {
     dir.write("p.kgb", program({"MOVE; MOVE; PUTBEEPER; TURNOFF"}));
     EXPECT_EQ(check({"--expect", "goal.kar", "bag.kar", "p.kgb"}), 0) << err.str();
     EXPECT_TRUE(output().ends_with(" | pussissa 0 | oikein\n")) << output();
+}
+
+// A refused beeper action names what refused it, in the text and as a failed outcome.
+TEST_F(Grader, FullIntersectionAndFullBagEndWithTheirOwnMessages) {
+    struct Case {
+        const char* statement;
+        std::int32_t bag;
+        std::uint8_t beepers;  // at Karel's start
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PUTBEEPER", 5, 244, "SHUTOFF!  Risteykseen ei mahdu yli 244 beeperiä :-)"},
+        {"PUTBEEPER", 0, 244, "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)"},
+        {"PICKBEEPER", 2147483647, 3, "SHUTOFF!  Karelin pussiin ei mahdu enempää beepereitä :-)"},
+        {"PICKBEEPER", 2147483646, 0, "SHUTOFF!  Karel ei ole beeperin päällä :-)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        world::World start = emptyWorld();
+        start.beeperBag = c.bag;
+        start.cells[world::cellIndex(2, 22)] = c.beepers;
+        dir.write("full.kar", worldBytes(start));
+        dir.write("p.kgb", program({c.statement}));
+        EXPECT_EQ(check({"full.kar", "p.kgb"}), 1);
+        EXPECT_TRUE(output().starts_with("p.kgb: " + std::string(c.message) + " | käskyjä 1 "))
+            << output();
+        EXPECT_EQ(check({"--format", "json", "full.kar", "p.kgb"}), 1);
+        EXPECT_NE(output().find("\"outcome\":\"failed\",\"message\":\"" + std::string(c.message)),
+                  std::string::npos)
+            << output();
+    }
 }
 
 TEST_F(Grader, SeveralProgramsOneLineEachWorstStatusWins) {
