@@ -198,6 +198,52 @@ TEST_F(Grader, FullIntersectionAndFullBagEndWithTheirOwnMessages) {
     }
 }
 
+// The goal is found beside the world by its name alone, as karel finds it after a run.
+TEST_F(Grader, ExpectGoalComparesWithTheGoalBesideTheWorld) {
+    dir.makeDirectory("tunti");
+    world::World goal = emptyWorld();
+    goal.karelX = 6;
+    dir.write("tunti/RATA.KAR", worldBytes(emptyWorld()));
+    dir.write("tunti/RATA.TAVOITE", worldBytes(goal));
+    dir.write("right.kgb", program({"MOVE; MOVE"}));
+    dir.write("wrong.kgb", program({"MOVE"}));
+    EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "right.kgb"}), 0) << err.str();
+    EXPECT_TRUE(output().ends_with(" | oikein\n")) << output();
+    EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "wrong.kgb"}), 1) << err.str();
+    EXPECT_TRUE(
+        output().ends_with(" | väärin: Karel: katu 1, avenue 2, pitäisi olla katu 1, avenue 3\n"))
+        << output();
+    EXPECT_EQ(check({"--expect-goal", "--ignore-karel", "tunti/RATA.KAR", "wrong.kgb"}), 0);
+
+    // Another case of the name is the goal too, where it is the only one.
+    dir.write("tunti/kierros.kar", worldBytes(emptyWorld()));
+    dir.write("tunti/KIERROS.Tavoite", worldBytes(goal));
+    EXPECT_EQ(check({"--expect-goal", "tunti/kierros.kar", "right.kgb"}), 0) << err.str();
+}
+
+TEST_F(Grader, ExpectGoalWithoutAGoalIsAFileError) {
+    dir.write("p.kgb", program({"TURNOFF"}));
+    dir.write("RATA.TAVOITE", worldBytes(emptyWorld()));
+    dir.write("RATAM.KAR", worldBytes(emptyWorld()));  // a classic name is never a goal
+    struct Case {
+        const char* world;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"empty.kar", "has no goal world: " + dir.at("empty.tavoite") + " does not exist"},
+        {"RATA.TAVOITE", "is a goal world itself: give the world of the task"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(check({"--expect-goal", c.world, "p.kgb"}), 2);
+        EXPECT_EQ(err.str(), "karel-check: world file " + dir.at(c.world) + " " + c.problem + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    dir.write("empty.tavoite", "");
+    EXPECT_EQ(check({"--expect-goal", "empty.kar", "p.kgb"}), 2);
+    EXPECT_EQ(err.str(), "karel-check: goal world file " + dir.at("empty.tavoite") +
+                             " is not a world file: it has 0 bytes, a world file has 1674\n");
+}
+
 TEST_F(Grader, SeveralProgramsOneLineEachWorstStatusWins) {
     dir.write("a.kgb", program({"TURNOFF"}));
     dir.write("b.kgb", program({"PICKBEEPER"}));
