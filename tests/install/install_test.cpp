@@ -45,6 +45,7 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     fs::create_directories(prefix / "bin");
     dest.write("opt/karel-test/bin/other", "x");
     fs::create_directories(prefix / "share/man/man1");
+    fs::create_directories(prefix / "share/man/man5");
     const std::set<std::string> before = tree(root);
 
     ShellOutcome installed = shell("DESTDIR=" + shellWord(root) + " cmake --install " +
@@ -53,9 +54,9 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     for (const char* program : {"bin/karel", "bin/karel-check"})
         EXPECT_TRUE(executable(prefix / program)) << program;
     for (const char* file :
-         {"share/man/man1/karel.1", "share/man/man1/karel-check.1",
+         {"share/man/man1/karel.1", "share/man/man1/karel-check.1", "share/man/man5/karel.5",
           "share/karel/examples/README.md", "share/karel/examples/01SEINA.KAR",
-          "share/karel/examples/01SEINAM.KAR", "share/karel/examples/ratkaisut/01SEINA.KGB"})
+          "share/karel/examples/01SEINA.TAVOITE", "share/karel/examples/ratkaisut/01SEINA.KGB"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     // The generator and the repository's own files are not part of the pack.
     EXPECT_FALSE(fs::exists(prefix / "share/karel/examples/.gitattributes"));
@@ -123,12 +124,13 @@ TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
     EXPECT_EQ(version.out, "karel 1.0\n");
 
     const fs::path pack = root / "usr/share/karel/examples";
-    ShellOutcome graded = shell(
-        shellWord(root / "usr/bin/karel-check") + " --expect " + shellWord(pack / "05AIDATM.KAR") +
-        " " + shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
+    ShellOutcome graded =
+        shell(shellWord(root / "usr/bin/karel-check") + " --expect-goal " +
+              shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
     EXPECT_EQ(graded.status, 0) << graded.out;
     EXPECT_TRUE(graded.out.ends_with(" | oikein\n")) << graded.out;
     EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/karel.1"));
+    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man5/karel.5"));
 }
 
 }  // namespace
