@@ -103,6 +103,22 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
     }
 }
 
+// The language guide is Finnish from end to end: groff's own names for its letters render in
+// any locale, and the page has the sections the guide has.
+TEST(ManPages, LanguageGuideRendersWithoutWarnings) {
+    const fs::path page = Source / "man" / "karel.5";
+    ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.out, "");
+    ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
+                             " 2>&1 >/dev/null");
+    EXPECT_EQ(man.status, 0);
+    EXPECT_EQ(man.out, "");
+    const std::string text = shell("LC_ALL=C MANWIDTH=80 man -l " + shellWord(page)).out;
+    for (const char* heading : {"NAME", "OHJELMAN RAKENNE", "TESTIT", "RAJAT", "K\u00c4\u00c4NN"})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading;
+}
+
 TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
     testing_support::TempDir out;
     ShellOutcome packed = shell("cpack --config " + shellWord(Build / "CPackConfig.cmake") +
