@@ -114,8 +114,8 @@ TEST(ManPages, LanguageGuideRendersWithoutWarnings) {
                              " 2>&1 >/dev/null");
     EXPECT_EQ(man.status, 0);
     EXPECT_EQ(man.out, "");
-    const std::string text = shell("LC_ALL=C MANWIDTH=80 man -l " + shellWord(page)).out;
-    for (const char* heading : {"NAME", "OHJELMAN RAKENNE", "TESTIT", "RAJAT", "K\u00c4\u00c4NN"})
+    const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " + shellWord(page)).out;
+    for (const char* heading : {"NAME", "OHJELMAN RAKENNE", "TESTIT", "RAJAT", "KÄÄNNÖSVIRHEET"})
         EXPECT_NE(text.find(heading), std::string::npos) << heading;
 }
 
