@@ -234,13 +234,10 @@ TEST(LanguageGuide, PageFitsTheViewerWithEachSectionAtAScreenfulsTop) {
     const ui::HelpPage& page = ui::helppages::languageGuideHelp();
     ASSERT_FALSE(page.lines.empty());
     EXPECT_EQ(page.lines.back(), ui::HelpEndLine);
-    const std::vector<platform::Text> text = linesOf(ui::helppages::languageGuideText());
-    ASSERT_EQ(text.size(), page.lines.size());  // the text's final "\n" stands for the end line
     for (std::size_t i = 0; i + 1 < page.lines.size(); ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_NE(page.lines[i], ui::HelpEndLine);
         EXPECT_LE(page.lines[i].size(), static_cast<std::size_t>(ui::HelpLineWidth));
-        EXPECT_EQ(page.lines[i], text[i]);
         for (char c : page.lines[i]) EXPECT_GE(static_cast<std::uint8_t>(c), 0x20);
         if (i > 0 && i % ui::HelpScreenLines == 0) {
             EXPECT_FALSE(page.lines[i].empty());
@@ -257,6 +254,19 @@ TEST(LanguageGuide, PageFitsTheViewerWithEachSectionAtAScreenfulsTop) {
 }
 
 // The manual page is made from the same blocks, and is what the generator makes of them now.
+// The page's text is the viewer's, only without the empty lines that fill the screenfuls.
+TEST(LanguageGuide, TextForThePageHasTheViewersLines) {
+    const ui::HelpPage& page = ui::helppages::languageGuideHelp();
+    std::vector<platform::Text> squeezed;
+    for (std::size_t i = 0; i + 1 < page.lines.size(); ++i)
+        if (!page.lines[i].empty() || squeezed.empty() || !squeezed.back().empty())
+            squeezed.push_back(page.lines[i]);
+    std::vector<platform::Text> text = linesOf(ui::helppages::languageGuideText());
+    ASSERT_EQ(text.back(), "");  // after the last line's "\n"
+    text.pop_back();
+    EXPECT_EQ(text, squeezed);
+}
+
 TEST(LanguageGuide, ManualPageIsWhatTheGeneratorMakes) {
     const fs::path tool = fs::path(KAREL_BINARY).parent_path() / "language-guide";
     testing_support::ShellOutcome made =

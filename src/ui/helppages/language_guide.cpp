@@ -619,7 +619,14 @@ const HelpPage& languageGuideHelp() {
 
 std::string languageGuideText() {
     std::string text;
-    for (const std::string& line : guideLines()) text += line + "\n";
+    bool blank = false;
+    for (const std::string& line : guideLines()) {
+        // Read as one text, the screenfuls' filling is one empty line between two blocks.
+        if (line.empty() && blank) continue;
+        blank = line.empty();
+        text += line;
+        text += '\n';
+    }
     return text;
 }
 

@@ -41,7 +41,8 @@ constexpr int GuideProgramWidth = HelpLineWidth - 2;
 // The guide as a help page: each section from the top of a screenful, a block never split
 // between two screenfuls where it fits on one; the end line last.
 const HelpPage& languageGuideHelp();
-// The guide's lines in UTF-8, the end line left out, one "\n" after each (for the web page).
+// The guide's lines in UTF-8 as one text (for the web page): the end line left out, one "\n"
+// after each line, and one empty line where the page fills a screenful.
 std::string languageGuideText();
 
 // The help of the text menu and of the text editor with the guide after them.
