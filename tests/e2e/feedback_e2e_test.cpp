@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,10 +11,14 @@
 
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/world_bytes.h"
 #include "tmux_driver.h"
 #include "world/world.h"
 
 namespace {
+
+using testing_support::emptyWorld;
+using testing_support::worldBytes;
 
 namespace fs = std::filesystem;
 using e2e::TmuxSession;
@@ -34,12 +37,6 @@ std::string program(const std::vector<std::string>& lines) {
     std::string text = "BEGINNING-OF-PROGRAM\r\n";
     for (const std::string& line : lines) text += "  " + line + "\r\n";
     return text + "END-OF-PROGRAM\r\n";
-}
-
-std::string worldBytes(const world::World& w) {
-    std::string bytes(sizeof w, '\0');
-    std::memcpy(bytes.data(), &w, sizeof w);
-    return bytes;
 }
 
 class Feedback : public ::testing::Test {
@@ -120,8 +117,7 @@ TEST_F(Feedback, LessonExerciseIsCheckedAfterEveryRunThatEndsWell) {
 // A teacher's goal: the task's world changed in the editor and saved under the goal's name;
 // the pupil's run on the task's world is checked against it, and so is karel-check's.
 TEST_F(Feedback, GoalSavedFromTheWorldEditorIsReadBackByTheCheckAndByKarelCheck) {
-    world::World start{};
-    world::clearWorld(start);
+    world::World start = emptyWorld();
     start.beeperBag = 1;
     dir.write("RATA.KAR", worldBytes(start));
     dir.write("OIKEIN.KGB", program({"TURNLEFT;", "ITERATE 10 TIMES MOVE;", "PUTBEEPER"}));
@@ -223,8 +219,7 @@ TEST_F(Feedback, FullIntersectionAndFullBagEndWithTheirOwnMessages) {
     const std::string stop = "WHILE NOT-NEXT-TO-A-BEEPER DO";
     careless.replace(careless.find(stop), stop.size(), "WHILE ANY-BEEPERS-IN-BEEPERBAG DO");
     dir.write("KIERROS.KGB", careless);
-    world::World full{};
-    world::clearWorld(full);
+    world::World full = emptyWorld();
     full.beeperBag = 2147483647;
     full.cells[world::cellIndex(2, 22)] = 1;
     dir.write("TAYSI.KAR", worldBytes(full));

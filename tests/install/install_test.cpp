@@ -82,17 +82,22 @@ std::set<std::string> optionsInHelp(const fs::path& program) {
     return options;
 }
 
+// groff and man format the page without a warning.
+void expectCleanRendering(const fs::path& page) {
+    ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.out, "");
+    ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
+                             " 2>&1 >/dev/null");
+    EXPECT_EQ(man.status, 0);
+    EXPECT_EQ(man.out, "");
+}
+
 TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
     for (const char* name : {"karel", "karel-check"}) {
         SCOPED_TRACE(name);
         const fs::path page = Source / "man" / (std::string(name) + ".1");
-        ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
-        EXPECT_EQ(groff.status, 0);
-        EXPECT_EQ(groff.out, "");
-        ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
-                                 " 2>&1 >/dev/null");
-        EXPECT_EQ(man.status, 0);
-        EXPECT_EQ(man.out, "");
+        expectCleanRendering(page);
 
         const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=200 man -l " + shellWord(page)).out;
         EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
@@ -107,13 +112,7 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
 // any locale, and the page has the sections the guide has.
 TEST(ManPages, LanguageGuideRendersWithoutWarnings) {
     const fs::path page = Source / "man" / "karel.5";
-    ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
-    EXPECT_EQ(groff.status, 0);
-    EXPECT_EQ(groff.out, "");
-    ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
-                             " 2>&1 >/dev/null");
-    EXPECT_EQ(man.status, 0);
-    EXPECT_EQ(man.out, "");
+    expectCleanRendering(page);
     const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " + shellWord(page)).out;
     for (const char* heading : {"NAME", "OHJELMAN RAKENNE", "TESTIT", "RAJAT", "KÄÄNNÖSVIRHEET"})
         EXPECT_NE(text.find(heading), std::string::npos) << heading;

@@ -21,11 +21,14 @@
 #include "platform/large_stack_thread.h"
 #include "runtime/interpreter.h"
 #include "support/shell_command.h"
+#include "support/world_bytes.h"
 #include "text/program_text.h"
 #include "world/robot.h"
 #include "world/world.h"
 
 namespace {
+
+using testing_support::emptyWorld;
 
 namespace fs = std::filesystem;
 using ui::helppages::GuideBlock;
@@ -187,12 +190,6 @@ TEST(LanguageGuide, StatesTheLimitsTheCodeHoldsTo) {
         EXPECT_TRUE(
             std::regex_search(limits, std::regex("(^|[^0-9])" + std::to_string(n) + "([^0-9]|$)")))
             << n;
-}
-
-world::World emptyWorld() {
-    world::World w{};
-    world::clearWorld(w);
-    return w;
 }
 
 // The run messages the guide quotes are those a run ends with.

@@ -4,29 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/session.h"
 #include "support/temp_dir.h"
+#include "support/world_bytes.h"
 #include "world/world.h"
 
 namespace {
 
+using testing_support::emptyWorld;
+using testing_support::worldBytes;
+
 namespace keys = ui::keys;
-
-std::string worldBytes(const world::World& w) {
-    std::string bytes(sizeof w, '\0');
-    std::memcpy(bytes.data(), &w, sizeof w);
-    return bytes;
-}
-
-world::World emptyWorld() {
-    world::World w{};
-    world::clearWorld(w);
-    return w;
-}
 
 // The goal of the task "walk two steps east and put a beeper down" in the empty world.
 world::World twoStepsGoal() {

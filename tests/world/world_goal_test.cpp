@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/world_bytes.h"
+
 namespace {
+
+using testing_support::emptyWorld;
 
 struct NameCase {
     const char* world;
@@ -48,12 +52,6 @@ TEST(GoalNumbering, StreetsFromTheSouthAvenuesFromTheWest) {
     EXPECT_EQ(world::streetOf(22), 1);
     EXPECT_EQ(world::avenueOf(38), 19);
     EXPECT_EQ(world::streetOf(2), 11);
-}
-
-world::World emptyWorld() {
-    world::World w{};
-    world::clearWorld(w);
-    return w;
 }
 
 void setCell(world::World& w, int x, int y, std::uint8_t code) {
