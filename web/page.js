@@ -462,7 +462,11 @@ var Module = (() => {
   // program itself, so both always say the same. While it is open the keys are the dialog's:
   // Esc closes it, and none reaches Karel.
   const guideDialog = document.getElementById('guide-dialog');
-  guideDialog.addEventListener('keydown', (event) => event.stopPropagation());
+  guideDialog.addEventListener('keydown', (event) => {
+    event.stopPropagation();
+    // A function key means Karel, never the browser's help or a reload.
+    if (/^F\d+$/.test(event.key)) event.preventDefault();
+  });
   document.getElementById('guide-close').addEventListener('click', () => guideDialog.close());
 
   function openGuide() {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "world/world_goal.h"
+#include "check/world_report.h"
 
 namespace check {
 
@@ -63,8 +63,8 @@ std::string textLine(const ProgramResult& r) {
     std::string line = file + ": " + r.message;
     line += " | käskyjä " + number(r.instructions);
     line += " | x " + number(r.x) + ", y " + number(r.y);
-    line += " (katu " + number(world::streetOf(r.y)) + ", avenue " + number(world::avenueOf(r.x));
-    line += ") | suunta " + world::headingName(r.direction);
+    line += " (katu " + number(streetOf(r.y)) + ", avenue " + number(avenueOf(r.x));
+    line += ") | suunta " + headingName(r.direction);
     line += " | pussissa " + number(r.bag);
     if (r.compared)
         line += r.differences.empty() ? " | oikein" : " | väärin: " + joined(r.differences);
@@ -92,9 +92,9 @@ std::vector<Field> fields(const ProgramResult& r) {
         ran(r) ? count(r.instructions) : none,
         ran(r) ? count(r.x) : none,
         ran(r) ? count(r.y) : none,
-        ran(r) ? count(world::streetOf(r.y)) : none,
-        ran(r) ? count(world::avenueOf(r.x)) : none,
-        ran(r) ? text(world::headingName(r.direction)) : none,
+        ran(r) ? count(streetOf(r.y)) : none,
+        ran(r) ? count(avenueOf(r.x)) : none,
+        ran(r) ? text(headingName(r.direction)) : none,
         ran(r) ? count(r.bag) : none,
         ran(r) && r.compared ? text(r.differences.empty() ? "oikein" : "väärin") : none,
         none,

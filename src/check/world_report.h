@@ -4,8 +4,14 @@
 #include <string>
 
 #include "world/world.h"
+#include "world/world_goal.h"
 
 namespace check {
+
+// The places and headings in the words of the world's goal check.
+using world::avenueOf;
+using world::headingName;
+using world::streetOf;
 
 // The world as 23 lines of 39 glyphs, Karel on its place, in UTF-8.
 std::string drawWorld(const world::World& w);
