@@ -172,6 +172,32 @@ TEST(LanguageGuide, NamesEveryWordOfTheLanguage) {
     }
 }
 
+// The guide says that of the language's words only the two bag tests may name an instruction.
+TEST(LanguageGuide, OnlyTheWordsItNamesCanNameANewInstruction) {
+    // "... paitsi A ja B: ..."
+    std::set<std::string> free;
+    for (const GuideBlock& b : languageGuide()) {
+        const std::size_t except = b.text.find(" paitsi ");
+        if (b.kind != GuideKind::Paragraph ||
+            b.text.find("varattu sana") == std::string_view::npos ||
+            except == std::string_view::npos)
+            continue;
+        const std::string_view named =
+            b.text.substr(except + 8, b.text.find(':', except) - except - 8);
+        const std::size_t both = named.find(" ja ");
+        free = {std::string(named.substr(0, both)), std::string(named.substr(both + 4))};
+    }
+    ASSERT_EQ(free.size(), 2u);
+    for (int k = 1; k <= compiler::KeywordCount; ++k) {
+        const std::string word(compiler::Keywords[static_cast<std::size_t>(k)]);
+        const bool named = compileText("BEGINNING-OF-PROGRAM\nDEFINE-NEW-INSTRUCTION " + word +
+                                       " AS MOVE;\nBEGINNING-OF-EXECUTION\n" + word +
+                                       "\nEND-OF-EXECUTION\nEND-OF-PROGRAM")
+                               .compiled;
+        EXPECT_EQ(named, free.count(word) == 1) << word;
+    }
+}
+
 // Each limit stated with the number the code holds to.
 TEST(LanguageGuide, StatesTheLimitsTheCodeHoldsTo) {
     std::string limits;

@@ -77,9 +77,9 @@ constexpr GuideBlock Blocks[] = {
     {K::Paragraph,
      "Uuden käskyn nimi alkaa kirjaimella A-Z, ja sen muut merkit ovat kirjaimia A-Z, numeroita "
      "0-9 tai väliviivoja -; ä, ö ja å eivät käy. Nimi ei saa olla kielen varattu sana. "
-     "Varattuja ovat kaikki tämän oppaan isoin kirjaimin kirjoitetut sanat paitsi "
-     "ANY-BEEPERS-IN-BEEPERBAG ja NO-BEEPERS-IN-BEEPERBAG: niiden niminen uusi käsky on "
-     "käsky, mutta IF:n ja WHILE:n jälkeen sana on testi."},
+     "Varattuja ovat kaikki tämän oppaan esittelemät kielen sanat paitsi ANY-BEEPERS-IN-BEEPERBAG "
+     "ja NO-BEEPERS-IN-BEEPERBAG: niiden niminen uusi käsky on käsky, mutta IF:n ja WHILE:n "
+     "jälkeen sana on testi."},
 
     {K::Section, "KÄSKYT"},
     {K::Paragraph, "Jos käskyä ei voi tehdä, ajo pysähtyy ilmoitukseen."},
@@ -197,7 +197,7 @@ constexpr GuideBlock Blocks[] = {
      "Rivillä voi olla enintään 80 merkkiä. Pidempi rivi katkaistaan ladattaessa."},
     {K::Term, "100 uutta käskyä", "Määrittelyjä voi olla enintään 100."},
     {K::Term, "4251 paikkaa",
-     "Käännetyssä ohjelmassa on tilaa 4251 paikalle; käsky vie yhdestä neljään paikkaa."},
+     "Käännetyssä ohjelmassa on tilaa 4251 paikalle; käsky vie yhdestä viiteen paikkaa."},
     {K::Term, "100000 tasoa",
      "Käynnissä olevia kutsuja ja silmukoita voi olla sisäkkäin enintään 100000 tasoa "
      "pääohjelma mukaan lukien. Loputon rekursio pysähtyy siihen: \"SHUTOFF!  Karelin muisti "
