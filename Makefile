@@ -1,5 +1,5 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
-PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang dpkg-dev groff man-db file
+PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang dpkg-dev groff man-db file acl
 # Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
 TOOLS := cmake c++
 PREFIX ?= /usr/local
@@ -14,7 +14,7 @@ WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 # worlds; files there that were changed or saved are never overwritten.
 run: build
 	@mkdir -p build/tunti
-	@for f in examples/*.KAR examples/*.KGB; do \
+	@for f in examples/*.KAR examples/*.TAVOITE examples/*.KGB; do \
 	  [ -e "$$f" ] && [ ! -e "build/tunti/$${f#examples/}" ] && cp "$$f" build/tunti/; true; \
 	done
 	cd build/tunti && ../karel
@@ -108,7 +108,7 @@ deb: build
 WEB_PACKAGES := emscripten chromium fonts-dejavu-core
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-# A new folder in the page starts with the lesson: the .KAR and .KGB files at the top of
+# A new folder in the page starts with the lesson: the .KAR, .TAVOITE and .KGB files at the top of
 # examples/, or of a school's own directory given as LESSONS=DIR (make web LESSONS=~/tunnit).
 LESSONS ?=
 LESSONS_DIR = $(if $(LESSONS),$(abspath $(LESSONS)),$(CURDIR)/examples)

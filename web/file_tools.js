@@ -12,8 +12,8 @@
   const MaxNameLength = 255;
   const MaxFileBytes = 1024 * 1024;
   const WorldBytes = 1674;
-  const KarelFile = /\.(kgb|kar)(\.save(\.\d+)?)?$/i;
-  const WorldFile = /\.kar(\.save(\.\d+)?)?$/i;
+  const KarelFile = /\.(kgb|kar|tavoite)(\.save(\.\d+)?)?$/i;
+  const WorldFile = /\.(kar|tavoite)(\.save(\.\d+)?)?$/i;
   const NoteMs = 8000;
 
   const byId = (id) => document.getElementById(id);
@@ -52,7 +52,7 @@
     if (/^[a-z]:/i.test(name)) return `${name.slice(0, 2)} nimen alussa on Karelissa levyaseman tunnus`;
     if ([...name].length > MaxNameLength) return `nimi on liian pitkä (yli ${MaxNameLength} merkkiä)`;
     if (!KarelFile.test(name)) {
-      return 'Karel lukee vain .KGB- ja .KAR-tiedostoja (ja niiden .save-varakopioita)';
+      return 'Karel lukee vain .KGB-, .KAR- ja .TAVOITE-tiedostoja (ja niiden .save-varakopioita)';
     }
     return null;
   }

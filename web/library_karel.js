@@ -26,12 +26,13 @@ mergeInto(LibraryManager.library, {
       .catch(() => {}));
   },
 
-  // 0 once the storage has the file just written; ENOSPC or EIO when it refused it.
+  // Before a save puts size bytes at path: 0 once the storage has them; ENOSPC or EIO when it
+  // refused them.
   karel_folder_store__deps: ['$karelMayWait'],
-  karel_folder_store: function (path) {
+  karel_folder_store: function (path, bytes, size) {
     if (!karelMayWait()) return 0;
     return Asyncify.handleAsync(() => Promise.resolve()
-      .then(() => Module.karel.storeFile(UTF8ToString(path)))
+      .then(() => Module.karel.storeFile(UTF8ToString(path), HEAPU8.slice(bytes, bytes + size)))
       .then((problem) => (problem === null ? 0
                           : problem === 'full' ? {{{ cDefine('ENOSPC') }}} : {{{ cDefine('EIO') }}}))
       .catch(() => {{{ cDefine('EIO') }}}));

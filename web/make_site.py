@@ -3,8 +3,8 @@
 
   make_site.py assemble --web DIR --app DIR --font TTF --font-licence TXT --lessons DIR --out DIR
       Puts the page (from web/), the program (karel.js and karel.wasm from --app), the font,
-      the lesson (the .KAR and .KGB files at the top of --lessons, as lesson.json), the icons
-      and the service worker with the files it keeps into --out, and nothing else. The
+      the lesson (the .KAR, .TAVOITE and .KGB files at the top of --lessons, as lesson.json),
+      the icons and the service worker with the files it keeps into --out, and nothing else. The
       worker's cache version comes from the content of every file, so a build that changes
       any of them is a new version for the browsers that have the site.
   make_site.py archive --site DIR --out FILE.tar.gz
@@ -37,7 +37,8 @@ ICON_SIZES = [192, 512]
 MAX_NAME_LENGTH = 255
 MAX_FILE_BYTES = 1024 * 1024
 WORLD_BYTES = 1674
-LESSON_FILE = re.compile(r'.*\.(kar|kgb)$', re.IGNORECASE)
+LESSON_FILE = re.compile(r'.*\.(kar|kgb|tavoite)$', re.IGNORECASE)
+WORLD_FILE = re.compile(r'.*\.(kar|tavoite)$', re.IGNORECASE)
 
 
 class SiteError(Exception):
@@ -82,7 +83,7 @@ def lesson_files(directory):
         problem = name_problem(name)
         if problem is None and size > MAX_FILE_BYTES:
             problem = f'{size} bytes, more than {MAX_FILE_BYTES}'
-        if problem is None and name.lower().endswith('.kar') and size < WORLD_BYTES:
+        if problem is None and WORLD_FILE.match(name) and size < WORLD_BYTES:
             problem = f'{size} bytes: a world file has {WORLD_BYTES}'
         if problem is not None:
             problems.append(f'{path}: {problem}')
@@ -97,7 +98,7 @@ def lesson_files(directory):
     if problems:
         raise SiteError('the lesson has files the page cannot use:\n  ' + '\n  '.join(problems))
     if not files:
-        raise SiteError(f'LESSONS={directory}: no .KAR or .KGB files at its top')
+        raise SiteError(f'LESSONS={directory}: no .KAR, .TAVOITE or .KGB files at its top')
     return files
 
 

@@ -277,7 +277,35 @@ var Module = (() => {
     // The keys stay Karel's: a tool bar button never keeps the focus.
     button.addEventListener('mousedown', (event) => event.preventDefault());
   }
+  document.getElementById('guide').addEventListener('click', openGuide);
   document.getElementById('restart').addEventListener('click', () => window.location.reload());
+
+  // ---- The language guide ----
+
+  // The guide that Karel's help shows after the text menu's and the editor's page, from the
+  // program itself, so both always say the same. While it is open the keys are the dialog's:
+  // Esc closes it, and none reaches Karel.
+  const guideDialog = document.getElementById('guide-dialog');
+  guideDialog.addEventListener('keydown', (event) => {
+    event.stopPropagation();
+    // A function key means Karel, never the browser's help or a reload.
+    if (/^F\d+$/.test(event.key)) event.preventDefault();
+  });
+  document.getElementById('guide-close').addEventListener('click', () => guideDialog.close());
+
+  function openGuide() {
+    if (!running) return;
+    const text = document.getElementById('guide-text');
+    if (text.textContent === '') {
+      const at = Module._karel_language_guide();
+      const heap = Module.HEAPU8;
+      let end = at;
+      while (heap[end] !== 0) end++;
+      text.textContent = new TextDecoder().decode(heap.slice(at, end));
+    }
+    guideDialog.showModal();
+    text.scrollTop = 0;
+  }
 
   // ---- The page's life ----
 

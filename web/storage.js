@@ -22,8 +22,8 @@ const KarelFolder = (() => {
   const LessonKey = 'karel.lesson';
   const ClaimsKey = 'karel.copies';
   const ClaimMs = 60000;
-  // Work kept when the page went away: PROGRAM.KGB.save, world.KAR.save.2, …
-  const CopyName = /\.(kgb|kar)\.save(\.\d+)?$/i;
+  // Work kept when the page went away: PROGRAM.KGB.save, world.KAR.save.2, GOAL.TAVOITE.save …
+  const CopyName = /\.(kgb|kar|tavoite)\.save(\.\d+)?$/i;
 
   const lesson = fetchLesson();
   let FS = null;
@@ -47,6 +47,8 @@ const KarelFolder = (() => {
   const lastWrite = new Map();
   const latestWrite = new Map();
   const unsettled = new Set();
+  // The content of Karel's saves, stored before the save put it in memory.
+  const savedBytes = new Map();
   // New copies that another tab had stored under the same name first: theirs stays.
   const collided = new Set();
   // Set while the tab puts the storage's files into memory itself: those are no changes.
@@ -238,21 +240,6 @@ const KarelFolder = (() => {
     }
   }
 
-  // The stored records of these paths (a Map of those found).
-  function readStored(paths) {
-    const found = new Map();
-    const transaction = begin('readonly');
-    if (transaction === null) return Promise.resolve(found);
-    const store = transaction.objectStore(StoreName);
-    for (const path of paths) {
-      const request = store.get(path);
-      request.onsuccess = () => {
-        if (isStoredFile(request.result)) found.set(path, request.result);
-      };
-    }
-    return transactionDone(transaction).then(() => found);
-  }
-
   function loadAll() {
     const transaction = begin('readonly');
     if (transaction === null) return Promise.resolve();
@@ -318,17 +305,24 @@ const KarelFolder = (() => {
     };
   }
 
+  // A newer version always has a later time in the storage, or other tabs would take it for
+  // the one they have already.
+  function storedTime(path, time) {
+    return Math.max(time, (known.get(path) ?? 0) + 1);
+  }
+
   function localEntry(path) {
     const stat = FS.stat(path);
-    let time = stat.mtime.getTime();
-    const last = known.get(path);
-    // A newer version always has a later time, or other tabs would take it for the one they
-    // have already.
-    if (last !== undefined && time <= last) {
-      time = last + 1;
-      FS.utime(path, time, time);
-    }
-    return { timestamp: new Date(time), mode: stat.mode, contents: FS.readFile(path) };
+    return { timestamp: new Date(storedTime(path, stat.mtime.getTime())), mode: stat.mode,
+             contents: FS.readFile(path) };
+  }
+
+  function newEntry(path, contents) {
+    return { timestamp: new Date(storedTime(path, Date.now())), mode: 0o100666, contents };
+  }
+
+  function sameBytes(a, b) {
+    return a.length === b.length && a.every((byte, i) => byte === b[i]);
   }
 
   // Removes the stored file if it is still the one this tab knew: another tab's newer file of
@@ -362,6 +356,10 @@ const KarelFolder = (() => {
     const refusedPaths = new Map();
     for (const path of paths) {
       try {
+        // What a save of Karel's put here, which the storage took before the save went on.
+        const saved = savedBytes.get(path);
+        savedBytes.delete(path);
+        if (saved !== undefined && (!isFile(path) || sameBytes(FS.readFile(path), saved))) continue;
         if (isFile(path)) {
           const entry = localEntry(path);
           if (emergency && before.get(path) === undefined) {
@@ -418,19 +416,38 @@ const KarelFolder = (() => {
     return error;
   }
 
-  // After Karel has written path: null once the storage has it, or 'full' or 'failed'. A file
-  // the storage refused is put back as the storage still has it, as a failed save on a disk
-  // leaves the old file.
-  async function storeFile(path) {
+  // Before Karel's save puts bytes at path: null once the storage has them, or 'full' or
+  // 'failed', and then the save leaves the file as it was, as a save to a full disk does.
+  async function storeFile(path, bytes) {
     path = absolute(path);
     if (db === null || !isFolderFile(path)) return null;
-    flush();
-    const error = await (lastWrite.get(path) ?? null);
-    if (error === null) return null;
-    const stored = await readStored([path]);
-    if (stored.has(path)) putInMemory(path, stored.get(path));
-    else removeFromMemory(path);
-    return error.name === 'QuotaExceededError' ? 'full' : 'failed';
+    flush();  // what changed before goes first
+    const entry = newEntry(path, bytes);
+    const transaction = begin('readwrite');
+    let error = transaction === null ? new DOMException('', 'InvalidStateError') : null;
+    if (error === null) {
+      try {
+        transaction.objectStore(StoreName).put(entry, path);
+      } catch (refusal) {
+        error = refusal;
+        transaction.abort();
+      }
+    }
+    inFlight.set(path, (inFlight.get(path) ?? 0) + 1);
+    const done = error === null ? transactionDone(transaction) : Promise.resolve(error);
+    unsettled.add(done);
+    error = await done;
+    unsettled.delete(done);
+    if (inFlight.get(path) > 1) inFlight.set(path, inFlight.get(path) - 1);
+    else inFlight.delete(path);
+    if (error !== null) {
+      report(`Selain ei tallentanut: ${nameOf(path)}: ${problemOf(error)}.`);
+      return error.name === 'QuotaExceededError' ? 'full' : 'failed';
+    }
+    known.set(path, timeOf(entry));
+    savedBytes.set(path, bytes);
+    tellOtherTabs();
+    return null;
   }
 
   // ---- The other tabs' changes ----
@@ -651,11 +668,6 @@ const KarelFolder = (() => {
     unsettled.add(settledChange);
     settledChange.then(() => unsettled.delete(settledChange));
     return done;
-  }
-
-  function newEntry(path, contents) {
-    const time = Math.max(Date.now(), (known.get(path) ?? 0) + 1);
-    return { timestamp: new Date(time), mode: 0o100666, contents };
   }
 
   return {

@@ -12,10 +12,10 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 # long line is then read to its end instead of skipping holes, which the page's files lack.
 target_compile_definitions(karel_platform PUBLIC SEEK_DATA=3)
 
-# The worlds and programs a new folder of the page starts with: the .KAR and .KGB files at the
-# top of this directory (`make web LESSONS=DIR` for a school's own). They go to the site as
-# lesson.json, beside the program rather than in it, so that a school's site needs no build
-# of the program of its own.
+# The worlds with their goals and the programs a new folder of the page starts with: the .KAR,
+# .TAVOITE and .KGB files at the top of this directory (`make web LESSONS=DIR` for a school's
+# own). They go to the site as lesson.json, beside the program rather than in it, so that a
+# school's site needs no build of the program of its own.
 set(KAREL_LESSONS ${CMAKE_SOURCE_DIR}/examples CACHE PATH "The lesson of the page's new folders")
 file(GLOB KAREL_LESSON_FILES CONFIGURE_DEPENDS ${KAREL_LESSONS}/*)
 

@@ -37,7 +37,7 @@ EM_ASYNC_JS(void, page_load_folder, (const char* folder),
 EM_ASYNC_JS(void, page_save_folder, (), { await Module.karel.saveFolder(); });
 // In web/library_karel.js: they wait for the page's storage only when the program may wait.
 extern "C" void karel_folder_refresh();
-extern "C" int karel_folder_store(const char* path);
+extern "C" int karel_folder_store(const char* path, const char* bytes, std::size_t size);
 EM_JS(void, page_chirp, (int fromHz, int toHz), { Module.karel.chirp(fromHz, toHz); });
 EM_JS(void, page_ended, (), { Module.karel.ended(); });
 // Whether the browser's own stack, which is far smaller than the C stack and cannot be asked
@@ -172,7 +172,9 @@ void removePageCopies() {
 
 void refreshSharedFolder() { karel_folder_refresh(); }
 
-int keepInSharedFolder(const std::string& path) { return karel_folder_store(path.c_str()); }
+int keepInSharedFolder(const std::string& path, const std::string& bytes) {
+    return karel_folder_store(path.c_str(), bytes.data(), bytes.size());
+}
 
 int runInBrowser(int (*entry)()) {
     page_load_folder(PageFolder);

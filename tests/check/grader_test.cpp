@@ -13,6 +13,8 @@
 
 #include "check/report_format.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
+#include "support/failing_allocation.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -143,14 +145,14 @@ const GradeCase GradeCases[] = {
      {"MOVE; MOVE"},
      {"--expect", "goal.kar", "--ignore-karel"},
      "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 2 | x 6, y 22 (katu 1, avenue 3) | suunta "
-     "itä | pussissa 0 | väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
+     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
      1},
     {"ExpectWrong",
      {"MOVE"},
      {"--expect", "goal.kar"},
      "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 1 | x 4, y 22 (katu 1, avenue 2) | suunta "
-     "itä | pussissa 0 | väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karel "
-     "(4,22) katu 1, avenue 2, pitäisi olla (6,22) katu 1, avenue 3",
+     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karel: katu 1, "
+     "avenue 2, pitäisi olla katu 1, avenue 3",
      1},
 };
 
@@ -165,6 +167,83 @@ TEST_F(Grader, ExpectRightWhenBeepersAndKarelMatch) {
     dir.write("p.kgb", program({"MOVE; MOVE; PUTBEEPER; TURNOFF"}));
     EXPECT_EQ(check({"--expect", "goal.kar", "bag.kar", "p.kgb"}), 0) << err.str();
     EXPECT_TRUE(output().ends_with(" | pussissa 0 | oikein\n")) << output();
+}
+
+// A refused beeper action names what refused it, in the text and as a failed outcome.
+TEST_F(Grader, FullIntersectionAndFullBagEndWithTheirOwnMessages) {
+    struct Case {
+        const char* statement;
+        std::int32_t bag;
+        std::uint8_t beepers;  // at Karel's start
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PUTBEEPER", 5, 244, "SHUTOFF!  Risteykseen ei mahdu yli 244 beeperiä :-)"},
+        {"PUTBEEPER", 0, 244, "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)"},
+        {"PICKBEEPER", 2147483647, 3, "SHUTOFF!  Karelin pussiin ei mahdu enempää beepereitä :-)"},
+        {"PICKBEEPER", 2147483646, 0, "SHUTOFF!  Karel ei ole beeperin päällä :-)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        world::World start = emptyWorld();
+        start.beeperBag = c.bag;
+        start.cells[world::cellIndex(2, 22)] = c.beepers;
+        dir.write("full.kar", worldBytes(start));
+        dir.write("p.kgb", program({c.statement}));
+        EXPECT_EQ(check({"full.kar", "p.kgb"}), 1);
+        EXPECT_TRUE(output().starts_with("p.kgb: " + std::string(c.message) + " | käskyjä 1 "))
+            << output();
+        EXPECT_EQ(check({"--format", "json", "full.kar", "p.kgb"}), 1);
+        EXPECT_NE(output().find("\"outcome\":\"failed\",\"message\":\"" + std::string(c.message)),
+                  std::string::npos)
+            << output();
+    }
+}
+
+// The goal is found beside the world by its name alone, as karel finds it after a run.
+TEST_F(Grader, ExpectGoalComparesWithTheGoalBesideTheWorld) {
+    dir.makeDirectory("tunti");
+    world::World goal = emptyWorld();
+    goal.karelX = 6;
+    dir.write("tunti/RATA.KAR", worldBytes(emptyWorld()));
+    dir.write("tunti/RATA.TAVOITE", worldBytes(goal));
+    dir.write("right.kgb", program({"MOVE; MOVE"}));
+    dir.write("wrong.kgb", program({"MOVE"}));
+    EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "right.kgb"}), 0) << err.str();
+    EXPECT_TRUE(output().ends_with(" | oikein\n")) << output();
+    EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "wrong.kgb"}), 1) << err.str();
+    EXPECT_TRUE(
+        output().ends_with(" | väärin: Karel: katu 1, avenue 2, pitäisi olla katu 1, avenue 3\n"))
+        << output();
+    EXPECT_EQ(check({"--expect-goal", "--ignore-karel", "tunti/RATA.KAR", "wrong.kgb"}), 0);
+
+    // Another case of the name is the goal too, where it is the only one.
+    dir.write("tunti/kierros.kar", worldBytes(emptyWorld()));
+    dir.write("tunti/KIERROS.Tavoite", worldBytes(goal));
+    EXPECT_EQ(check({"--expect-goal", "tunti/kierros.kar", "right.kgb"}), 0) << err.str();
+}
+
+TEST_F(Grader, ExpectGoalWithoutAGoalIsAFileError) {
+    dir.write("p.kgb", program({"TURNOFF"}));
+    dir.write("RATA.TAVOITE", worldBytes(emptyWorld()));
+    dir.write("RATAM.KAR", worldBytes(emptyWorld()));  // a classic name is never a goal
+    struct Case {
+        const char* world;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"empty.kar", "has no goal world: " + dir.at("empty.tavoite") + " does not exist"},
+        {"RATA.TAVOITE", "is a goal world itself: give the world of the task"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(check({"--expect-goal", c.world, "p.kgb"}), 2);
+        EXPECT_EQ(err.str(), "karel-check: world file " + dir.at(c.world) + " " + c.problem + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    dir.write("empty.tavoite", "");
+    EXPECT_EQ(check({"--expect-goal", "empty.kar", "p.kgb"}), 2);
+    EXPECT_EQ(err.str(), "karel-check: goal world file " + dir.at("empty.tavoite") +
+                             " is not a world file: it has 0 bytes, a world file has 1674\n");
 }
 
 TEST_F(Grader, SeveralProgramsOneLineEachWorstStatusWins) {
@@ -390,6 +469,64 @@ TEST_F(Grader, TimeoutIsAnOutcomeOfItsOwn) {
         check({"--timeout", "0.05", "--max-steps", "1000000000000", "empty.kar", "endless.kgb"}),
         1);
     EXPECT_TRUE(output().starts_with("endless.kgb: aikaraja ylittyi | käskyjä ")) << output();
+}
+
+// The time limit counts from before the file is read: a program file still being read when it
+// runs out is unreadable, with the reason, and the next program is graded.
+TEST_F(Grader, TimeoutCoversReadingTheProgram) {
+    std::string slow = "BEGINNING-OF-PROGRAM\r\n";
+    for (int n = 0; n < 990; ++n) slow += std::string(300, ' ') + "\r\n";
+    dir.write("slow.kgb", slow + "END-OF-PROGRAM\r\n");
+    EXPECT_EQ(
+        check({"--timeout", "0.000001", "--format", "csv", "empty.kar", "slow.kgb", "missing.kgb"}),
+        2);
+    EXPECT_NE(output().find("slow.kgb,unreadable,could not be read within the time limit"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("missing.kgb,unreadable,does not exist"), std::string::npos);
+    EXPECT_NE(err.str().find("program file " + dir.at("slow.kgb") +
+                             " could not be read within the time limit (--timeout)\n"),
+              std::string::npos)
+        << err.str();
+}
+
+// A file that never ends a line (a device's image, /proc/self/pagemap) is read only so far,
+// and the grader says where it stopped, and goes on.
+TEST_F(Grader, LineThatNeverEndsIsReadOnlySoFarAndNamed) {
+    dir.write("endless.kgb", "BEGINNING-OF-PROGRAM\r\n" +
+                                 std::string(3 * platform::MaxSkippedBytes, 'x') +
+                                 "\r\nTURNOFF\r\n");
+    // A class's directory with a link to a file of the kernel that never ends.
+    dir.makeDirectory("class");
+    std::filesystem::create_symlink("/proc/self/pagemap", dir.at("class/pagemap.kgb"));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(check({"empty.kar", "endless.kgb", "class"}), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(err.str().find("endless.kgb: line 2 does not end within 1048576 bytes; the rest "
+                             "was not read\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(output().find("class/pagemap.kgb:"), std::string::npos) << output();
+}
+
+// Memory runs out while one program is graded: that program has no result, says why, and the
+// next one is graded as ever.
+TEST_F(Grader, ProgramThatRunsOutOfMemoryFailsAloneWithTheReason) {
+    dir.write("p.kgb", program({"TURNOFF"}));
+    dir.write("wrong.kgb", program({"TURNOF"}));
+    int status;
+    {
+        // The run's frames, room for 100,000 nested calls, are the one request this large.
+        testing_support::FailingAllocations scarce(100 * 1024);
+        status = check({"--format", "csv", "empty.kar", "p.kgb", "wrong.kgb"});
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(output().find("p.kgb,grader_failure,grading ended without a result: out of memory"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("wrong.kgb,compile_error,"), std::string::npos) << output();
+    EXPECT_EQ(err.str(), "karel-check: program file " + dir.at("p.kgb") +
+                             " grading ended without a result: out of memory\n");
 }
 
 // Many programs at once give the very bytes of one at a time, standard error included, in

@@ -66,7 +66,7 @@ test('delete asks first and rename checks the new name; both reach the storage',
   const refused = [
     ['', /nimi puuttuu/],
     ['UUSI*.KGB', /jokerimerkki \*/],
-    ['UUSI.TXT', /vain \.KGB- ja \.KAR-tiedostoja/],
+    ['UUSI.TXT', /vain \.KGB-, \.KAR- ja \.TAVOITE-tiedostoja/],
     ['UUSI€.KGB', /merkkiä € ei ole Karelin merkistössä/],
     ['.UUSI.KGB', /piste nimen alussa/],
     ['C:UUSI.KGB', /C: nimen alussa on Karelissa levyaseman tunnus/],
@@ -219,7 +219,7 @@ test('every import refusal says its real reason, and the other files are importe
   });
   const cases = [
     ['ohjelmä€.kgb', Walk, 'merkkiä € ei ole Karelin merkistössä (koodisivu 437)'],
-    ['KUVA.PNG', Walk, 'Karel lukee vain .KGB- ja .KAR-tiedostoja (ja niiden .save-varakopioita)'],
+    ['KUVA.PNG', Walk, 'Karel lukee vain .KGB-, .KAR- ja .TAVOITE-tiedostoja (ja niiden .save-varakopioita)'],
     ['TÄHTI*.KGB', Walk, 'nimessä on jokerimerkki *, jolla Karel hakee tiedostoja'],
     ['KYSY?.KAR', World, 'nimessä on jokerimerkki ?, jolla Karel hakee tiedostoja'],
     ['SYDÄN♥.KGB', Walk, 'merkkiä ♥ ei voi kirjoittaa Karelissa'],

@@ -32,7 +32,7 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   // The refusal and its reason wait until they are read.
   await karel.page.waitForSelector('#report-dialog[open]');
   assert.match(await karel.page.$eval('#report-list', (e) => e.textContent),
-               /KUVA\.PNG: Karel lukee vain \.KGB- ja \.KAR-tiedostoja/);
+               /KUVA\.PNG: Karel lukee vain \.KGB-, \.KAR- ja \.TAVOITE-tiedostoja/);
   await karel.page.click('#report-close');
   assert.deepEqual(await karel.readFile('SEINA.KGB'), Walk);
 
@@ -66,10 +66,10 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   assert.deepEqual(karel.errors, []);
 });
 
-test('a new folder starts with the lesson: the worlds and programs at the top of examples/', async () => {
+test('a new folder starts with the lesson: the worlds, goals and programs at the top of examples/', async () => {
   const examples = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../examples');
   const lesson = fs.existsSync(examples)
-    ? fs.readdirSync(examples).filter((name) => /\.(kar|kgb)$/i.test(name) &&
+    ? fs.readdirSync(examples).filter((name) => /\.(kar|kgb|tavoite)$/i.test(name) &&
                                                fs.statSync(path.join(examples, name)).isFile()).sort()
     : [];
   const fresh = await launchBrowser();

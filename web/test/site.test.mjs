@@ -110,7 +110,7 @@ test('a school\'s site from its tarball: its lesson, any path, offline; a new bu
 
 test('the build stops at a lesson the page could not use, naming the file and the reason', () => {
   const cases = [
-    ['an empty directory', {}, /no \.KAR or \.KGB files at its top/],
+    ['an empty directory', {}, /no \.KAR, \.TAVOITE or \.KGB files at its top/],
     ['a world too short', { 'LYHYT.KAR': Buffer.alloc(100) }, /LYHYT\.KAR: 100 bytes: a world file has 1674/],
     ['a wildcard', { 'A*.KAR': World1 }, /A\*\.KAR: "\*" is a wildcard in Karel/],
     ['no code page 437 form', { 'EURO€.KGB': Text }, /EURO€\.KGB: "€" has no code page 437 form/],
