@@ -287,6 +287,8 @@ var Module = (() => {
   // Esc closes it, and none reaches Karel.
   const guideDialog = document.getElementById('guide-dialog');
   guideDialog.addEventListener('keydown', (event) => {
+    // Once it is closed a key is Karel's, even while the focus is still on its way back.
+    if (!guideDialog.open) return;
     event.stopPropagation();
     // A function key means Karel, never the browser's help or a reload.
     if (/^F\d+$/.test(event.key)) event.preventDefault();
