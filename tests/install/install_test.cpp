@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "support/shell_command.h"
@@ -45,6 +47,7 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     fs::create_directories(prefix / "bin");
     dest.write("opt/karel-test/bin/other", "x");
     fs::create_directories(prefix / "share/man/man1");
+    fs::create_directories(prefix / "share/doc");
     const std::set<std::string> before = tree(root);
 
     ShellOutcome installed = shell("DESTDIR=" + shellWord(root) + " cmake --install " +
@@ -53,7 +56,8 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     for (const char* program : {"bin/karel", "bin/karel-check"})
         EXPECT_TRUE(executable(prefix / program)) << program;
     for (const char* file :
-         {"share/man/man1/karel.1", "share/man/man1/karel-check.1",
+         {"share/man/man1/karel.1.gz", "share/man/man1/karel-check.1.gz",
+          "share/doc/karel/copyright", "share/doc/karel/changelog.gz",
           "share/karel/examples/README.md", "share/karel/examples/01SEINA.KAR",
           "share/karel/examples/01SEINAM.KAR", "share/karel/examples/ratkaisut/01SEINA.KGB"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
@@ -128,7 +132,34 @@ TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
         " " + shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
     EXPECT_EQ(graded.status, 0) << graded.out;
     EXPECT_TRUE(graded.out.ends_with(" | oikein\n")) << graded.out;
-    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/karel.1"));
+    for (const char* page : {"karel.1.gz", "karel-check.1.gz"}) {
+        ShellOutcome shown = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " +
+                                   shellWord(root / "usr/share/man/man1" / page) + " 2>&1");
+        EXPECT_NE(shown.out.find("EXIT STATUS"), std::string::npos) << page << shown.out;
+    }
+    ShellOutcome changelog =
+        shell("zcat " + shellWord(root / "usr/share/doc/karel/changelog.gz") + " | head -1");
+    EXPECT_EQ(changelog.out, "karel (1.0) unstable; urgency=medium\n");
+}
+
+// Debian's own checker accepts the package: no error and no warning, and the binaries built
+// with every hardening it looks for (the package is built as make deb builds it).
+TEST(DebianPackage, LintianFindsNoErrorOrWarning) {
+    if (shell("command -v lintian").status != 0) GTEST_SKIP() << "lintian is not installed";
+    testing_support::TempDir out;
+    ShellOutcome packed = shell("cpack --config " + shellWord(Build / "CPackConfig.cmake") +
+                                " -G DEB -B " + shellWord(out.path()));
+    ASSERT_EQ(packed.status, 0) << packed.out;
+    const std::string root = ::geteuid() == 0 ? " --allow-root" : "";
+    ShellOutcome lintian = shell("lintian" + root + " --fail-on error,warning -I --pedantic " +
+                                 shellWord(out.path()) + "/karel_*.deb");
+    std::istringstream lines(lintian.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+        for (const char* tag : {"hardening-no-relro", "hardening-no-bindnow", "hardening-no-pie"})
+            EXPECT_EQ(line.find(tag), std::string::npos) << line;
+    }
+    EXPECT_EQ(lintian.status, 0) << lintian.out;
 }
 
 }  // namespace
