@@ -60,6 +60,13 @@ class Grader : public ::testing::Test {
         dir.write("short.kar", worldBytes(emptyWorld()).substr(0, 1673));
         dir.write("long.kar", worldBytes(emptyWorld()) + "extra");
     }
+    // One program of these statements graded on the empty world with the options.
+    int checkProgram(const std::vector<std::string>& statements, std::vector<std::string> options) {
+        dir.write("p.kgb", program(statements));
+        options.push_back("empty.kar");
+        options.push_back("p.kgb");
+        return check(options);
+    }
     int check(std::vector<std::string> arguments) {
         for (std::string& a : arguments)
             if (namesAFile(a)) a = dir.at(a);
@@ -91,11 +98,7 @@ class GradeTable : public Grader, public ::testing::WithParamInterface<GradeCase
 
 TEST_P(GradeTable, PrintsTheOutcomeLineAndStatus) {
     const GradeCase& c = GetParam();
-    dir.write("p.kgb", program(c.statements));
-    std::vector<std::string> arguments = c.options;
-    arguments.push_back("empty.kar");
-    arguments.push_back("p.kgb");
-    EXPECT_EQ(check(arguments), c.status) << err.str();
+    EXPECT_EQ(checkProgram(c.statements, c.options), c.status) << err.str();
     EXPECT_EQ(output(), c.line + "\n");
 }
 
@@ -497,13 +500,9 @@ const char* const Endless =
 // limit overflows into one that never comes.
 TEST_P(Extremes, EveryAcceptedValueWorks) {
     const ExtremeCase& c = GetParam();
-    dir.write("p.kgb", program(c.statements));
-    std::vector<std::string> arguments = c.options;
-    arguments.push_back("empty.kar");
-    arguments.push_back("p.kgb");
     // A limit that never comes hangs the run: the alarm ends this test's process instead.
     ::alarm(30);
-    check(arguments);
+    checkProgram(c.statements, c.options);
     ::alarm(0);
     EXPECT_TRUE(output().starts_with("p.kgb: " + c.start)) << output() << err.str();
 }

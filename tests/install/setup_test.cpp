@@ -86,8 +86,8 @@ class LockHolder {
             if (fd < 0 || ::fcntl(fd, F_SETLKW, &lock) != 0) ::_exit(1);
             if (::write(ready[1], "x", 1) != 1) ::_exit(1);
             char c;
-            (void)::read(release[0], &c, 1);  // until let go of, or the test ends
-            ::_exit(0);
+            const ssize_t n = ::read(release[0], &c, 1);  // until let go of, or the test ends
+            ::_exit(n < 0 ? 1 : 0);
         }
         ::close(ready[1]);
         ::close(release[0]);
