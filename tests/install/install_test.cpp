@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -142,10 +143,22 @@ TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
     EXPECT_EQ(changelog.out, "karel (1.0) unstable; urgency=medium\n");
 }
 
+// The build's own settings, from its cache.
+std::string cached(const std::string& name) {
+    std::ifstream cache(Build / "CMakeCache.txt");
+    for (std::string line; std::getline(cache, line);)
+        if (line.starts_with(name + ":")) return line.substr(line.find('=') + 1);
+    return "";
+}
+
 // Debian's own checker accepts the package: no error and no warning, and the binaries built
-// with every hardening it looks for (the package is built as make deb builds it).
+// with every hardening it looks for. make deb packs the release build; a sanitizer build is
+// neither hardened nor meant to be packed.
 TEST(DebianPackage, LintianFindsNoErrorOrWarning) {
     if (shell("command -v lintian").status != 0) GTEST_SKIP() << "lintian is not installed";
+    if (cached("CMAKE_BUILD_TYPE") != "Release" || cached("KAREL_SANITIZE") == "ON" ||
+        cached("KAREL_TSAN") == "ON")
+        GTEST_SKIP() << "not the release build that make deb packs";
     testing_support::TempDir out;
     ShellOutcome packed = shell("cpack --config " + shellWord(Build / "CPackConfig.cmake") +
                                 " -G DEB -B " + shellWord(out.path()));
