@@ -551,7 +551,8 @@ TEST_F(Grader, WorkersStartOnlyWhenTheyPayOff) {
           std::pair{"ITERATE 1000 TIMES ITERATE 1000 TIMES TURNLEFT; TURNOFF", true}}) {
         std::vector<std::string> arguments = {"empty.kar"};
         for (int i = 0; i < 30; ++i) {
-            const std::string name = "p" + std::to_string(i) + ".kgb";
+            std::string name = "p";  // built in steps: gcc 12 warns wrongly of "p" + ... + ".kgb"
+            name += std::to_string(i) + ".kgb";
             dir.write(name, program({body}));
             arguments.push_back(name);
         }
