@@ -12,7 +12,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${KAREL_DOC_BUILD}/c
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${KAREL_DOC_BUILD}/copyright @ONLY)
 set(KAREL_COMPRESSED)
 foreach(source ${PROJECT_SOURCE_DIR}/man/karel.1 ${PROJECT_SOURCE_DIR}/man/karel-check.1
-               ${KAREL_DOC_BUILD}/changelog)
+               ${PROJECT_SOURCE_DIR}/man/karel.5 ${KAREL_DOC_BUILD}/changelog)
   get_filename_component(name ${source} NAME)
   add_custom_command(OUTPUT ${KAREL_DOC_BUILD}/${name}.gz
                      COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${source} ${KAREL_DOC_BUILD}/${name}.gz
@@ -24,12 +24,14 @@ add_custom_target(compressed_docs ALL DEPENDS ${KAREL_COMPRESSED})
 install(TARGETS karel karel-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KAREL_DOC_BUILD}/karel.1.gz ${KAREL_DOC_BUILD}/karel-check.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The language guide.
+install(FILES ${KAREL_DOC_BUILD}/karel.5.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES ${KAREL_DOC_BUILD}/copyright ${KAREL_DOC_BUILD}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The lesson pack as pupils and teachers use it; the generator of its worlds stays behind.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/karel/examples
-        FILES_MATCHING PATTERN "*.KAR" PATTERN "*.KGB" PATTERN "README.md")
+        FILES_MATCHING PATTERN "*.KAR" PATTERN "*.TAVOITE" PATTERN "*.KGB" PATTERN "README.md")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME karel)

@@ -315,7 +315,7 @@ TEST_F(ClassOfEveryKind, JunitIsValidAndItsTotalsAddUp) {
     EXPECT_EQ(count("count(//testcase/error)"), "3");
     EXPECT_EQ(count("count(//testcase[not(failure) and not(error)])"), "1");
     EXPECT_EQ(count("string(//testcase[2]/failure/@message)"),
-              "väärin: Karel (2,22) katu 1, avenue 1, pitäisi olla (4,22) katu 1, avenue 2");
+              "väärin: Karel: katu 1, avenue 1, pitäisi olla katu 1, avenue 2");
     EXPECT_EQ(count("string(//testcase[3]/failure/@type)"), "compile_error");
     EXPECT_EQ(count("string(//testcase[5]/failure/@type)"), "step_limit");
 

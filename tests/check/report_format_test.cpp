@@ -136,7 +136,7 @@ ProgramResult wrong() {
     ProgramResult r = turnedOff();
     r.file = "a#1.kgb";
     r.compared = true;
-    r.differences = {"(6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1", "Karelin suunta"};
+    r.differences = {"katu 1, avenue 3: beepereitä 0, pitäisi olla 1", "Karelin suunta"};
     r.scoreRight = 1;
     r.scoreCounted = 3;
     return r;
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"TextWrong", wrong(), Format::Text,
                    "a#1.kgb: " + Run +
                        " | käskyjä 212 | x 38, y 22 (katu 1, avenue 19) | suunta itä | pussissa -3 "
-                       "| väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karelin "
+                       "| väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karelin "
                        "suunta\n"},
         FormatCase{"TextUnreadable", unreadable(), Format::Text,
                    "evil\\x1b[2J.kgb: does not exist\n"},
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,väärin,,,0\n"},
         FormatCase{"CsvWrong", wrong(), Format::Csv,
                    "a#1.kgb,turned_off," + Run +
-                       ",,,212,38,22,1,19,itä,-3,väärin,\"(6,22) katu 1, avenue 3: beepereitä "
+                       ",,,212,38,22,1,19,itä,-3,väärin,\"katu 1, avenue 3: beepereitä "
                        "0, pitäisi olla 1; Karelin suunta\",230,0.333\n"},
         FormatCase{"CsvFailedRunAtTheGoalIsWrongWithItsScore", failedAtTheGoal(), Format::Csv,
                    "dir/liisa.kgb,failed,SHUTOFF!  Karel ei pääse seinän läpi :-),,,212,38,22,1,"
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"file\":\"a#1.kgb\",\"outcome\":\"turned_off\",\"message\":\"" + Run +
                        "\",\"line\":null,\"column\":null,\"instructions\":212,\"x\":38,\"y\":22,"
                        "\"street\":1,\"avenue\":19,\"heading\":\"itä\",\"bag\":-3,\"verdict\":"
-                       "\"väärin\",\"differences\":[\"(6,22) katu 1, avenue 3: beepereitä 0, "
+                       "\"väärin\",\"differences\":[\"katu 1, avenue 3: beepereitä 0, "
                        "pitäisi olla 1\",\"Karelin suunta\"],\"steps\":230,\"score\":0.333}\n"},
         FormatCase{"JsonUnreadableEscapesTheName", unreadable(), Format::Json,
                    "{\"file\":\"evil\\\\x1b[2J.kgb\",\"outcome\":\"unreadable\",\"message\":"
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "not ok 7 - a\\#1.kgb\n  ---\n  outcome: \"turned_off\"\n  message: \"" + Run +
                        "\"\n  line: null\n  column: null\n  instructions: 212\n  x: 38\n  y: 22\n"
                        "  street: 1\n  avenue: 19\n  heading: \"itä\"\n  bag: -3\n  verdict: "
-                       "\"väärin\"\n  differences: [\"(6,22) katu 1, avenue 3: beepereitä 0, "
+                       "\"väärin\"\n  differences: [\"katu 1, avenue 3: beepereitä 0, "
                        "pitäisi olla 1\",\"Karelin suunta\"]\n  steps: 230\n  score: 0.333\n"
                        "  ...\n"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -345,13 +345,13 @@ TEST(Junit, TestCaseCarriesOutcomeMessageAndDifferences) {
     const check::ReportSubject subject{"tehtävät/05AIDAT.KAR", "05AIDATM.KAR"};
     EXPECT_EQ(check::formatResult(wrong(), Format::Junit, 1, subject),
               "    <testcase name=\"a#1.kgb\" classname=\"05AIDAT\">\n"
-              "      <failure type=\"turned_off\" message=\"väärin: (6,22) katu 1, avenue 3: "
-              "beepereitä 0, pitäisi olla 1; Karelin suunta\">(6,22) katu 1, avenue 3: beepereitä "
+              "      <failure type=\"turned_off\" message=\"väärin: katu 1, avenue 3: "
+              "beepereitä 0, pitäisi olla 1; Karelin suunta\">katu 1, avenue 3: beepereitä "
               "0, pitäisi olla 1\nKarelin suunta\n</failure>\n"
               "      <system-out>outcome: turned_off\nmessage: " +
                   ::Run +
                   "\ninstructions: 212\nx: 38\ny: 22\nstreet: 1\navenue: 19\nheading: itä\n"
-                  "bag: -3\nverdict: väärin\ndifferences: (6,22) katu 1, avenue 3: beepereitä 0, "
+                  "bag: -3\nverdict: väärin\ndifferences: katu 1, avenue 3: beepereitä 0, "
                   "pitäisi olla 1; Karelin suunta\nsteps: 230\nscore: 0.333\n</system-out>\n"
                   "    </testcase>\n");
     EXPECT_EQ(check::formatResult(compileError(), Format::Junit, 2, subject),

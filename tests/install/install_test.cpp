@@ -48,6 +48,7 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     fs::create_directories(prefix / "bin");
     dest.write("opt/karel-test/bin/other", "x");
     fs::create_directories(prefix / "share/man/man1");
+    fs::create_directories(prefix / "share/man/man5");
     fs::create_directories(prefix / "share/doc");
     const std::set<std::string> before = tree(root);
 
@@ -58,9 +59,9 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
         EXPECT_TRUE(executable(prefix / program)) << program;
     for (const char* file :
          {"share/man/man1/karel.1.gz", "share/man/man1/karel-check.1.gz",
-          "share/doc/karel/copyright", "share/doc/karel/changelog.gz",
+          "share/man/man5/karel.5.gz", "share/doc/karel/copyright", "share/doc/karel/changelog.gz",
           "share/karel/examples/README.md", "share/karel/examples/01SEINA.KAR",
-          "share/karel/examples/01SEINAM.KAR", "share/karel/examples/ratkaisut/01SEINA.KGB"})
+          "share/karel/examples/01SEINA.TAVOITE", "share/karel/examples/ratkaisut/01SEINA.KGB"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     // The generator and the repository's own files are not part of the pack.
     EXPECT_FALSE(fs::exists(prefix / "share/karel/examples/.gitattributes"));
@@ -86,17 +87,22 @@ std::set<std::string> optionsInHelp(const fs::path& program) {
     return options;
 }
 
+// groff and man format the page without a warning.
+void expectCleanRendering(const fs::path& page) {
+    ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.out, "");
+    ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
+                             " 2>&1 >/dev/null");
+    EXPECT_EQ(man.status, 0);
+    EXPECT_EQ(man.out, "");
+}
+
 TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
     for (const char* name : {"karel", "karel-check"}) {
         SCOPED_TRACE(name);
         const fs::path page = Source / "man" / (std::string(name) + ".1");
-        ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
-        EXPECT_EQ(groff.status, 0);
-        EXPECT_EQ(groff.out, "");
-        ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
-                                 " 2>&1 >/dev/null");
-        EXPECT_EQ(man.status, 0);
-        EXPECT_EQ(man.out, "");
+        expectCleanRendering(page);
 
         const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=200 man -l " + shellWord(page)).out;
         EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
@@ -105,6 +111,16 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
         for (const std::string& option : options)
             EXPECT_NE(text.find(option), std::string::npos) << option << " is not in " << page;
     }
+}
+
+// The language guide is Finnish from end to end: groff's own names for its letters render in
+// any locale, and the page has the sections the guide has.
+TEST(ManPages, LanguageGuideRendersWithoutWarnings) {
+    const fs::path page = Source / "man" / "karel.5";
+    expectCleanRendering(page);
+    const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " + shellWord(page)).out;
+    for (const char* heading : {"NAME", "OHJELMAN RAKENNE", "TESTIT", "RAJAT", "KÄÄNNÖSVIRHEET"})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading;
 }
 
 TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
@@ -128,15 +144,16 @@ TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
     EXPECT_EQ(version.out, "karel 1.0\n");
 
     const fs::path pack = root / "usr/share/karel/examples";
-    ShellOutcome graded = shell(
-        shellWord(root / "usr/bin/karel-check") + " --expect " + shellWord(pack / "05AIDATM.KAR") +
-        " " + shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
+    ShellOutcome graded =
+        shell(shellWord(root / "usr/bin/karel-check") + " --expect-goal " +
+              shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
     EXPECT_EQ(graded.status, 0) << graded.out;
     EXPECT_TRUE(graded.out.ends_with(" | oikein\n")) << graded.out;
-    for (const char* page : {"karel.1.gz", "karel-check.1.gz"}) {
+    for (const char* page : {"man1/karel.1.gz", "man1/karel-check.1.gz", "man5/karel.5.gz"}) {
         ShellOutcome shown = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " +
-                                   shellWord(root / "usr/share/man/man1" / page) + " 2>&1");
-        EXPECT_NE(shown.out.find("EXIT STATUS"), std::string::npos) << page << shown.out;
+                                   shellWord(root / "usr/share/man" / page) + " 2>&1");
+        EXPECT_NE(shown.out.find("NAME"), std::string::npos) << page << shown.out;
+        EXPECT_EQ(shown.out.find("warning"), std::string::npos) << page << shown.out;
     }
     ShellOutcome changelog =
         shell("zcat " + shellWord(root / "usr/share/doc/karel/changelog.gz") + " | head -1");
