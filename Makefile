@@ -1,8 +1,8 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
 # What building Karel needs, and what the tests need besides (tmux, the fuzzer's compiler, the
-# man page and package checks, the JUnit schema check).
+# man page and package checks, access lists, the JUnit schema check).
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev dpkg-dev
-TEST_PACKAGES := tmux clang groff man-db file lintian libxml2-utils
+TEST_PACKAGES := tmux clang groff man-db file lintian acl libxml2-utils
 # Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
 TOOLS := cmake c++
 # Installs missing packages (waiting for another package manager's lock) or says what to do.
