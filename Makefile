@@ -1,26 +1,35 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
-PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang dpkg-dev groff man-db file
+# What building Karel needs, and what the tests need besides (tmux, the fuzzer's compiler, the
+# man page and package checks, access lists, the JUnit schema check).
+PACKAGES := g++ cmake make libncurses-dev libgtest-dev dpkg-dev
+TEST_PACKAGES := tmux clang groff man-db file lintian acl libxml2-utils
 # Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
 TOOLS := cmake c++
+# Installs missing packages (waiting for another package manager's lock) or says what to do.
+SETUP := tools/setup-packages.sh
+SETUP_TARGET = $(if $(MAKECMDGOALS),$(firstword $(MAKECMDGOALS)),run)
+# What `make run` builds: Karel and what it links, no test program.
+RUN_TARGETS := karel
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 # Warnings stop the build in `make test` (and so in CI); a build by hand keeps its own setting.
 WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 
-.PHONY: run test unit build build-asan build-tsan tsan fuzz deps format clean install uninstall deb
-.PHONY: web build-web test-web deps-web
+.PHONY: run test unit build build-run build-asan build-tsan tsan fuzz deps deps-test format clean
+.PHONY: install uninstall deb
+.PHONY: web build-web site test-web deps-web
 
 # Karel starts in build/tunti, a copy of the lesson pack, so that the file dialog lists its
 # worlds; files there that were changed or saved are never overwritten.
-run: build
+run: build-run
 	@mkdir -p build/tunti
-	@for f in examples/*.KAR examples/*.KGB; do \
+	@for f in examples/*.KAR examples/*.TAVOITE examples/*.KGB; do \
 	  [ -e "$$f" ] && [ ! -e "build/tunti/$${f#examples/}" ] && cp "$$f" build/tunti/; true; \
 	done
 	cd build/tunti && ../karel
 
 test: KAREL_WERROR = ON
-test: build build-asan
+test: deps-test build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory tsan fuzz KAREL_WERROR=$(KAREL_WERROR)
@@ -65,6 +74,10 @@ build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
 	cmake --build build -j $(JOBS)
 
+build-run: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
+	cmake --build build -j $(JOBS) --target $(RUN_TARGETS)
+
 build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAREL_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	cmake --build build-asan -j $(JOBS)
@@ -74,22 +87,10 @@ build-tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 
 deps:
-	@if ! command -v dpkg-query >/dev/null 2>&1; then \
-	  missing=""; for t in $(TOOLS); do command -v $$t >/dev/null 2>&1 || missing="$$missing $$t"; done; \
-	  if [ -n "$$missing" ]; then echo "Missing tools:$$missing"; exit 1; fi; \
-	  exit 0; \
-	fi; \
-	missing=""; for p in $(PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y$$missing; \
-	  else \
-	    echo "Missing packages. Install them with:"; \
-	    echo "  sudo apt-get install -y$$missing"; exit 1; \
-	  fi; \
-	fi
+	@$(SETUP) $(SETUP_TARGET) "$(PACKAGES)" "$(TOOLS)"
+
+deps-test:
+	@$(SETUP) $(SETUP_TARGET) "$(TEST_PACKAGES)"
 
 # PREFIX (default /usr/local) and DESTDIR as usual; uninstall removes exactly what install puts.
 install: build
@@ -108,20 +109,34 @@ deb: build
 WEB_PACKAGES := emscripten chromium firefox-esr fonts-dejavu-core
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
+# A new folder in the page starts with the lesson: the .KAR, .TAVOITE and .KGB files at the top of
+# examples/, or of a school's own directory given as LESSONS=DIR (make web LESSONS=~/tunnit).
+LESSONS ?=
+LESSONS_DIR = $(if $(LESSONS),$(abspath $(LESSONS)),$(CURDIR)/examples)
+
 build-web: deps-web
-	$(WEB_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
+	$(WEB_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) \
+	  -DKAREL_LESSONS="$(LESSONS_DIR)" >/dev/null
 	$(WEB_ENV) cmake --build build-web -j $(JOBS)
 
 web: build-web
 	@echo "Karel: http://127.0.0.1:8000/"
 	python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
 
+# The site for a web server: the folder build-web/site and the same as one tarball.
+site: build-web
+	$(WEB_ENV) cmake --build build-web --target karel_site_archive >/dev/null
+	@echo "Karel's site: build-web/site/ and build-web/karel-site.tar.gz (lesson from $(LESSONS_DIR))"
+
 # The page's tests once in each browser engine (KAREL_BROWSER of web/test/harness.mjs), an
 # engine that is not installed skipped; WEB_ENGINES=firefox runs one. The frame timing file
 # runs alone after the others, so that no other browser shares the machine while it measures.
+# Skipped where the packages could not be installed (without root), while as root a set-up
+# that fails stops the tests.
 WEB_ENGINES ?= chromium firefox
 WEB_TIMED := timing.test.mjs
-test-web: deps-web
+test-web:
+	@$(MAKE) --no-print-directory deps-web SETUP_TARGET=$(SETUP_TARGET) || [ "$$(id -u)" != 0 ]
 	@if ! command -v emcc >/dev/null || [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || \
 	   [ ! -d web/test/node_modules/puppeteer-core ]; then \
 	  echo "emscripten, fonts-dejavu-core or puppeteer-core missing: browser tests skipped"; \
@@ -145,24 +160,12 @@ test-web: deps-web
 	if [ -n "$$failed" ]; then echo "browser tests failed in:$$failed"; exit 1; fi
 
 deps-web:
-	@missing=""; for p in $(WEB_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	command -v npm >/dev/null || missing="$$missing npm"; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update || exit 1; available=""; \
-	    for p in $$missing; do \
-	      if apt-cache show $$p >/dev/null 2>&1; then available="$$available $$p"; \
-	      else echo "$$p is not packaged here: left out"; fi; \
-	    done; \
-	    [ -z "$$available" ] || DEBIAN_FRONTEND=noninteractive apt-get install -y$$available; \
-	  else \
-	    echo "For the browser version install:"; echo "  sudo apt-get install -y$$missing"; \
-	  fi; \
-	fi; \
-	if command -v npm >/dev/null && [ ! -d web/test/node_modules/puppeteer-core ]; then \
-	  cd web/test && npm ci --no-audit --no-fund; \
+	@$(SETUP) $(SETUP_TARGET) "$(WEB_PACKAGES) $(if $(shell command -v npm),,npm)"
+	@if [ ! -d web/test/node_modules/puppeteer-core ]; then \
+	  (cd web/test && npm ci --no-audit --no-fund) || { \
+	    echo "make $(SETUP_TARGET): the set-up stopped: 'npm ci' in web/test failed (its" \
+	         "message is above); check the network, then run make $(SETUP_TARGET) again." >&2; \
+	    exit 1; }; \
 	fi
 
 format:

@@ -18,24 +18,31 @@ const char* const UsageText =
     "  --expect GOAL.KAR    compare each final world with GOAL.KAR: the beepers on every\n"
     "                       intersection and Karel's place and heading; prints \"oikein\"\n"
     "                       or \"väärin\" with the places that differ\n"
-    "  --ignore-karel       with --expect, compare the beepers only\n"
+    "  --expect-goal        compare with the world's own goal: the goal world file beside\n"
+    "                       it with the extension TAVOITE (01SEINA.TAVOITE for\n"
+    "                       01SEINA.KAR), as karel shows after a run\n"
+    "  --ignore-karel       with --expect or --expect-goal, compare the beepers only\n"
     "  --max-steps N        stop a run after N paced instructions and loop iterations\n"
     "                       (default 10000000); the outcome is then \"askelraja ylittyi\"\n"
     "  --timeout SECONDS    stop a run after SECONDS of time (a decimal number); the\n"
     "                       outcome is then \"aikaraja ylittyi\"\n"
     "  --format FORMAT      text (the default), csv (a header row, one row per program),\n"
-    "                       json (one JSON object per line and program) or tap (TAP 13)\n"
-    "  -j, --jobs N         grade N programs at once (default: one per processor); the\n"
-    "                       results are the same and in the same order for every N\n"
+    "                       json (one JSON object per line and program), tap (TAP 13) or\n"
+    "                       junit (JUnit XML, one test case per program)\n"
+    "  -j, --jobs N         grade N programs at once (default: in worker processes, one per\n"
+    "                       processor, once the programs take long enough for them to pay\n"
+    "                       off); the results are the same and in the same order for every N\n"
     "  --show               draw the final world below each line (text format)\n"
     "  --save-final FILE    write the final world as a world file (one program only)\n"
     "  -h, --help           print this text\n"
+    "  --version            print the version\n"
     "\n"
     "A long option's value may also follow an \"=\" (--format=csv); -j4 is -j 4.\n"
     "\n"
-    "Exit status: 0 when every program compiled, ran without a failure and (with --expect)\n"
-    "matched; 1 when any result was wrong or a run failed; 2 for a usage error, a file\n"
-    "that cannot be read or results that could not be written.\n";
+    "Exit status: 0 when every program compiled, ran without a failure and (with --expect or\n"
+    "--expect-goal) matched; 1 when any result was wrong or a run failed; 2 for a usage\n"
+    "error, a file that cannot be read (a missing goal too) or results that could not be\n"
+    "written.\n";
 
 namespace {
 
@@ -52,8 +59,11 @@ bool parseSeconds(const std::string& text, double& value) {
 }
 
 bool parseFormat(const std::string& text, Format& format) {
-    const std::pair<const char*, Format> names[] = {
-        {"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}, {"tap", Format::Tap}};
+    const std::pair<const char*, Format> names[] = {{"text", Format::Text},
+                                                    {"csv", Format::Csv},
+                                                    {"json", Format::Json},
+                                                    {"tap", Format::Tap},
+                                                    {"junit", Format::Junit}};
     for (const auto& [name, value] : names)
         if (text == name) {
             format = value;
@@ -85,7 +95,7 @@ std::string setValue(Options& o, const std::string& option, const std::string& v
         o.timeoutSeconds = seconds;
     } else if (option == "--format") {
         if (!parseFormat(value, o.format))
-            return "--format is text, csv, json or tap, not" + quoted;
+            return "--format is text, csv, json, tap or junit, not" + quoted;
     } else if (option == "--expect") {
         o.goalFile = value;
     } else {
@@ -111,15 +121,20 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             a = "-j";
         }
         if (value && !takesValue(a)) {
-            bool known = a == "--help" || a == "--show" || a == "--ignore-karel";
+            bool known = a == "--help" || a == "--version" || a == "--show" ||
+                         a == "--ignore-karel" || a == "--expect-goal";
             parsed.error =
                 known ? a + " takes no value" : "unknown option " + printable(arguments[i]);
             return parsed;
         }
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--ignore-karel") {
             o.ignoreKarel = true;
+        } else if (a == "--expect-goal") {
+            o.expectGoal = true;
         } else if (a == "--show") {
             o.show = true;
         } else if (takesValue(a)) {
@@ -140,7 +155,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             files.push_back(a);
         }
     }
-    if (o.help) return parsed;
+    if (o.help || o.version) return parsed;
     if (files.size() < 2) {
         parsed.error = "give a world file and at least one program file";
         return parsed;
@@ -151,8 +166,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         parsed.error = "--save-final takes exactly one program";
         return parsed;
     }
-    if (o.ignoreKarel && !o.goalFile) {
-        parsed.error = "--ignore-karel needs --expect";
+    if (o.expectGoal && o.goalFile) {
+        parsed.error = "--expect and --expect-goal exclude each other";
+        return parsed;
+    }
+    if (o.ignoreKarel && !o.goalFile && !o.expectGoal) {
+        parsed.error = "--ignore-karel needs --expect or --expect-goal";
         return parsed;
     }
     if (o.show && o.format != Format::Text) {

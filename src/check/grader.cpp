@@ -5,11 +5,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <optional>
 
 #include "check/check_options.h"
 #include "check/report_format.h"
 #include "check/world_report.h"
+#include "check/world_score.h"
 #include "compiler/compile_errors.h"
 #include "compiler/instruction_code.h"
 #include "compiler/parser.h"
@@ -22,6 +25,7 @@
 #include "text/program_file.h"
 #include "world/robot.h"
 #include "world/world.h"
+#include "world/world_goal.h"
 #include "world/world_record.h"
 
 namespace check {
@@ -29,6 +33,10 @@ namespace check {
 namespace {
 
 constexpr auto WorldBytes = static_cast<std::int64_t>(sizeof(world::World));
+
+// Workers at most, whatever -j asks: each is a process and a descriptor here, and more of them
+// than processors gain nothing.
+constexpr std::size_t MaxJobs = 256;
 
 std::string reasonOf(int error, const std::string& path) {
     switch (error) {
@@ -38,6 +46,10 @@ std::string reasonOf(int error, const std::string& path) {
             return "is a directory";
         case EINVAL:  // what the readers say of a FIFO, a device or a socket
             return "is not a regular file";
+        case ETIMEDOUT:
+            return "could not be read within the time limit (--timeout)";
+        case ENOMEM:
+            return "could not be graded: out of memory";
         case ENODATA:  // a world file shorter than a world
             return "is not a world file: it has " + std::to_string(platform::fileSize(path)) +
                    " bytes, a world file has " + std::to_string(WorldBytes);
@@ -87,15 +99,18 @@ std::string messageOf(const runtime::RunResult& result) {
     }
 }
 
-// What grading one program gives: its lines for standard output and standard error.
+// What grading one program gives: its lines for standard output and standard error, the exit
+// status it calls for and that of its result alone (a world that --save-final could not write
+// leaves the result as it was).
 struct Graded {
     int status = 0;
+    int resultStatus = 0;
     std::string out;
     std::string err;
 };
 
 std::string pack(const Graded& g) {
-    std::string bytes(1, static_cast<char>(g.status));
+    std::string bytes = {static_cast<char>(g.status), static_cast<char>(g.resultStatus)};
     const std::uint64_t length = g.out.size();
     bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
     return bytes + g.out + g.err;
@@ -104,38 +119,45 @@ std::string pack(const Graded& g) {
 Graded unpack(const std::string& bytes) {
     Graded g;
     std::uint64_t length = 0;
-    std::memcpy(&length, bytes.data() + 1, sizeof length);
+    std::memcpy(&length, bytes.data() + 2, sizeof length);
     g.status = bytes[0];
-    g.out = bytes.substr(1 + sizeof length, length);
-    g.err = bytes.substr(1 + sizeof length + length);
+    g.resultStatus = bytes[1];
+    g.out = bytes.substr(2 + sizeof length, length);
+    g.err = bytes.substr(2 + sizeof length + length);
     return g;
 }
 
 class Grader {
   public:
     Grader(const Options& o, const world::World& startWorld,
-           const std::optional<world::World>& goalWorld)
-        : options(o), start(startWorld), goal(goalWorld) {}
+           const std::optional<world::World>& goalWorld, const ReportSubject& about)
+        : options(o), start(startWorld), goal(goalWorld), subject(about) {}
 
     Graded grade(const std::string& file, std::size_t number);
 
   private:
+    ProgramResult runWithin(const std::string& file, std::string& err);
     ProgramResult run(const std::string& file, std::string& err);
 
     const Options& options;
     const world::World& start;
     const std::optional<world::World>& goal;
+    const ReportSubject& subject;
+    bool reading = false;  // run is still reading the program file
 };
 
 ProgramResult Grader::run(const std::string& file, std::string& err) {
     ProgramResult r;
     r.file = file;
+    r.compared = goal.has_value();
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (options.timeoutSeconds)
         deadline = std::chrono::steady_clock::now() +
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(*options.timeoutSeconds));
-    const text::ProgramFile loaded = text::readProgramLines(file);
+    // The time limit covers the reading too: a file that is slow to read fails with it.
+    const text::ProgramFile loaded = text::readProgramLines(file, deadline);
+    reading = false;
     if (loaded.error) {
         r.outcome = Outcome::Unreadable;
         r.message = reasonOf(loaded.error, file);
@@ -151,6 +173,9 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         if (cut.cutLines > 1) err += " (and " + std::to_string(cut.cutLines - 1) + " more lines)";
         err += "\n";
     }
+    if (cut.unendedLine > 0)
+        err += named + "line " + std::to_string(cut.unendedLine) + " does not end within " +
+               std::to_string(platform::MaxSkippedBytes) + " bytes; the rest was not read\n";
     compiler::CompileResult compiled = compiler::compile(text::loadedText(loaded));
     if (!compiled.compiled) {
         const compiler::Diagnostic report = compiled.diagnostic.value_or(compiler::Diagnostic{});
@@ -172,28 +197,60 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
     r.outcome = outcomeOf(result.end);
     r.message = messageOf(result);
     r.instructions = result.instructions;
+    r.steps = result.instructions + result.iterations;
     r.x = w.karelX;
     r.y = w.karelY;
     r.direction = w.direction;
     r.bag = w.beeperBag;
     if (goal) {
-        r.compared = true;
-        r.differences = differences(w, *goal, options.ignoreKarel);
+        r.differences = world::goalDifferences(w, *goal, options.ignoreKarel);
+        const WorldScore score = scoreWorld(start, w, *goal, options.ignoreKarel);
+        r.scoreRight = score.right;
+        r.scoreCounted = score.counted;
     }
     return r;
 }
 
+// A program that needs more memory than there is fails alone: what it took is given back as
+// the exception unwinds, and the next program has it again.
+ProgramResult Grader::runWithin(const std::string& file, std::string& err) {
+    reading = true;
+    try {
+        return run(file, err);
+    } catch (const std::bad_alloc&) {
+        ProgramResult r;
+        r.file = file;
+        r.compared = goal.has_value();
+        if (reading) {
+            r.outcome = Outcome::Unreadable;
+            r.message = reasonOf(ENOMEM, file);
+            err += problem("program file", file, r.message);
+        } else {
+            // Compiling or running it took what there was: no result of its own.
+            r.outcome = Outcome::GraderFailure;
+            r.message = "grading ended without a result: out of memory";
+            err += problem("program file", file, r.message);
+        }
+        return r;
+    }
+}
+
 Graded Grader::grade(const std::string& file, std::size_t number) {
     Graded g;
-    ProgramResult r = run(file, g.err);
-    g.status = statusOf(r);
-    g.out = formatResult(r, options.format, number);
+    ProgramResult r = runWithin(file, g.err);
+    g.status = g.resultStatus = statusOf(r);
+    g.out = formatResult(r, options.format, number, subject);
     if (!ran(r)) return g;
     if (options.show) g.out += drawWorld(world::workingWorld);
     if (options.saveFinal) {
-        if (int error = world::writeWorldRecord(world::workingWorld, *options.saveFinal)) {
+        const platform::WriteResult written =
+            world::writeWorldRecord(world::workingWorld, *options.saveFinal);
+        if (written.error != 0) {
             g.err += "karel-check: the final world could not be written to " +
-                     printable(*options.saveFinal) + ": " + platform::errorText(error) + "\n";
+                     printable(*options.saveFinal) + ": " + platform::errorText(written.error);
+            if (!written.keptBackup.empty())
+                g.err += "; its old content is kept in " + printable(written.keptBackup);
+            g.err += "\n";
             g.status = 2;
         }
     }
@@ -245,7 +302,66 @@ int listPrograms(const std::vector<std::string>& arguments, std::vector<std::str
     return status;
 }
 
-int gradeAll(const Options& options, std::ostream& out, std::ostream& err) {
+// Worker processes cost a fork each (a few milliseconds for them all) and a round trip per
+// program (tens of microseconds, more than grading a small program takes), so for a class of
+// small programs one process is fastest. Without -j the programs are graded here, one after the
+// other, until grading has taken long enough that a hitch of the machine cannot be mistaken for
+// work, and the programs done show that each takes long enough for workers to gain on the round
+// trip even on two processors and that the rest will pay for starting them; then the rest goes
+// to one worker per processor.
+constexpr auto SerialAtLeast = std::chrono::milliseconds(20);
+constexpr auto ProgramWorthAWorker = std::chrono::microseconds(200);
+constexpr auto RestWorthWorkers = std::chrono::milliseconds(10);
+
+void gradeWhereItPays(std::size_t count, const std::function<std::string(std::size_t)>& task,
+                      const std::function<void(std::size_t, const platform::TaskOutcome&)>& collect,
+                      const std::function<void()>& beforeWorkers) {
+    const std::size_t processors = platform::availableProcessors();
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t done = 0;
+    while (done < count) {
+        collect(done, platform::TaskOutcome{true, task(done), ""});
+        ++done;
+        const std::size_t rest = count - done;
+        if (processors < 2 || rest < 2) continue;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto each = elapsed / done;
+        if (elapsed >= SerialAtLeast && each >= ProgramWorthAWorker &&
+            each * rest >= RestWorthWorkers)
+            break;
+    }
+    if (done == count) return;
+    beforeWorkers();
+    const std::size_t first = done;
+    platform::runInWorkers(
+        count - first, processors, [&](std::size_t i) { return task(first + i); },
+        [&](std::size_t i, const platform::TaskOutcome& outcome) { collect(first + i, outcome); });
+}
+
+// The goal beside the world: its goal name, or the one entry of that directory that has the
+// name case aside (as karel itself finds it); empty, with the reason in why, when there is none.
+std::string goalBeside(const std::string& worldFile, std::string& why) {
+    const std::string goal = world::goalNameOf(worldFile);
+    if (goal.empty()) {
+        why = "is a goal world itself: give the world of the task";
+        return "";
+    }
+    if (platform::fileSize(goal) >= 0) return goal;
+    const std::size_t slash = goal.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : goal.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? goal : goal.substr(slash + 1);
+    std::vector<std::string> names;
+    std::vector<std::string> matches;
+    if (platform::listFiles(directory, names) == 0)
+        for (const std::string& n : names)
+            if (lowerCase(n) == lowerCase(name)) matches.push_back(n);
+    if (matches.size() == 1)
+        return slash == std::string::npos ? matches[0] : directory + matches[0];
+    why = "has no goal world: " + printable(goal) + " does not exist";
+    return "";
+}
+
+int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     world::World start{};
     std::optional<world::World> goal;
     if (int error = world::readWorldRecord(start, options.worldFile)) {
@@ -253,6 +369,14 @@ int gradeAll(const Options& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
     err << lengthWarning("world file", options.worldFile);
+    if (options.expectGoal) {
+        std::string why;
+        options.goalFile = goalBeside(options.worldFile, why);
+        if (options.goalFile->empty()) {
+            err << problem("world file", options.worldFile, why);
+            return 2;
+        }
+    }
     if (options.goalFile) {
         if (int error = world::readWorldRecord(goal.emplace(), *options.goalFile)) {
             err << problem("goal world file", *options.goalFile,
@@ -269,8 +393,13 @@ int gradeAll(const Options& options, std::ostream& out, std::ostream& err) {
     }
     if (programs.empty()) return status;
 
-    Grader grader(options, start, goal);
-    out << formatHeader(options.format, programs.size());
+    const ReportSubject subject{options.worldFile, options.goalFile.value_or("")};
+    Grader grader(options, start, goal, subject);
+    // JUnit's totals stand on its opening tags, so its document is written whole at the end.
+    const bool holdBack = options.format == Format::Junit;
+    std::string heldBack;
+    ReportTotals totals;
+    if (!holdBack) out << formatHeader(options.format, programs.size());
     auto task = [&](std::size_t i) { return pack(grader.grade(programs[i], i + 1)); };
     auto collect = [&](std::size_t i, const platform::TaskOutcome& outcome) {
         Graded g;
@@ -281,21 +410,36 @@ int gradeAll(const Options& options, std::ostream& out, std::ostream& err) {
             lost.file = programs[i];
             lost.outcome = Outcome::GraderFailure;
             lost.message = "grading ended without a result: " + outcome.failure;
-            g.status = statusOf(lost);
-            g.out = formatResult(lost, options.format, i + 1);
+            lost.compared = goal.has_value();
+            g.status = g.resultStatus = statusOf(lost);
+            g.out = formatResult(lost, options.format, i + 1, subject);
             g.err = problem("program file", programs[i], lost.message);
         }
-        out << g.out;
+        totals.count(g.resultStatus);
+        if (holdBack) {
+            heldBack += g.out;
+        } else {
+            out << g.out;
+        }
         if (!g.err.empty()) {
             out.flush();  // a message follows the lines before it on a shared terminal
             err << g.err;
         }
         status = std::max(status, g.status);
     };
-    std::size_t jobs = options.jobs > 0 ? options.jobs : platform::availableProcessors();
-    err.flush();
-    out.flush();
-    platform::runInWorkers(programs.size(), jobs, task, collect);
+    // Nothing written so far may stay in a buffer that a worker inherits.
+    auto flushBoth = [&] {
+        err.flush();
+        out.flush();
+    };
+    flushBoth();
+    if (options.jobs > 0)
+        platform::runInWorkers(programs.size(), std::min(options.jobs, MaxJobs), task, collect);
+    else
+        gradeWhereItPays(programs.size(), task, collect, flushBoth);
+    if (holdBack)
+        out << formatHeader(options.format, programs.size(), subject, totals) << heldBack
+            << formatFooter(options.format);
     return status;
 }
 
@@ -306,6 +450,8 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     int status = 0;
     if (parsed.options.help) {
         out << UsageText;
+    } else if (parsed.options.version) {
+        out << "karel-check " KAREL_VERSION "\n";
     } else if (!parsed.error.empty()) {
         err << "karel-check: " << parsed.error << "\n\n" << UsageText;
         return 2;
@@ -313,14 +459,20 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         // No console and no pane: the robot's actions change only the world.
         world::observeChanges(nullptr);
         platform::setOsNames(true);
-        status = gradeAll(parsed.options, out, err);
+        try {
+            status = gradeAll(parsed.options, out, err);
+        } catch (const std::bad_alloc&) {
+            err << std::string("karel-check: out of memory\n");
+            status = 2;
+        }
         platform::setOsNames(false);
     }
     out.flush();
     if (!out) {
         std::string reason = platform::writeFailure(out);
-        err << "karel-check: the results could not be written" << (reason.empty() ? "" : ": ")
-            << reason << "\n";
+        // One line in one piece, whatever else shares standard error.
+        err << "karel-check: the results could not be written" +
+                   (reason.empty() ? "" : ": " + reason) + "\n";
         err.flush();
         return 2;
     }

@@ -1,5 +1,8 @@
 #include "runtime/run_control.h"
 
+#include <new>
+#include <optional>
+
 #include "compiler/parser.h"
 #include "platform/console.h"
 #include "text/editor_pane.h"
@@ -7,6 +10,7 @@
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
+#include "world/goal_check.h"
 #include "world/world_display.h"
 
 namespace runtime {
@@ -107,17 +111,30 @@ void showDiagnostic(const compiler::Diagnostic& diagnostic) {
 const RunSettings& watchedRunSettings() { return *watched; }
 
 bool compileAndRun() {
-    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    // The compiler's tables and the run's frames are taken here, before anything changes: when
+    // there is not memory enough for them, the user is told and nothing has happened.
+    std::optional<compiler::CompileResult> compiling;
+    OnScreen screen;
+    std::optional<Run> made;
+    try {
+        compiling.emplace(compiler::compile(text::allLines()));
+        if (compiling->compiled) made.emplace(compiling->program, screen);
+    } catch (const std::bad_alloc&) {
+        ui::showError(platform::utf8ToCp437("Muisti ei riitä ohjelman kääntämiseen ja ajoon."));
+        return true;
+    }
+    const compiler::CompileResult& compiled = *compiling;
     if (!compiled.compiled) {
         if (compiled.diagnostic) showDiagnostic(*compiled.diagnostic);
         return false;
     }
-    OnScreen screen;
-    Run run(compiled.program, screen);
+    Run& run = *made;
     Watching watching(run.settings);
     showRunKeyLine(run.settings.highlight);
     world::resetWorld();
-    run.fromMain();
+    const RunEnd end = run.fromMain().end;
+    // A run that ended well is measured against the task's goal; a failed one is not.
+    if (end == RunEnd::TurnedOff || end == RunEnd::Finished) world::showGoalCheck();
     text::showSpan(1, 1, 0);
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include <span>
 
+#include "platform/console.h"
 #include "runtime/run_control.h"
 #include "text/program_files.h"
 #include "text/text_commands.h"
 #include "ui/boxes.h"
 #include "ui/help_viewer.h"
 #include "ui/helppages/help_pages.h"
+#include "ui/helppages/language_guide.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
 #include "world/task_text.h"
@@ -28,20 +30,28 @@ struct MenuEntry {
 };
 
 // Shows the key line and the title (both flash), reads a key and runs its command, until a
-// command asks to leave. Any key, even one the menu ignores, redraws both lines.
+// command asks to leave. A key the menu ignores redraws both lines, unless more keys are
+// already waiting: a burst of mistyped keys is passed over at once instead of costing a flash
+// each while the screen stays behind.
 void runMenu(const platform::Text& title, const platform::Text& keyLine,
              std::span<const MenuEntry> entries) {
     bool leave = false;
+    bool redraw = true;
     while (!leave) {
-        ui::showKeyLine(keyLine);
-        ui::showLeftTitle(title, true);
+        if (redraw) {
+            ui::showKeyLine(keyLine);
+            ui::showLeftTitle(title, true);
+        }
         const ui::KeyEvent key = ui::readKey();
+        const MenuEntry* chosen = nullptr;
         for (const MenuEntry& entry : entries) {
             if (entry.key == key) {
-                leave = entry.command();
+                chosen = &entry;
                 break;
             }
         }
+        if (chosen) leave = chosen->command();
+        redraw = chosen || !platform::keyWaiting();
     }
 }
 
@@ -90,7 +100,8 @@ bool showWorldMenuHelp() {
 }
 
 bool showTextMenuHelp() {
-    ui::showHelp(ui::helppages::textMenuHelp, ui::LeftPane);
+    // The language guide follows the page: the text menu is where a program is written.
+    ui::showHelp(ui::helppages::textMenuHelpWithGuide(), ui::LeftPane);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "text/program_text.h"
 #include "ui/help_viewer.h"
 #include "ui/helppages/help_pages.h"
+#include "ui/helppages/language_guide.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -161,7 +162,7 @@ const EditorKey editorKeys[] = {
     {ui::keys::Enter, newLine},
     {ui::keys::Backspace, joinLines},
     {ui::keys::CtrlO, showTaskText},
-    {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelp, ui::LeftPane); }},
+    {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelpWithGuide(), ui::LeftPane); }},
 };
 
 void handleEditorKey(ui::KeyEvent key) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "check/report_format.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/worker_processes.h"
+#include "support/failing_allocation.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -58,6 +63,13 @@ class Grader : public ::testing::Test {
         dir.write("short.kar", worldBytes(emptyWorld()).substr(0, 1673));
         dir.write("long.kar", worldBytes(emptyWorld()) + "extra");
     }
+    // One program of these statements graded on the empty world with the options.
+    int checkProgram(const std::vector<std::string>& statements, std::vector<std::string> options) {
+        dir.write("p.kgb", program(statements));
+        options.push_back("empty.kar");
+        options.push_back("p.kgb");
+        return check(options);
+    }
     int check(std::vector<std::string> arguments) {
         for (std::string& a : arguments)
             if (namesAFile(a)) a = dir.at(a);
@@ -89,11 +101,7 @@ class GradeTable : public Grader, public ::testing::WithParamInterface<GradeCase
 
 TEST_P(GradeTable, PrintsTheOutcomeLineAndStatus) {
     const GradeCase& c = GetParam();
-    dir.write("p.kgb", program(c.statements));
-    std::vector<std::string> arguments = c.options;
-    arguments.push_back("empty.kar");
-    arguments.push_back("p.kgb");
-    EXPECT_EQ(check(arguments), c.status) << err.str();
+    EXPECT_EQ(checkProgram(c.statements, c.options), c.status) << err.str();
     EXPECT_EQ(output(), c.line + "\n");
 }
 
@@ -143,14 +151,25 @@ const GradeCase GradeCases[] = {
      {"MOVE; MOVE"},
      {"--expect", "goal.kar", "--ignore-karel"},
      "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 2 | x 6, y 22 (katu 1, avenue 3) | suunta "
-     "itä | pussissa 0 | väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
+     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
+     1},
+    {"FailedRunIsWrongWhereverItLeftKarel",
+     {"TURNLEFT; TURNLEFT; MOVE"},
+     {"--expect", "empty.kar", "--ignore-karel"},
+     "p.kgb: SHUTOFF!  Karel ei pääse seinän läpi :-) | käskyjä 3 | x 2, y 22 (katu 1, avenue 1) "
+     "| suunta länsi | pussissa 0 | väärin",
+     1},
+    {"CompileErrorWithAGoalIsWrong",
+     {"IF FRONT-IS-CLEAR MOVE"},
+     {"--expect", "goal.kar"},
+     "p.kgb:2:21: THEN puuttuu | väärin",
      1},
     {"ExpectWrong",
      {"MOVE"},
      {"--expect", "goal.kar"},
      "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 1 | x 4, y 22 (katu 1, avenue 2) | suunta "
-     "itä | pussissa 0 | väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karel "
-     "(4,22) katu 1, avenue 2, pitäisi olla (6,22) katu 1, avenue 3",
+     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karel: katu 1, "
+     "avenue 2, pitäisi olla katu 1, avenue 3",
      1},
 };
 
@@ -165,6 +184,83 @@ TEST_F(Grader, ExpectRightWhenBeepersAndKarelMatch) {
     dir.write("p.kgb", program({"MOVE; MOVE; PUTBEEPER; TURNOFF"}));
     EXPECT_EQ(check({"--expect", "goal.kar", "bag.kar", "p.kgb"}), 0) << err.str();
     EXPECT_TRUE(output().ends_with(" | pussissa 0 | oikein\n")) << output();
+}
+
+// A refused beeper action names what refused it, in the text and as a failed outcome.
+TEST_F(Grader, FullIntersectionAndFullBagEndWithTheirOwnMessages) {
+    struct Case {
+        const char* statement;
+        std::int32_t bag;
+        std::uint8_t beepers;  // at Karel's start
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PUTBEEPER", 5, 244, "SHUTOFF!  Risteykseen ei mahdu yli 244 beeperiä :-)"},
+        {"PUTBEEPER", 0, 244, "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)"},
+        {"PICKBEEPER", 2147483647, 3, "SHUTOFF!  Karelin pussiin ei mahdu enempää beepereitä :-)"},
+        {"PICKBEEPER", 2147483646, 0, "SHUTOFF!  Karel ei ole beeperin päällä :-)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        world::World start = emptyWorld();
+        start.beeperBag = c.bag;
+        start.cells[world::cellIndex(2, 22)] = c.beepers;
+        dir.write("full.kar", worldBytes(start));
+        dir.write("p.kgb", program({c.statement}));
+        EXPECT_EQ(check({"full.kar", "p.kgb"}), 1);
+        EXPECT_TRUE(output().starts_with("p.kgb: " + std::string(c.message) + " | käskyjä 1 "))
+            << output();
+        EXPECT_EQ(check({"--format", "json", "full.kar", "p.kgb"}), 1);
+        EXPECT_NE(output().find("\"outcome\":\"failed\",\"message\":\"" + std::string(c.message)),
+                  std::string::npos)
+            << output();
+    }
+}
+
+// The goal is found beside the world by its name alone, as karel finds it after a run.
+TEST_F(Grader, ExpectGoalComparesWithTheGoalBesideTheWorld) {
+    dir.makeDirectory("tunti");
+    world::World goal = emptyWorld();
+    goal.karelX = 6;
+    dir.write("tunti/RATA.KAR", worldBytes(emptyWorld()));
+    dir.write("tunti/RATA.TAVOITE", worldBytes(goal));
+    dir.write("right.kgb", program({"MOVE; MOVE"}));
+    dir.write("wrong.kgb", program({"MOVE"}));
+    EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "right.kgb"}), 0) << err.str();
+    EXPECT_TRUE(output().ends_with(" | oikein\n")) << output();
+    EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "wrong.kgb"}), 1) << err.str();
+    EXPECT_TRUE(
+        output().ends_with(" | väärin: Karel: katu 1, avenue 2, pitäisi olla katu 1, avenue 3\n"))
+        << output();
+    EXPECT_EQ(check({"--expect-goal", "--ignore-karel", "tunti/RATA.KAR", "wrong.kgb"}), 0);
+
+    // Another case of the name is the goal too, where it is the only one.
+    dir.write("tunti/kierros.kar", worldBytes(emptyWorld()));
+    dir.write("tunti/KIERROS.Tavoite", worldBytes(goal));
+    EXPECT_EQ(check({"--expect-goal", "tunti/kierros.kar", "right.kgb"}), 0) << err.str();
+}
+
+TEST_F(Grader, ExpectGoalWithoutAGoalIsAFileError) {
+    dir.write("p.kgb", program({"TURNOFF"}));
+    dir.write("RATA.TAVOITE", worldBytes(emptyWorld()));
+    dir.write("RATAM.KAR", worldBytes(emptyWorld()));  // a classic name is never a goal
+    struct Case {
+        const char* world;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"empty.kar", "has no goal world: " + dir.at("empty.tavoite") + " does not exist"},
+        {"RATA.TAVOITE", "is a goal world itself: give the world of the task"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(check({"--expect-goal", c.world, "p.kgb"}), 2);
+        EXPECT_EQ(err.str(), "karel-check: world file " + dir.at(c.world) + " " + c.problem + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    dir.write("empty.tavoite", "");
+    EXPECT_EQ(check({"--expect-goal", "empty.kar", "p.kgb"}), 2);
+    EXPECT_EQ(err.str(), "karel-check: goal world file " + dir.at("empty.tavoite") +
+                             " is not a world file: it has 0 bytes, a world file has 1674\n");
 }
 
 TEST_F(Grader, SeveralProgramsOneLineEachWorstStatusWins) {
@@ -216,7 +312,9 @@ TEST_P(Reasons, NameTheRealReason) {
         return;
     EXPECT_EQ(check({"empty.kar", x, "p.kgb"}), 2);
     EXPECT_EQ(err.str(), "karel-check: program file " + x + " " + GetParam().reason + "\n");
-    EXPECT_EQ(output().substr(0, 7), "p.kgb: ");  // the others are still graded
+    // Its own line, and the others are still graded.
+    EXPECT_EQ(output().substr(0, output().find('\n')), "x: " + GetParam().reason);
+    EXPECT_NE(output().find("\np.kgb: TurnOff."), std::string::npos) << output();
 }
 
 void symlinkTo(const TempDir& d, const std::string& target, const std::string& name) {
@@ -358,7 +456,7 @@ TEST_F(Grader, ADirectoryGradesEveryProgramInIt) {
     for (std::string line; std::getline(lines, line);)
         graded.push_back(line.substr(0, line.find(':')));
     EXPECT_EQ(graded, (std::vector<std::string>{"class/A.kgb", "class/a.kgb", "class/b.KGB",
-                                                "class/C.Kgb"}));
+                                                "class/C.Kgb", "p0.kgb"}));
     EXPECT_NE(err.str().find("p0.kgb does not exist"), std::string::npos) << err.str();
 
     dir.makeDirectory("none");
@@ -390,6 +488,64 @@ TEST_F(Grader, TimeoutIsAnOutcomeOfItsOwn) {
         check({"--timeout", "0.05", "--max-steps", "1000000000000", "empty.kar", "endless.kgb"}),
         1);
     EXPECT_TRUE(output().starts_with("endless.kgb: aikaraja ylittyi | käskyjä ")) << output();
+}
+
+// The time limit counts from before the file is read: a program file still being read when it
+// runs out is unreadable, with the reason, and the next program is graded.
+TEST_F(Grader, TimeoutCoversReadingTheProgram) {
+    std::string slow = "BEGINNING-OF-PROGRAM\r\n";
+    for (int n = 0; n < 990; ++n) slow += std::string(300, ' ') + "\r\n";
+    dir.write("slow.kgb", slow + "END-OF-PROGRAM\r\n");
+    EXPECT_EQ(
+        check({"--timeout", "0.000001", "--format", "csv", "empty.kar", "slow.kgb", "missing.kgb"}),
+        2);
+    EXPECT_NE(output().find("slow.kgb,unreadable,could not be read within the time limit"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("missing.kgb,unreadable,does not exist"), std::string::npos);
+    EXPECT_NE(err.str().find("program file " + dir.at("slow.kgb") +
+                             " could not be read within the time limit (--timeout)\n"),
+              std::string::npos)
+        << err.str();
+}
+
+// A file that never ends a line (a device's image, /proc/self/pagemap) is read only so far,
+// and the grader says where it stopped, and goes on.
+TEST_F(Grader, LineThatNeverEndsIsReadOnlySoFarAndNamed) {
+    dir.write("endless.kgb", "BEGINNING-OF-PROGRAM\r\n" +
+                                 std::string(3 * platform::MaxSkippedBytes, 'x') +
+                                 "\r\nTURNOFF\r\n");
+    // A class's directory with a link to a file of the kernel that never ends.
+    dir.makeDirectory("class");
+    std::filesystem::create_symlink("/proc/self/pagemap", dir.at("class/pagemap.kgb"));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(check({"empty.kar", "endless.kgb", "class"}), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(err.str().find("endless.kgb: line 2 does not end within 1048576 bytes; the rest "
+                             "was not read\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(output().find("class/pagemap.kgb:"), std::string::npos) << output();
+}
+
+// Memory runs out while one program is graded: that program has no result, says why, and the
+// next one is graded as ever.
+TEST_F(Grader, ProgramThatRunsOutOfMemoryFailsAloneWithTheReason) {
+    dir.write("p.kgb", program({"TURNOFF"}));
+    dir.write("wrong.kgb", program({"TURNOF"}));
+    int status;
+    {
+        // The run's frames, room for 100,000 nested calls, are the one request this large.
+        testing_support::FailingAllocations scarce(100 * 1024);
+        status = check({"--format", "csv", "empty.kar", "p.kgb", "wrong.kgb"});
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(output().find("p.kgb,grader_failure,grading ended without a result: out of memory"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("wrong.kgb,compile_error,"), std::string::npos) << output();
+    EXPECT_EQ(err.str(), "karel-check: program file " + dir.at("p.kgb") +
+                             " grading ended without a result: out of memory\n");
 }
 
 // Many programs at once give the very bytes of one at a time, standard error included, in
@@ -457,9 +613,114 @@ TEST_F(Grader, ShowDrawsTheFinalWorldAndSaveFinalWritesIt) {
     EXPECT_EQ(dir.read("final.kar"), worldBytes(expected));
 }
 
-TEST_F(Grader, HelpPrintsUsage) {
+TEST_F(Grader, HelpPrintsUsageAndVersionTheVersion) {
     EXPECT_EQ(check({"--help"}), 0);
     EXPECT_TRUE(out.str().starts_with("Usage: karel-check"));
+    EXPECT_NE(out.str().find("--version"), std::string::npos);
+    EXPECT_EQ(check({"--version"}), 0);
+    EXPECT_EQ(out.str(), "karel-check 1.0\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+struct ExtremeCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> statements;
+    std::string start;  // how the line begins after "p.kgb: " (a regular expression)
+};
+
+class Extremes : public Grader, public ::testing::WithParamInterface<ExtremeCase> {};
+
+const char* const Endless =
+    "WHILE FRONT-IS-CLEAR DO BEGIN TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT END";
+
+// Every value the options take does what it says, the largest and the smallest included: no
+// limit overflows into one that never comes.
+TEST_P(Extremes, EveryAcceptedValueWorks) {
+    const ExtremeCase& c = GetParam();
+    // A limit that never comes hangs the run: the alarm ends this test's process instead.
+    ::alarm(30);
+    checkProgram(c.statements, c.options);
+    ::alarm(0);
+    EXPECT_TRUE(std::regex_search(output(), std::regex("^p\\.kgb: " + c.start)))
+        << output() << err.str();
+}
+
+const std::string Largest = "9223372036854775807";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, Extremes,
+    ::testing::Values(
+        ExtremeCase{"FewestSteps",
+                    {"--max-steps", "1"},
+                    {"TURNLEFT; TURNLEFT"},
+                    "askelraja ylittyi | käskyjä 1 |"},
+        ExtremeCase{"MostSteps", {"--max-steps", Largest}, {"TURNLEFT; TURNOFF"}, "TurnOff\\."},
+        ExtremeCase{"MostStepsWithATimeout",
+                    {"--max-steps", Largest, "--timeout", "0.2"},
+                    {Endless},
+                    "aikaraja ylittyi"},
+        ExtremeCase{"MostStepsWithATimeoutJoined",
+                    {"--max-steps=" + Largest, "--timeout=0.2"},
+                    {Endless},
+                    "aikaraja ylittyi"},
+        ExtremeCase{"LongestTimeout", {"--timeout", "86400"}, {"TURNLEFT; TURNOFF"}, "TurnOff\\."},
+        ExtremeCase{"LongestTimeoutWithMostSteps",
+                    {"--timeout", "86400", "--max-steps", "1000000"},
+                    {Endless},
+                    "askelraja ylittyi"},
+        // The time counts from before the file is read, which may take longer than this.
+        ExtremeCase{"ShortestTimeout",
+                    {"--timeout", "0.000001"},
+                    {Endless},
+                    "(aikaraja ylittyi|could not be read within the time limit)"},
+        ExtremeCase{"OneJob", {"-j", "1"}, {"TURNOFF"}, "TurnOff\\."},
+        ExtremeCase{"MostJobs", {"-j", Largest}, {"TURNOFF"}, "TurnOff\\."}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+int forks = 0;
+
+// Without -j, workers start only when the programs take long enough for them to pay off: a
+// class of small programs is graded in this process, one of long runs in workers, and both
+// give the bytes of one job.
+TEST_F(Grader, WorkersStartOnlyWhenTheyPayOff) {
+    if (platform::availableProcessors() < 2) GTEST_SKIP() << "one processor: never any worker";
+    static bool counting = [] {
+        return ::pthread_atfork([] { ++forks; }, nullptr, nullptr) == 0;
+    }();
+    ASSERT_TRUE(counting);
+    for (const auto& [body, forked] :
+         {std::pair{"TURNLEFT; TURNOFF", false},
+          std::pair{"ITERATE 1000 TIMES ITERATE 1000 TIMES TURNLEFT; TURNOFF", true}}) {
+        std::vector<std::string> arguments = {"empty.kar"};
+        for (int i = 0; i < 30; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".kgb";
+            dir.write(name, program({body}));
+            arguments.push_back(name);
+        }
+        forks = 0;
+        EXPECT_EQ(check(arguments), 0);
+        const std::string chosen = out.str();
+        EXPECT_EQ(forks > 0, forked) << body << ": " << forks << " workers";
+        arguments.insert(arguments.begin(), {"-j", "1"});
+        check(arguments);
+        EXPECT_EQ(chosen, out.str()) << body;
+    }
+}
+
+TEST_F(Grader, MostJobsGiveTheBytesOfOne) {
+    std::vector<std::string> arguments = {"empty.kar"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".kgb";
+        dir.write(name, program({i % 2 ? "PICKBEEPER" : "MOVE; TURNOFF"}));
+        arguments.push_back(name);
+    }
+    arguments.insert(arguments.begin(), {"-j", "1"});
+    const int one = check(arguments);
+    const std::string oneOut = out.str();
+    arguments[1] = Largest;
+    EXPECT_EQ(check(arguments), one);
+    EXPECT_EQ(out.str(), oneOut);
 }
 
 // The same program run by the karel program itself, at speed 9, ends in the same world.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "support/shell_command.h"
@@ -45,6 +48,8 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     fs::create_directories(prefix / "bin");
     dest.write("opt/karel-test/bin/other", "x");
     fs::create_directories(prefix / "share/man/man1");
+    fs::create_directories(prefix / "share/man/man5");
+    fs::create_directories(prefix / "share/doc");
     const std::set<std::string> before = tree(root);
 
     ShellOutcome installed = shell("DESTDIR=" + shellWord(root) + " cmake --install " +
@@ -53,9 +58,10 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     for (const char* program : {"bin/karel", "bin/karel-check"})
         EXPECT_TRUE(executable(prefix / program)) << program;
     for (const char* file :
-         {"share/man/man1/karel.1", "share/man/man1/karel-check.1",
+         {"share/man/man1/karel.1.gz", "share/man/man1/karel-check.1.gz",
+          "share/man/man5/karel.5.gz", "share/doc/karel/copyright", "share/doc/karel/changelog.gz",
           "share/karel/examples/README.md", "share/karel/examples/01SEINA.KAR",
-          "share/karel/examples/01SEINAM.KAR", "share/karel/examples/ratkaisut/01SEINA.KGB"})
+          "share/karel/examples/01SEINA.TAVOITE", "share/karel/examples/ratkaisut/01SEINA.KGB"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     // The generator and the repository's own files are not part of the pack.
     EXPECT_FALSE(fs::exists(prefix / "share/karel/examples/.gitattributes"));
@@ -81,17 +87,22 @@ std::set<std::string> optionsInHelp(const fs::path& program) {
     return options;
 }
 
+// groff and man format the page without a warning.
+void expectCleanRendering(const fs::path& page) {
+    ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.out, "");
+    ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
+                             " 2>&1 >/dev/null");
+    EXPECT_EQ(man.status, 0);
+    EXPECT_EQ(man.out, "");
+}
+
 TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
     for (const char* name : {"karel", "karel-check"}) {
         SCOPED_TRACE(name);
         const fs::path page = Source / "man" / (std::string(name) + ".1");
-        ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
-        EXPECT_EQ(groff.status, 0);
-        EXPECT_EQ(groff.out, "");
-        ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
-                                 " 2>&1 >/dev/null");
-        EXPECT_EQ(man.status, 0);
-        EXPECT_EQ(man.out, "");
+        expectCleanRendering(page);
 
         const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=200 man -l " + shellWord(page)).out;
         EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
@@ -100,6 +111,16 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
         for (const std::string& option : options)
             EXPECT_NE(text.find(option), std::string::npos) << option << " is not in " << page;
     }
+}
+
+// The language guide is Finnish from end to end: groff's own names for its letters render in
+// any locale, and the page has the sections the guide has.
+TEST(ManPages, LanguageGuideRendersWithoutWarnings) {
+    const fs::path page = Source / "man" / "karel.5";
+    expectCleanRendering(page);
+    const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " + shellWord(page)).out;
+    for (const char* heading : {"NAME", "OHJELMAN RAKENNE", "TESTIT", "RAJAT", "KÄÄNNÖSVIRHEET"})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading;
 }
 
 TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
@@ -123,12 +144,52 @@ TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
     EXPECT_EQ(version.out, "karel 1.0\n");
 
     const fs::path pack = root / "usr/share/karel/examples";
-    ShellOutcome graded = shell(
-        shellWord(root / "usr/bin/karel-check") + " --expect " + shellWord(pack / "05AIDATM.KAR") +
-        " " + shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
+    ShellOutcome graded =
+        shell(shellWord(root / "usr/bin/karel-check") + " --expect-goal " +
+              shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
     EXPECT_EQ(graded.status, 0) << graded.out;
     EXPECT_TRUE(graded.out.ends_with(" | oikein\n")) << graded.out;
-    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/karel.1"));
+    for (const char* page : {"man1/karel.1.gz", "man1/karel-check.1.gz", "man5/karel.5.gz"}) {
+        ShellOutcome shown = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " +
+                                   shellWord(root / "usr/share/man" / page) + " 2>&1");
+        EXPECT_NE(shown.out.find("NAME"), std::string::npos) << page << shown.out;
+        EXPECT_EQ(shown.out.find("warning"), std::string::npos) << page << shown.out;
+    }
+    ShellOutcome changelog =
+        shell("zcat " + shellWord(root / "usr/share/doc/karel/changelog.gz") + " | head -1");
+    EXPECT_EQ(changelog.out, "karel (1.0) unstable; urgency=medium\n");
+}
+
+// The build's own settings, from its cache.
+std::string cached(const std::string& name) {
+    std::ifstream cache(Build / "CMakeCache.txt");
+    for (std::string line; std::getline(cache, line);)
+        if (line.starts_with(name + ":")) return line.substr(line.find('=') + 1);
+    return "";
+}
+
+// Debian's own checker accepts the package: no error and no warning, and the binaries built
+// with every hardening it looks for. make deb packs the release build; a sanitizer build is
+// neither hardened nor meant to be packed.
+TEST(DebianPackage, LintianFindsNoErrorOrWarning) {
+    if (shell("command -v lintian").status != 0) GTEST_SKIP() << "lintian is not installed";
+    if (cached("CMAKE_BUILD_TYPE") != "Release" || cached("KAREL_SANITIZE") == "ON" ||
+        cached("KAREL_TSAN") == "ON")
+        GTEST_SKIP() << "not the release build that make deb packs";
+    testing_support::TempDir out;
+    ShellOutcome packed = shell("cpack --config " + shellWord(Build / "CPackConfig.cmake") +
+                                " -G DEB -B " + shellWord(out.path()));
+    ASSERT_EQ(packed.status, 0) << packed.out;
+    const std::string root = ::geteuid() == 0 ? " --allow-root" : "";
+    ShellOutcome lintian = shell("lintian" + root + " --fail-on error,warning -I --pedantic " +
+                                 shellWord(out.path()) + "/karel_*.deb");
+    std::istringstream lines(lintian.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+        for (const char* tag : {"hardening-no-relro", "hardening-no-bindnow", "hardening-no-pie"})
+            EXPECT_EQ(line.find(tag), std::string::npos) << line;
+    }
+    EXPECT_EQ(lintian.status, 0) << lintian.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "run_fixture.h"
 #include "runtime/run_control.h"
+#include "support/failing_allocation.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "ui/screen.h"
@@ -269,8 +270,13 @@ const EndCase EndCases[] = {
     {"FullPlace",
      {"BEGINNING-OF-PROGRAM", "  PUTBEEPER", "END-OF-PROGRAM"},
      WorldSetup().withBag(9).withBeepers({{2, 22, 244}}),
-     "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)",
+     "SHUTOFF!  Risteykseen ei mahdu yli 244 beeperiä :-)",
      "line 2: PUTBEEPER"},
+    {"FullBag",
+     {"BEGINNING-OF-PROGRAM", "  PICKBEEPER", "END-OF-PROGRAM"},
+     WorldSetup().withBag(2147483647).withBeepers({{2, 22, 1}}),
+     "SHUTOFF!  Karelin pussiin ei mahdu enempää beepereitä :-)",
+     "line 2: PICKBEEPER"},
     {"TurnOffInLoopInNewInstruction",
      {"BEGINNING-OF-PROGRAM", "  DEFINE-NEW-INSTRUCTION STOP AS",
       "    WHILE FRONT-IS-CLEAR DO BEGIN MOVE; TURNOFF END;", "  BEGINNING-OF-EXECUTION",
@@ -382,6 +388,32 @@ TEST(RunCommand, CompileErrorLeadsToTheEditorThenTheTextMenu) {
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
     s.run({keys::CtrlP});
     EXPECT_TRUE(s.inMainMenu());
+}
+
+}  // namespace
+
+namespace {
+
+// The run's frames (room for 100,000 nested calls) cannot be had: the box says so before
+// anything has moved, and the main menu takes over with the world as it was.
+TEST(RunMemory, RunThatCannotGetItsMemorySaysSoAndChangesNothing) {
+    RunSession s;
+    loadProgram(moves(3));
+    makeInitialWorld({});
+    world::workingWorld.karelX = 7;  // as a previous run left it
+    {
+        testing_support::FailingAllocations scarce(100 * 1024);
+        s.run({keys::F3});
+    }
+    EXPECT_EQ(s.rowText(13).find("Muisti ei riitä ohjelman kääntämiseen ja ajoon."), 16u)
+        << s.screenText();
+    EXPECT_EQ(s.headless().bells, 1);
+    s.run({keys::Enter});
+    EXPECT_TRUE(s.inMainMenu()) << s.screenText();
+    EXPECT_EQ(s.karelX(), 7);
+    // With memory enough the same program runs.
+    s.run({keys::F3, keys::plain('9')});
+    EXPECT_TRUE(s.inMainMenu()) << s.screenText();
 }
 
 }  // namespace
