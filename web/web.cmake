@@ -49,7 +49,7 @@ set_property(TARGET karel_web APPEND PROPERTY LINK_DEPENDS ${KAREL_LESSON_FILES}
 # The page itself, and the font from Debian's fonts-dejavu-core with its licence.
 set(KAREL_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KAREL_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
-set(KAREL_PAGE_FILES index.html page.js page.css)
+set(KAREL_PAGE_FILES index.html page.js page.css touch.js)
 set(KAREL_PAGE_OUTPUTS)
 foreach(file ${KAREL_PAGE_FILES})
   add_custom_command(OUTPUT ${KAREL_SITE}/${file}

@@ -25,7 +25,7 @@ test('the page loads to the main menu in under a second plus the flashes, from u
   await karel.page.goto(site.url);
   await karel.page.waitForFunction(() => window.keyLineAt !== undefined);
   const keyLineAt = await karel.page.evaluate(() => window.keyLineAt);
-  const files = ['index.html', 'page.css', 'page.js', 'karel.js', 'karel.wasm', 'DejaVuSansMono.ttf'];
+  const files = ['index.html', 'page.css', 'page.js', 'touch.js', 'karel.js', 'karel.wasm', 'DejaVuSansMono.ttf'];
   const bytes = files.reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);
   t.diagnostic(`key line after ${keyLineAt.toFixed(0)} ms (${FlashesBeforeKeyLine} ms of flashes); page files ${bytes} bytes`);
   assert.ok(keyLineAt < 1000 + FlashesBeforeKeyLine, `${keyLineAt} ms`);
