@@ -195,7 +195,7 @@
         display.style.height = `${Math.ceil(screenHeight)}px`;
       }
     }
-    const upright = window.innerHeight > window.innerWidth;
+    const upright = document.documentElement.clientHeight > document.documentElement.clientWidth;
     const turn = touchFirst.matches && upright && cellWidth() < LegibleCellWidth;
     if (turn) {
       // Nothing but the request: the keys would be of no use yet.

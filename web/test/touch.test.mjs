@@ -425,3 +425,38 @@ test('a desktop shows the key bar from the tool bar, and the screen taps still w
   assert.deepEqual(karel.errors, []);
   await karel.page.close();
 });
+
+test('a pinch zoom leaves the layout as it was, and a tap still finds its cell', async (t) => {
+  const fingers = await openOnDevice(Tablet);
+  const { karel, page } = fingers;
+  const cdp = await page.createCDPSession?.().catch(() => null);
+  if (!cdp) {
+    t.skip('no way to zoom the page in this browser');
+    await page.close();
+    return;
+  }
+  await fingers.tapLabel('F1=kenttä');
+  await karel.waitForRow(1, 'KENTTÄ:');
+  await fingers.tapLabel('F2=muokkaa');
+  await karel.waitForRow(1, 'KENTÄN SUUNNITTELU:');
+  const before = await page.evaluate(pageLayout);
+  await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 2.5 });
+  await page.waitForFunction(() => window.visualViewport.scale > 2);
+  const zoomed = await page.evaluate(pageLayout);
+  for (const part of ['viewport', 'grid', 'bar', 'beside', 'turn']) {
+    assert.deepEqual(zoomed[part], before[part], part);
+  }
+  // The intersection (6, 4): the world editor's cursor goes there.
+  await fingers.tapCell(6, 5);
+  // An intersection's line through the top of its cell: light cyan under the cursor, cyan
+  // elsewhere.
+  const Cursor = '#55ffff';
+  for (let i = 0; i < 100 && await karel.cellLook(6, 5) !== Cursor; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  assert.equal(await karel.cellLook(6, 5), Cursor, 'the cursor at (6, 4)');
+  assert.equal(await karel.cellLook(2, 3), '#00aaaa', 'and no longer at (2, 2)');
+  await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 1 });
+  assert.deepEqual(karel.errors, []);
+  await page.close();
+});
