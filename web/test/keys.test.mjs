@@ -108,17 +108,18 @@ async function watchDefaults(page) {
 test('a Chromebook\'s top row acts as F1-F10 and stays from the browser; so do Shift+Tab and Alt+letter', async () => {
   const page = await site.openAtMainMenu();
   await watchDefaults(page.page);
-  // BrowserBack, as the top row's first key sends it: F1, the world menu; the page stays.
-  const backKept = await page.page.evaluate(() => {
-    const event = new KeyboardEvent('keydown', { key: 'BrowserBack', code: 'BrowserBack', cancelable: true });
+  // The top row's keys as a Chromebook sends them (no test browser knows them as keys):
+  // BrowserBack is F1, the world menu, and the page stays.
+  const topRow = (key) => page.page.evaluate((name) => {
+    const event = new KeyboardEvent('keydown', { key: name, code: name, cancelable: true });
     window.dispatchEvent(event);
     return event.defaultPrevented;
-  });
-  assert.equal(backKept, true);
+  }, key);
+  assert.equal(await topRow('BrowserBack'), true);
   await page.waitForRow(1, 'KENTTÄ:');
   await page.press('Ctrl+P');
   await page.waitForRow(1, 'PÄÄVALIKKO:');
-  await page.press('AudioVolumeMute');
+  assert.equal(await topRow('AudioVolumeMute'), true);
   // Shift+Tab leaves the focus where it was, here in the field the device's keyboard types into.
   await page.page.focus('#typing');
   await page.page.keyboard.down('Shift');
@@ -129,7 +130,7 @@ test('a Chromebook\'s top row acts as F1-F10 and stays from the browser; so do S
   await page.press('f');
   await page.page.keyboard.up('Alt');
   const kept = await page.page.evaluate(() => window.kept);
-  for (const key of ['AudioVolumeMute', 'Tab', 'f']) {
+  for (const key of ['Tab', 'f']) {
     assert.deepEqual(kept.find(([name]) => name === key), [key, true], `${key} in ${JSON.stringify(kept)}`);
   }
   assert.deepEqual(page.errors, []);
