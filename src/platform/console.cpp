@@ -78,6 +78,7 @@ void waitForKey() {
         settlePress(current->readKeyPress());
     }
 }
+
 void toneOn(int hertz) { current->toneOn(hertz); }
 void toneOff() { current->toneOff(); }
 void pause(int milliseconds) { current->pause(milliseconds); }

@@ -1,9 +1,9 @@
 #pragma once
 // The machine as the rest of Karel sees it: a PC text screen of 80x25 cells held in plain
 // memory, a keyboard that delivers PC key events (and a pointer, where there is one), a tone
-// generator, a clock for pauses and a
-// random number source. Which backend stands behind it (a real terminal or the headless test
-// console) is chosen once, before the program starts.
+// generator, a clock for pauses and a random number source. Which backend stands behind it (a
+// real terminal, the browser page or the headless test console) is chosen once, before the
+// program starts.
 
 #include <array>
 #include <cstdint>

@@ -167,7 +167,7 @@ test('a whole lesson by touch on a tablet: load a world, read the task, write, s
   await karel.waitForRow(9, 'ITERATE 3 TIMES MOVE;');
   await karel.screenshot('touch-editor.png');
   await fingers.tapLabel('^P=palaa');
-  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.waitForRow(25, 'F3=talleta');
   await fingers.tapLabel('F3=talleta');
   await karel.waitForRow(1, 'TEKSTIN TALLETUS:');
   await fingers.typeFileName('KOSKETUS.KGB');
