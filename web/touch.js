@@ -8,11 +8,14 @@
   const Rows = 25;
   const Pointer = 0x10000;
   const LegibleCellWidth = 8;
+  const TapSlop = 10;  // CSS pixels a finger may move and still tap
   const RepeatAfterMs = 450;
   const RepeatEveryMs = 70;
   // The field always holds this one character before what is typed, so that a Backspace on
   // the device's keyboard has something to delete and is seen.
   const Before = '\u00a0';
+  // Characters a device keyboard may type that are keys.
+  const TypedKeys = { '\n': 'Enter', '\t': 'Tab' };
 
   const karel = Module.karel;
   const grid = document.getElementById('grid');
@@ -39,7 +42,6 @@
   // A tap is one finger (or the mouse's main button) pressed and lifted where it went down; a
   // pinch, a scroll or a second finger makes none. It goes to Karel as the finger lifts, on the
   // cell where it went down.
-  const TapSlop = 10;
   let press = null;
 
   grid.addEventListener('pointerdown', (event) => {
@@ -147,7 +149,7 @@
     if (!kept) send('Backspace');
     typed.length = same;
     for (const char of text.slice(same)) {
-      typed.push({ char, sent: send(char === '\n' ? 'Enter' : char) });
+      typed.push({ char, sent: send(TypedKeys[char] ?? char) });
     }
   }
 
