@@ -14,7 +14,7 @@ WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 # worlds; files there that were changed or saved are never overwritten.
 run: build
 	@mkdir -p build/tunti
-	@for f in examples/*.KAR examples/*.KGB; do \
+	@for f in examples/*.KAR examples/*.TAVOITE examples/*.KGB; do \
 	  [ -e "$$f" ] && [ ! -e "build/tunti/$${f#examples/}" ] && cp "$$f" build/tunti/; true; \
 	done
 	cd build/tunti && ../karel

@@ -4,10 +4,12 @@ include(GNUInstallDirs)
 install(TARGETS karel karel-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/karel.1 ${PROJECT_SOURCE_DIR}/man/karel-check.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The language guide.
+install(FILES ${PROJECT_SOURCE_DIR}/man/karel.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 # The lesson pack as pupils and teachers use it; the generator of its worlds stays behind.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/karel/examples
-        FILES_MATCHING PATTERN "*.KAR" PATTERN "*.KGB" PATTERN "README.md")
+        FILES_MATCHING PATTERN "*.KAR" PATTERN "*.TAVOITE" PATTERN "*.KGB" PATTERN "README.md")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME karel)

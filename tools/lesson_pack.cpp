@@ -1,6 +1,7 @@
-// lesson-pack DIRECTORY: writes the world files of the lesson pack (each exercise's world and
-// its goal world) into DIRECTORY. The files in examples/ are made by this program and a test
-// checks that they still are, so an exercise is changed here and never by hand.
+// lesson-pack DIRECTORY: writes the world files of the lesson pack (each exercise's world
+// NAME.KAR and its goal world NAME.TAVOITE beside it) into DIRECTORY. The files in examples/
+// are made by this program and a test checks that they still are, so an exercise is changed
+// here and never by hand.
 //
 // Places are given as a pupil counts them: avenue 1..19 from west to east, street 1..11 from
 // south to north, so that the text of a task and the code that builds its world agree.
@@ -17,6 +18,7 @@
 #include "world/world.h"
 #include "world/world_editor.h"
 #include "world/world_files.h"
+#include "world/world_goal.h"
 
 namespace {
 
@@ -130,11 +132,13 @@ struct Lesson {
     World goal;
 };
 
-// The goal world: the start as it should be left, with a task text of its own.
+// The goal world: the start as it should be left, with a task text of its own that tells a
+// teacher how to check a program against it (the model solution, run in the pack's directory).
 World goalOf(const World& start, const std::string& name) {
     World goal = start;
-    task(goal, {"Tehtävän " + name + ".KAR maali: tällainen kentän pitää olla lopussa.",
-                "Tarkista ohjelmasi: karel-check --expect " + name + "M.KAR " + name + ".KAR", ""});
+    task(goal, {"Tehtävän " + name + ".KAR tavoite: tällainen kentän pitää olla lopussa.",
+                "Karel vertaa jokaisen ajon lopputulosta tähän kenttään.",
+                "karel-check --expect-goal " + name + ".KAR ratkaisut/" + name + ".KGB"});
     return goal;
 }
 
@@ -421,8 +425,8 @@ int main(int argc, char** argv) {
                               returnHome(),    spiral(),    aroundTheBlock(), compass()};
     int status = 0;
     for (const Lesson& l : lessons) {
-        for (const auto& [file, w] :
-             {std::pair{l.name + ".KAR", &l.start}, std::pair{l.name + "M.KAR", &l.goal}}) {
+        for (const auto& [file, w] : {std::pair{l.name + ".KAR", &l.start},
+                                      std::pair{world::goalNameOf(l.name + ".KAR"), &l.goal}}) {
             if (!save(*w, directory + "/" + file)) {
                 std::fprintf(stderr, "lesson-pack: cannot write %s/%s\n", directory.c_str(),
                              file.c_str());

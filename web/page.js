@@ -441,7 +441,7 @@ var Module = (() => {
     const taken = [];
     const refused = [];
     for (const file of files) {
-      if (!/\.(kgb|kar)$/i.test(file.name) || !usableName(file.name)) {
+      if (!/\.(kgb|kar|tavoite)$/i.test(file.name) || !usableName(file.name)) {
         refused.push(file.name);
         continue;
       }
@@ -456,7 +456,9 @@ var Module = (() => {
     await saveFolder();
     const parts = [];
     if (taken.length > 0) parts.push(`Tuotu: ${taken.join(', ')}`);
-    if (refused.length > 0) parts.push(`Ei tuotu (vain .KGB- ja .KAR-tiedostoja): ${refused.join(', ')}`);
+    if (refused.length > 0) {
+      parts.push(`Ei tuotu (vain .KGB-, .KAR- ja .TAVOITE-tiedostoja): ${refused.join(', ')}`);
+    }
     if (parts.length > 0) showNote(parts.join('. '));
   }
 
@@ -502,8 +504,36 @@ var Module = (() => {
     importFiles(files);
   });
   document.getElementById('export').addEventListener('click', openExportDialog);
+  document.getElementById('guide').addEventListener('click', openGuide);
   document.getElementById('export-cancel').addEventListener('click', () => exportDialog.close());
   document.getElementById('restart').addEventListener('click', () => window.location.reload());
+
+  // ---- The language guide ----
+
+  // The guide that Karel's help shows after the text menu's and the editor's page, from the
+  // program itself, so both always say the same. While it is open the keys are the dialog's:
+  // Esc closes it, and none reaches Karel.
+  const guideDialog = document.getElementById('guide-dialog');
+  guideDialog.addEventListener('keydown', (event) => {
+    event.stopPropagation();
+    // A function key means Karel, never the browser's help or a reload.
+    if (/^F\d+$/.test(event.key)) event.preventDefault();
+  });
+  document.getElementById('guide-close').addEventListener('click', () => guideDialog.close());
+
+  function openGuide() {
+    if (!running) return;
+    const text = document.getElementById('guide-text');
+    if (text.textContent === '') {
+      const at = Module._karel_language_guide();
+      const heap = Module.HEAPU8;
+      let end = at;
+      while (heap[end] !== 0) end++;
+      text.textContent = new TextDecoder().decode(heap.slice(at, end));
+    }
+    guideDialog.showModal();
+    text.scrollTop = 0;
+  }
 
   // ---- The page's life ----
 

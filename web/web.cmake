@@ -12,10 +12,10 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 # long line is then read to its end instead of skipping holes, which the page's files lack.
 target_compile_definitions(karel_platform PUBLIC SEEK_DATA=3)
 
-# The lesson's worlds and programs (the top of examples/, whatever is there when building) go
-# into the page and are copied into a pupil's empty folder on the first start.
+# The lesson's worlds with their goals and programs (the top of examples/, whatever is there
+# when building) go into the page and are copied into a pupil's empty folder on the first start.
 file(GLOB KAREL_LESSON_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*)
-list(FILTER KAREL_LESSON_FILES INCLUDE REGEX ".*\\.([kK][aA][rR]|[kK][gG][bB])$")
+list(FILTER KAREL_LESSON_FILES INCLUDE REGEX ".*\\.([kK][aA][rR]|[kK][gG][bB]|[tT][aA][vV][oO][iI][tT][eE])$")
 set(KAREL_LESSON_LINK)
 foreach(file ${KAREL_LESSON_FILES})
   get_filename_component(name ${file} NAME)

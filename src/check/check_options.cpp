@@ -18,7 +18,10 @@ const char* const UsageText =
     "  --expect GOAL.KAR    compare each final world with GOAL.KAR: the beepers on every\n"
     "                       intersection and Karel's place and heading; prints \"oikein\"\n"
     "                       or \"väärin\" with the places that differ\n"
-    "  --ignore-karel       with --expect, compare the beepers only\n"
+    "  --expect-goal        compare with the world's own goal: the goal world file beside\n"
+    "                       it with the extension TAVOITE (01SEINA.TAVOITE for\n"
+    "                       01SEINA.KAR), as karel shows after a run\n"
+    "  --ignore-karel       with --expect or --expect-goal, compare the beepers only\n"
     "  --max-steps N        stop a run after N paced instructions and loop iterations\n"
     "                       (default 10000000); the outcome is then \"askelraja ylittyi\"\n"
     "  --timeout SECONDS    stop a run after SECONDS of time (a decimal number); the\n"
@@ -33,9 +36,10 @@ const char* const UsageText =
     "\n"
     "A long option's value may also follow an \"=\" (--format=csv); -j4 is -j 4.\n"
     "\n"
-    "Exit status: 0 when every program compiled, ran without a failure and (with --expect)\n"
-    "matched; 1 when any result was wrong or a run failed; 2 for a usage error, a file\n"
-    "that cannot be read or results that could not be written.\n";
+    "Exit status: 0 when every program compiled, ran without a failure and (with --expect or\n"
+    "--expect-goal) matched; 1 when any result was wrong or a run failed; 2 for a usage\n"
+    "error, a file that cannot be read (a missing goal too) or results that could not be\n"
+    "written.\n";
 
 namespace {
 
@@ -111,7 +115,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             a = "-j";
         }
         if (value && !takesValue(a)) {
-            bool known = a == "--help" || a == "--show" || a == "--ignore-karel";
+            bool known =
+                a == "--help" || a == "--show" || a == "--ignore-karel" || a == "--expect-goal";
             parsed.error =
                 known ? a + " takes no value" : "unknown option " + printable(arguments[i]);
             return parsed;
@@ -120,6 +125,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             o.help = true;
         } else if (a == "--ignore-karel") {
             o.ignoreKarel = true;
+        } else if (a == "--expect-goal") {
+            o.expectGoal = true;
         } else if (a == "--show") {
             o.show = true;
         } else if (takesValue(a)) {
@@ -151,8 +158,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
         parsed.error = "--save-final takes exactly one program";
         return parsed;
     }
-    if (o.ignoreKarel && !o.goalFile) {
-        parsed.error = "--ignore-karel needs --expect";
+    if (o.expectGoal && o.goalFile) {
+        parsed.error = "--expect and --expect-goal exclude each other";
+        return parsed;
+    }
+    if (o.ignoreKarel && !o.goalFile && !o.expectGoal) {
+        parsed.error = "--ignore-karel needs --expect or --expect-goal";
         return parsed;
     }
     if (o.show && o.format != Format::Text) {

@@ -20,6 +20,7 @@ struct Options {
     std::vector<std::string> programFiles;  // files, and directories of them
     std::int64_t maxSteps = DefaultMaxSteps;
     std::optional<std::string> goalFile;  // --expect
+    bool expectGoal = false;              // --expect-goal: the world's own goal beside it
     bool ignoreKarel = false;
     bool show = false;
     std::optional<std::string> saveFinal;

@@ -22,6 +22,7 @@
 #include "text/program_file.h"
 #include "world/robot.h"
 #include "world/world.h"
+#include "world/world_goal.h"
 #include "world/world_record.h"
 
 namespace check {
@@ -178,7 +179,7 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
     r.bag = w.beeperBag;
     if (goal) {
         r.compared = true;
-        r.differences = differences(w, *goal, options.ignoreKarel);
+        r.differences = world::goalDifferences(w, *goal, options.ignoreKarel);
     }
     return r;
 }
@@ -245,7 +246,30 @@ int listPrograms(const std::vector<std::string>& arguments, std::vector<std::str
     return status;
 }
 
-int gradeAll(const Options& options, std::ostream& out, std::ostream& err) {
+// The goal beside the world: its goal name, or the one entry of that directory that has the
+// name case aside (as karel itself finds it); empty, with the reason in why, when there is none.
+std::string goalBeside(const std::string& worldFile, std::string& why) {
+    const std::string goal = world::goalNameOf(worldFile);
+    if (goal.empty()) {
+        why = "is a goal world itself: give the world of the task";
+        return "";
+    }
+    if (platform::fileSize(goal) >= 0) return goal;
+    const std::size_t slash = goal.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : goal.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? goal : goal.substr(slash + 1);
+    std::vector<std::string> names;
+    std::vector<std::string> matches;
+    if (platform::listFiles(directory, names) == 0)
+        for (const std::string& n : names)
+            if (lowerCase(n) == lowerCase(name)) matches.push_back(n);
+    if (matches.size() == 1)
+        return slash == std::string::npos ? matches[0] : directory + matches[0];
+    why = "has no goal world: " + printable(goal) + " does not exist";
+    return "";
+}
+
+int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     world::World start{};
     std::optional<world::World> goal;
     if (int error = world::readWorldRecord(start, options.worldFile)) {
@@ -253,6 +277,14 @@ int gradeAll(const Options& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
     err << lengthWarning("world file", options.worldFile);
+    if (options.expectGoal) {
+        std::string why;
+        options.goalFile = goalBeside(options.worldFile, why);
+        if (options.goalFile->empty()) {
+            err << problem("world file", options.worldFile, why);
+            return 2;
+        }
+    }
     if (options.goalFile) {
         if (int error = world::readWorldRecord(goal.emplace(), *options.goalFile)) {
             err << problem("goal world file", *options.goalFile,

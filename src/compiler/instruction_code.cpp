@@ -1,11 +1,10 @@
 #include "compiler/instruction_code.h"
 
 #include "compiler/compile_errors.h"
+#include "compiler/compile_messages.h"
 #include "compiler/scanner.h"
 
 namespace compiler {
-
-using platform::operator""_cp;
 
 Program compiled;
 
@@ -18,7 +17,7 @@ int nextIndex() { return compiled.instructionCount(); }
 
 void emitInstruction(std::uint8_t opcode) {
     if (nextIndex() == InstructionCapacity) {
-        reportError("Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)"_cp);
+        reportError(messages::ProgramTooLarge);
         return;
     }
     compiled.instructions.push_back({opcode, static_cast<std::uint8_t>(currentWordColumn()),

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "compiler/compile_errors.h"
+#include "compiler/compile_messages.h"
 #include "compiler/instruction_code.h"
 #include "compiler/keywords.h"
 #include "compiler/scanner.h"
@@ -14,31 +15,7 @@ namespace compiler {
 
 namespace {
 
-using platform::operator""_cp;
-
-// Messages are constants so that the recursive rules keep no temporaries on their frames:
-// nesting goes as deep as the text allows.
-const platform::Text NoBeginningOfProgram = "Ohjelma alkaa aina sanalla BEGINNING-OF-PROGRAM"_cp;
-const platform::Text NoBeginningOfExecution = "BEGINNING-OF-EXECUTION puuttuu"_cp;
-const platform::Text NoEndOfExecution = "END-OF-EXECUTION puuttuu tai ; on väärin"_cp;
-const platform::Text NoEndOfProgram = "END-OF-PROGRAM tai ; puuttuu"_cp;
-const platform::Text WordsAfterEnd = "Ohjelman viimeinen käsky on AINA END-OF-PROGRAM"_cp;
-const platform::Text NoAs = "DEFINE-NEW-INSTRUCTIONin AS puuttuu"_cp;
-const platform::Text NoSemicolon = "; puuttuu"_cp;
-const platform::Text DefinedTwice = "Tämä sana yritetään määritellä toiseen kertaan"_cp;
-const platform::Text ReservedName = "Aliohjelman nimeksi määritellään varattu sana"_cp;
-const platform::Text TooManyDefinitions = "Olet määritellyt liian monta uutta käskyä"_cp;
-const platform::Text TypingError = "Kirjoitusvirhe"_cp;
-const platform::Text NoBegin = "BEGIN puuttuu tai kirjoitusvirhe"_cp;
-const platform::Text NoEndOfBlock = "END tai ; puuttuu tai kirjoitusvirhe"_cp;
-const platform::Text NoTerminator = "END tai ; puuttuu"_cp;
-const platform::Text NoThen = "THEN puuttuu"_cp;
-const platform::Text NoElseOrTerminator = "ELSE, END tai ; puuttuu"_cp;
-const platform::Text BadTest = "Virheellinen vertailukomento"_cp;
-const platform::Text BadCount = "Toistojen lukumäärässä virhe"_cp;
-const platform::Text NoTimes = "TIMES puuttuu"_cp;
-const platform::Text NoDo = "DO puuttuu"_cp;
-const platform::Text NestedTooDeeply = "Ohjelma on liian syvästi sisäkkäinen"_cp;
+using namespace messages;
 
 bool parseStatement();
 bool parseStatementOrBlock();

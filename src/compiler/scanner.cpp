@@ -1,10 +1,9 @@
 #include "compiler/scanner.h"
 
 #include "compiler/compile_errors.h"
+#include "compiler/compile_messages.h"
 
 namespace compiler {
-
-using platform::operator""_cp;
 
 const platform::Text EndOfTextMarker(1, '\0');
 
@@ -98,10 +97,10 @@ bool isNameCharacter(std::uint8_t character) {
 
 bool checkNameCharacters() {
     std::uint8_t first = static_cast<std::uint8_t>(currentWord[0]);
-    if (first < 'A' || first > 'Z') return reportError("Komennon pitää alkaa KIRJAIMELLA"_cp);
+    if (first < 'A' || first > 'Z') return reportError(messages::NameNotLetter);
     for (char c : currentWord)
         if (!isNameCharacter(static_cast<std::uint8_t>(c)))
-            return reportError("Outoja merkkejä komennossa"_cp);
+            return reportError(messages::StrangeCharacters);
     return true;
 }
 

@@ -26,6 +26,12 @@ constexpr std::string_view RunError =
     "On tapahtunut AJOVIRHE, joka vaatii ylempien tahojen (assari) puuttumista asiaan";
 constexpr std::string_view TestError =
     "On tapahtunut virhe, joka vaatii ylempien tahojen (assari) puuttumista asiaan";
+// Each refused action says what refused it.
+constexpr std::string_view IntoAWall = "SHUTOFF!  Karel ei pääse seinän läpi :-)";
+constexpr std::string_view NoBeeperHere = "SHUTOFF!  Karel ei ole beeperin päällä :-)";
+constexpr std::string_view BagFull = "SHUTOFF!  Karelin pussiin ei mahdu enempää beepereitä :-)";
+constexpr std::string_view BagEmpty = "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)";
+constexpr std::string_view PlaceFull = "SHUTOFF!  Risteykseen ei mahdu yli 244 beeperiä :-)";
 
 // The deadline is looked at once in this many traps: a few thousand steps, far below a
 // millisecond apart, and the clock costs nothing per step.
@@ -190,18 +196,18 @@ void Run::Loop::go(int entry) {
         current = next;
         switch (record.opcode) {
             case compiler::OpMove:
-                if (!world::moveKarel()) fail("SHUTOFF!  Karel ei pääse seinän läpi :-)", record);
+                if (!world::moveKarel()) fail(IntoAWall, record);
                 break;
             case compiler::OpTurnLeft:
                 world::turnLeft();
                 break;
             case compiler::OpPickBeeper:
                 if (!world::pickBeeper())
-                    fail("SHUTOFF!  Karel ei ole beeperin päällä :-)", record);
+                    fail(world::beeperBagFull() ? BagFull : NoBeeperHere, record);
                 break;
             case compiler::OpPutBeeper:
                 if (!world::putBeeper())
-                    fail("SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)", record);
+                    fail(world::anyBeepersInBeeperbag() ? PlaceFull : BagEmpty, record);
                 break;
             case compiler::OpTurnOff:
                 end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,

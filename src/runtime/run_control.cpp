@@ -7,6 +7,7 @@
 #include "ui/boxes.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
+#include "world/goal_check.h"
 #include "world/world_display.h"
 
 namespace runtime {
@@ -117,7 +118,9 @@ bool compileAndRun() {
     Watching watching(run.settings);
     showRunKeyLine(run.settings.highlight);
     world::resetWorld();
-    run.fromMain();
+    const RunEnd end = run.fromMain().end;
+    // A run that ended well is measured against the task's goal; a failed one is not.
+    if (end == RunEnd::TurnedOff || end == RunEnd::Finished) world::showGoalCheck();
     text::showSpan(1, 1, 0);
     return true;
 }

@@ -8,6 +8,7 @@
 #include "ui/boxes.h"
 #include "ui/help_viewer.h"
 #include "ui/helppages/help_pages.h"
+#include "ui/helppages/language_guide.h"
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
 #include "world/task_text.h"
@@ -90,7 +91,8 @@ bool showWorldMenuHelp() {
 }
 
 bool showTextMenuHelp() {
-    ui::showHelp(ui::helppages::textMenuHelp, ui::LeftPane);
+    // The language guide follows the page: the text menu is where a program is written.
+    ui::showHelp(ui::helppages::textMenuHelpWithGuide(), ui::LeftPane);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "text/program_text.h"
 #include "ui/help_viewer.h"
 #include "ui/helppages/help_pages.h"
+#include "ui/helppages/language_guide.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
@@ -162,7 +163,7 @@ const EditorKey editorKeys[] = {
     {ui::keys::Enter, newLine},
     {ui::keys::Backspace, joinLines},
     {ui::keys::CtrlO, showTaskText},
-    {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelp, ui::LeftPane); }},
+    {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelpWithGuide(), ui::LeftPane); }},
 };
 
 // A tap on the pane: the cursor to the character tapped, or to the end of its line when the

@@ -21,11 +21,12 @@ bool isEnd(const HelpPage& page, std::size_t index) {
     return index >= page.lines.size() || page.lines[index] == HelpEndLine;
 }
 
-Text helpTitle(std::int16_t screenful, bool endReached) {
+Text helpTitle(const HelpPage& page, std::int16_t screenful, bool endReached) {
     Text title = "APU: "_cp;
     if (screenful > 0) title += "PgUp=näyttö ylös"_cp;
     if (screenful > 0 && !endReached) title += ", "_cp;
-    if (!endReached) title += "PgDn=näyttö alas"_cp;
+    if (!endReached)
+        title += screenful + 1 == page.furtherScreenful ? page.furtherTitle : "PgDn=näyttö alas"_cp;
     return title;
 }
 
@@ -36,6 +37,17 @@ HelpPage makeHelpPage(std::span<const std::string_view> utf8Lines) {
     page.lines.reserve(utf8Lines.size());
     for (std::string_view line : utf8Lines) page.lines.push_back(platform::utf8ToCp437(line));
     return page;
+}
+
+HelpPage followedBy(const HelpPage& page, const HelpPage& further, std::string_view utf8Name) {
+    HelpPage joined;
+    joined.lines = page.lines;
+    while (!joined.lines.empty() && joined.lines.back() == HelpEndLine) joined.lines.pop_back();
+    while (joined.lines.size() % HelpScreenLines != 0) joined.lines.emplace_back();
+    joined.furtherScreenful = static_cast<std::int16_t>(joined.lines.size() / HelpScreenLines);
+    joined.furtherTitle = "PgDn="_cp + platform::utf8ToCp437(utf8Name);
+    joined.lines.insert(joined.lines.end(), further.lines.begin(), further.lines.end());
+    return joined;
 }
 
 void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReached, Pane side) {
@@ -53,7 +65,7 @@ void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReach
             writeField(column, row, HelpLineWidth, page.lines[index], 1, ' ', colours.barAttr);
         }
     }
-    Text title = helpTitle(screenful, endReached);
+    Text title = helpTitle(page, screenful, endReached);
     if (side == RightPane) {
         showRightTitle(title, true);
     } else {

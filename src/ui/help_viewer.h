@@ -22,10 +22,17 @@ enum Pane : std::uint8_t { LeftPane, RightPane };
 
 struct HelpPage {
     std::vector<platform::Text> lines;  // code page 437, the end line last
+    // A further page that follows this one starts on this screenful (0: there is none); the
+    // screenful before it names it in the title, where another screenful would be offered.
+    std::int16_t furtherScreenful = 0;
+    platform::Text furtherTitle;
 };
 
 // A page from lines written in UTF-8.
 HelpPage makeHelpPage(std::span<const std::string_view> utf8Lines);
+// The page, then the further page from a screenful of its own: one page to the viewer, whose
+// page's last screenful offers "PgDn=" and the further page's name.
+HelpPage followedBy(const HelpPage& page, const HelpPage& further, std::string_view utf8Name);
 
 // Draws screenful number screenful (0 the first) and the title that names the possible page
 // moves; endReached tells whether this screenful holds the end line.

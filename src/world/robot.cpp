@@ -66,6 +66,8 @@ bool facingWest() { return workingWorld.direction == DirWest; }
 
 bool anyBeepersInBeeperbag() { return workingWorld.beeperBag > 0; }
 
+bool beeperBagFull() { return workingWorld.beeperBag == MaxBeeperBag; }
+
 // frontIsClear holds only when the place in front lies inside the grid, so Karel moves from
 // at most one place beyond it and the coordinates stay far from the 16-bit limits.
 bool moveKarel() {
@@ -96,7 +98,7 @@ bool putBeeper() {
 }
 
 bool pickBeeper() {
-    if (workingWorld.beeperBag == MaxBeeperBag) return false;
+    if (beeperBagFull()) return false;
     if (!nextToABeeper()) return false;
     ++workingWorld.beeperBag;
     --karelPlace();

@@ -36,5 +36,9 @@ bool facingEast();
 bool facingSouth();
 bool facingWest();
 bool anyBeepersInBeeperbag();
+// The bag holds MaxBeeperBag beepers and takes no more. Which condition refused a beeper
+// action shows after it: PICKBEEPER refuses a full bag before it looks for a beeper, and
+// PUTBEEPER, with beepers in the bag, refuses only a full intersection.
+bool beeperBagFull();
 
 }  // namespace world

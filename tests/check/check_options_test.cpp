@@ -19,6 +19,15 @@ TEST(CheckOptions, WorldThenProgramsWithOptionsAnywhere) {
     EXPECT_FALSE(p.options.saveFinal);
 }
 
+TEST(CheckOptions, ExpectGoalTakesTheWorldsOwnGoalAndMayIgnoreKarel) {
+    auto p = parseOptions({"--expect-goal", "--ignore-karel", "w.kar", "a.kgb"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.expectGoal);
+    EXPECT_TRUE(p.options.ignoreKarel);
+    EXPECT_FALSE(p.options.goalFile);
+    EXPECT_FALSE(parseOptions({"w.kar", "a.kgb"}).options.expectGoal);
+}
+
 TEST(CheckOptions, DefaultsAndDashDash) {
     auto p = parseOptions({"w.kar", "--", "--odd-name.kgb"});
     ASSERT_EQ(p.error, "");
@@ -77,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--bogus", "w.kar", "a.kgb"}, "unknown option --bogus"},
         UsageCase{{"--save-final", "f.kar", "w.kar", "a.kgb", "b.kgb"},
                   "--save-final takes exactly one program"},
-        UsageCase{{"--ignore-karel", "w.kar", "a.kgb"}, "--ignore-karel needs --expect"},
+        UsageCase{{"--ignore-karel", "w.kar", "a.kgb"},
+                  "--ignore-karel needs --expect or --expect-goal"},
+        UsageCase{{"--expect-goal", "--expect", "g.kar", "w.kar", "a.kgb"},
+                  "--expect and --expect-goal exclude each other"},
+        UsageCase{{"--expect-goal=g.kar", "w.kar", "a.kgb"}, "--expect-goal takes no value"},
         UsageCase{{"--format", "xml", "w.kar", "a.kgb"},
                   "--format is text, csv, json or tap, not \"xml\""},
         UsageCase{{"--format", "csv", "--show", "w.kar", "a.kgb"},

@@ -143,14 +143,14 @@ const GradeCase GradeCases[] = {
      {"MOVE; MOVE"},
      {"--expect", "goal.kar", "--ignore-karel"},
      "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 2 | x 6, y 22 (katu 1, avenue 3) | suunta "
-     "itä | pussissa 0 | väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
+     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
      1},
     {"ExpectWrong",
      {"MOVE"},
      {"--expect", "goal.kar"},
      "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 1 | x 4, y 22 (katu 1, avenue 2) | suunta "
-     "itä | pussissa 0 | väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karel "
-     "(4,22) katu 1, avenue 2, pitäisi olla (6,22) katu 1, avenue 3",
+     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karel: katu 1, "
+     "avenue 2, pitäisi olla katu 1, avenue 3",
      1},
 };
 
@@ -165,6 +165,83 @@ TEST_F(Grader, ExpectRightWhenBeepersAndKarelMatch) {
     dir.write("p.kgb", program({"MOVE; MOVE; PUTBEEPER; TURNOFF"}));
     EXPECT_EQ(check({"--expect", "goal.kar", "bag.kar", "p.kgb"}), 0) << err.str();
     EXPECT_TRUE(output().ends_with(" | pussissa 0 | oikein\n")) << output();
+}
+
+// A refused beeper action names what refused it, in the text and as a failed outcome.
+TEST_F(Grader, FullIntersectionAndFullBagEndWithTheirOwnMessages) {
+    struct Case {
+        const char* statement;
+        std::int32_t bag;
+        std::uint8_t beepers;  // at Karel's start
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PUTBEEPER", 5, 244, "SHUTOFF!  Risteykseen ei mahdu yli 244 beeperiä :-)"},
+        {"PUTBEEPER", 0, 244, "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)"},
+        {"PICKBEEPER", 2147483647, 3, "SHUTOFF!  Karelin pussiin ei mahdu enempää beepereitä :-)"},
+        {"PICKBEEPER", 2147483646, 0, "SHUTOFF!  Karel ei ole beeperin päällä :-)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        world::World start = emptyWorld();
+        start.beeperBag = c.bag;
+        start.cells[world::cellIndex(2, 22)] = c.beepers;
+        dir.write("full.kar", worldBytes(start));
+        dir.write("p.kgb", program({c.statement}));
+        EXPECT_EQ(check({"full.kar", "p.kgb"}), 1);
+        EXPECT_TRUE(output().starts_with("p.kgb: " + std::string(c.message) + " | käskyjä 1 "))
+            << output();
+        EXPECT_EQ(check({"--format", "json", "full.kar", "p.kgb"}), 1);
+        EXPECT_NE(output().find("\"outcome\":\"failed\",\"message\":\"" + std::string(c.message)),
+                  std::string::npos)
+            << output();
+    }
+}
+
+// The goal is found beside the world by its name alone, as karel finds it after a run.
+TEST_F(Grader, ExpectGoalComparesWithTheGoalBesideTheWorld) {
+    dir.makeDirectory("tunti");
+    world::World goal = emptyWorld();
+    goal.karelX = 6;
+    dir.write("tunti/RATA.KAR", worldBytes(emptyWorld()));
+    dir.write("tunti/RATA.TAVOITE", worldBytes(goal));
+    dir.write("right.kgb", program({"MOVE; MOVE"}));
+    dir.write("wrong.kgb", program({"MOVE"}));
+    EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "right.kgb"}), 0) << err.str();
+    EXPECT_TRUE(output().ends_with(" | oikein\n")) << output();
+    EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "wrong.kgb"}), 1) << err.str();
+    EXPECT_TRUE(
+        output().ends_with(" | väärin: Karel: katu 1, avenue 2, pitäisi olla katu 1, avenue 3\n"))
+        << output();
+    EXPECT_EQ(check({"--expect-goal", "--ignore-karel", "tunti/RATA.KAR", "wrong.kgb"}), 0);
+
+    // Another case of the name is the goal too, where it is the only one.
+    dir.write("tunti/kierros.kar", worldBytes(emptyWorld()));
+    dir.write("tunti/KIERROS.Tavoite", worldBytes(goal));
+    EXPECT_EQ(check({"--expect-goal", "tunti/kierros.kar", "right.kgb"}), 0) << err.str();
+}
+
+TEST_F(Grader, ExpectGoalWithoutAGoalIsAFileError) {
+    dir.write("p.kgb", program({"TURNOFF"}));
+    dir.write("RATA.TAVOITE", worldBytes(emptyWorld()));
+    dir.write("RATAM.KAR", worldBytes(emptyWorld()));  // a classic name is never a goal
+    struct Case {
+        const char* world;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"empty.kar", "has no goal world: " + dir.at("empty.tavoite") + " does not exist"},
+        {"RATA.TAVOITE", "is a goal world itself: give the world of the task"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(check({"--expect-goal", c.world, "p.kgb"}), 2);
+        EXPECT_EQ(err.str(), "karel-check: world file " + dir.at(c.world) + " " + c.problem + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    dir.write("empty.tavoite", "");
+    EXPECT_EQ(check({"--expect-goal", "empty.kar", "p.kgb"}), 2);
+    EXPECT_EQ(err.str(), "karel-check: goal world file " + dir.at("empty.tavoite") +
+                             " is not a world file: it has 0 bytes, a world file has 1674\n");
 }
 
 TEST_F(Grader, SeveralProgramsOneLineEachWorstStatusWins) {

@@ -135,7 +135,7 @@ ProgramResult wrong() {
     ProgramResult r = turnedOff();
     r.file = "a#1.kgb";
     r.compared = true;
-    r.differences = {"(6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1", "Karelin suunta"};
+    r.differences = {"katu 1, avenue 3: beepereitä 0, pitäisi olla 1", "Karelin suunta"};
     return r;
 }
 
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"TextWrong", wrong(), Format::Text,
                    "a#1.kgb: " + Run +
                        " | käskyjä 212 | x 38, y 22 (katu 1, avenue 19) | suunta itä | pussissa -3 "
-                       "| väärin: (6,22) katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karelin "
+                       "| väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karelin "
                        "suunta\n"},
         FormatCase{"TextUnreadableGoesToStandardErrorOnly", unreadable(), Format::Text, ""},
         FormatCase{"CsvRun", turnedOff(), Format::Csv,
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,,\n"},
         FormatCase{"CsvWrong", wrong(), Format::Csv,
                    "a#1.kgb,turned_off," + Run +
-                       ",,,212,38,22,1,19,itä,-3,väärin,\"(6,22) katu 1, avenue 3: beepereitä "
+                       ",,,212,38,22,1,19,itä,-3,väärin,\"katu 1, avenue 3: beepereitä "
                        "0, pitäisi olla 1; Karelin suunta\"\n"},
         FormatCase{"CsvUnreadable", unreadable(), Format::Csv,
                    "evil\\x1b[2J.kgb,unreadable,does not exist,,,,,,,,,,,\n"},
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"file\":\"a#1.kgb\",\"outcome\":\"turned_off\",\"message\":\"" + Run +
                        "\",\"line\":null,\"column\":null,\"instructions\":212,\"x\":38,\"y\":22,"
                        "\"street\":1,\"avenue\":19,\"heading\":\"itä\",\"bag\":-3,\"verdict\":"
-                       "\"väärin\",\"differences\":[\"(6,22) katu 1, avenue 3: beepereitä 0, "
+                       "\"väärin\",\"differences\":[\"katu 1, avenue 3: beepereitä 0, "
                        "pitäisi olla 1\",\"Karelin suunta\"]}\n"},
         FormatCase{"JsonUnreadableEscapesTheName", unreadable(), Format::Json,
                    "{\"file\":\"evil\\\\x1b[2J.kgb\",\"outcome\":\"unreadable\",\"message\":"
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "not ok 7 - a\\#1.kgb\n  ---\n  outcome: \"turned_off\"\n  message: \"" + Run +
                        "\"\n  line: null\n  column: null\n  instructions: 212\n  x: 38\n  y: 22\n"
                        "  street: 1\n  avenue: 19\n  heading: \"itä\"\n  bag: -3\n  verdict: "
-                       "\"väärin\"\n  differences: [\"(6,22) katu 1, avenue 3: beepereitä 0, "
+                       "\"väärin\"\n  differences: [\"katu 1, avenue 3: beepereitä 0, "
                        "pitäisi olla 1\",\"Karelin suunta\"]\n  ...\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -38,23 +38,25 @@ std::string readBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// An exercise is a world NAME.KAR with its goal NAMEM.KAR beside it.
+// An exercise is a world NAME.KAR with its goal NAME.TAVOITE beside it.
 std::vector<std::string> exercises() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(Examples)) {
         std::string file = entry.path().filename().string();
         if (!file.ends_with(".KAR")) continue;
         std::string name = file.substr(0, file.size() - 4);
-        if (fs::exists(Examples / (name + "M.KAR"))) names.push_back(name);
+        if (fs::exists(Examples / (name + ".TAVOITE"))) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
 }
 
+// The world files of a directory: the worlds and their goals.
 std::set<std::string> worldFiles(const fs::path& directory) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory))
-        if (entry.path().extension() == ".KAR") names.insert(entry.path().filename().string());
+        if (entry.path().extension() == ".KAR" || entry.path().extension() == ".TAVOITE")
+            names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -64,13 +66,14 @@ TEST(LessonPack, EveryFileHasItsPartnersAndAClassicName) {
     std::set<std::string> expected;
     for (const std::string& n : names) {
         expected.insert(n + ".KAR");
-        expected.insert(n + "M.KAR");
+        expected.insert(n + ".TAVOITE");
         EXPECT_TRUE(fs::exists(Examples / "ratkaisut" / (n + ".KGB"))) << n;
     }
     // No stray world: each is an exercise or its goal.
     EXPECT_EQ(worldFiles(Examples), expected);
-    // The classic dialog shows eight characters of name and three of extension.
-    const std::regex classic("[A-Z0-9_-]{1,8}\\.(KAR|KGB)");
+    // The classic dialog shows eight characters of name and three of extension; only a goal
+    // has the longer extension that no classic file has.
+    const std::regex classic("[A-Z0-9_-]{1,8}\\.(KAR|KGB|TAVOITE)");
     for (const fs::path& dir : {Examples, Examples / "ratkaisut"}) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::string file = entry.path().filename().string();
@@ -143,9 +146,8 @@ TEST(LessonPack, ModelSolutionsAreRightAndDoingNothingIsWrong) {
     dir.write("NOTHING.KGB", "BEGINNING-OF-PROGRAM\r\nTURNOFF\r\nEND-OF-PROGRAM\r\n");
     for (const std::string& n : exercises()) {
         SCOPED_TRACE(n);
-        const std::string grade = shellWord(check) + " --expect " +
-                                  shellWord(Examples / (n + "M.KAR")) + " " +
-                                  shellWord(Examples / (n + ".KAR")) + " ";
+        const std::string grade =
+            shellWord(check) + " --expect-goal " + shellWord(Examples / (n + ".KAR")) + " ";
         ShellOutcome model = shell(grade + shellWord(Examples / "ratkaisut" / (n + ".KGB")));
         EXPECT_EQ(model.status, 0) << model.out;
         EXPECT_TRUE(model.out.ends_with(" | oikein\n")) << model.out;
@@ -155,6 +157,44 @@ TEST(LessonPack, ModelSolutionsAreRightAndDoingNothingIsWrong) {
         EXPECT_EQ(nothing.status, 1) << nothing.out;
         EXPECT_NE(nothing.out.find(" | väärin: "), std::string::npos) << nothing.out;
     }
+}
+
+// A goal's task text ends with the command that checks the model solution against it, to be
+// run in the pack's directory as a teacher would.
+TEST(LessonPack, GoalsNameACommandThatGradesTheModelSolutionRight) {
+    for (const std::string& n : exercises()) {
+        SCOPED_TRACE(n);
+        const std::string bytes = readBytes(Examples / (n + ".TAVOITE"));
+        ASSERT_EQ(bytes.size(), sizeof(world::World));
+        world::World goal;
+        std::memcpy(&goal, bytes.data(), bytes.size());
+        const world::TaskLine& last = goal.taskLines[world::TaskLineCount - 1];
+        const std::string command(last.characters.begin(), last.characters.begin() + last.length);
+        ASSERT_EQ(command, "karel-check --expect-goal " + n + ".KAR ratkaisut/" + n + ".KGB");
+        ShellOutcome ran = shell("cd " + shellWord(Examples) + " && PATH=" + shellWord(Binaries) +
+                                 ":\"$PATH\" " + command);
+        EXPECT_EQ(ran.status, 0) << ran.out;
+        EXPECT_TRUE(ran.out.ends_with(" | oikein\n")) << ran.out;
+    }
+}
+
+// Going round the block until the bag is empty, a beeper at every corner: the corners fill up
+// before the bag's thousand beepers run out, and the run says so.
+TEST(LessonPack, CarelessRoundOfTheBlockStopsWhenTheCornersAreFull) {
+    testing_support::TempDir dir;
+    std::string model = readBytes(Examples / "ratkaisut" / "11KORTT.KGB");
+    const std::string stop = "WHILE NOT-NEXT-TO-A-BEEPER DO";
+    ASSERT_NE(model.find(stop), std::string::npos);
+    dir.write("CARELESS.KGB",
+              model.replace(model.find(stop), stop.size(), "WHILE ANY-BEEPERS-IN-BEEPERBAG DO"));
+    ShellOutcome ran =
+        shell(shellWord(Binaries / "karel-check") + " --expect-goal " +
+              shellWord(Examples / "11KORTT.KAR") + " " + shellWord(dir.at("CARELESS.KGB")));
+    EXPECT_EQ(ran.status, 1) << ran.out;
+    EXPECT_NE(ran.out.find(": SHUTOFF!  Risteykseen ei mahdu yli 244 beeperiä :-) | "),
+              std::string::npos)
+        << ran.out;
+    EXPECT_NE(ran.out.find(" | pussissa 24 | väärin: "), std::string::npos) << ran.out;
 }
 
 std::string trimmed(const std::string& row) {
@@ -185,9 +225,7 @@ TEST(LessonPack, EveryWorldLoadsInKarelAndShowsItsTask) {
                 std::string(line.characters.begin(), line.characters.begin() + line.length));
             EXPECT_LE(line.length, 78);
             EXPECT_EQ(trimmed(s.rowText(12 + k)), text);
-            if (!file.ends_with("M.KAR")) {
-                EXPECT_FALSE(text.empty()) << "line " << k + 1;
-            }
+            EXPECT_FALSE(text.empty()) << "line " << k + 1;
         }
         s.run({keys::Esc});
         EXPECT_FALSE(world::worldModified);

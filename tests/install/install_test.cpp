@@ -45,6 +45,7 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     fs::create_directories(prefix / "bin");
     dest.write("opt/karel-test/bin/other", "x");
     fs::create_directories(prefix / "share/man/man1");
+    fs::create_directories(prefix / "share/man/man5");
     const std::set<std::string> before = tree(root);
 
     ShellOutcome installed = shell("DESTDIR=" + shellWord(root) + " cmake --install " +
@@ -53,9 +54,9 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     for (const char* program : {"bin/karel", "bin/karel-check"})
         EXPECT_TRUE(executable(prefix / program)) << program;
     for (const char* file :
-         {"share/man/man1/karel.1", "share/man/man1/karel-check.1",
+         {"share/man/man1/karel.1", "share/man/man1/karel-check.1", "share/man/man5/karel.5",
           "share/karel/examples/README.md", "share/karel/examples/01SEINA.KAR",
-          "share/karel/examples/01SEINAM.KAR", "share/karel/examples/ratkaisut/01SEINA.KGB"})
+          "share/karel/examples/01SEINA.TAVOITE", "share/karel/examples/ratkaisut/01SEINA.KGB"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     // The generator and the repository's own files are not part of the pack.
     EXPECT_FALSE(fs::exists(prefix / "share/karel/examples/.gitattributes"));
@@ -81,17 +82,22 @@ std::set<std::string> optionsInHelp(const fs::path& program) {
     return options;
 }
 
+// groff and man format the page without a warning.
+void expectCleanRendering(const fs::path& page) {
+    ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
+    EXPECT_EQ(groff.status, 0);
+    EXPECT_EQ(groff.out, "");
+    ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
+                             " 2>&1 >/dev/null");
+    EXPECT_EQ(man.status, 0);
+    EXPECT_EQ(man.out, "");
+}
+
 TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
     for (const char* name : {"karel", "karel-check"}) {
         SCOPED_TRACE(name);
         const fs::path page = Source / "man" / (std::string(name) + ".1");
-        ShellOutcome groff = shell("groff -ww -z -man -Tutf8 " + shellWord(page));
-        EXPECT_EQ(groff.status, 0);
-        EXPECT_EQ(groff.out, "");
-        ShellOutcome man = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " + shellWord(page) +
-                                 " 2>&1 >/dev/null");
-        EXPECT_EQ(man.status, 0);
-        EXPECT_EQ(man.out, "");
+        expectCleanRendering(page);
 
         const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=200 man -l " + shellWord(page)).out;
         EXPECT_NE(text.find("EXIT STATUS"), std::string::npos);
@@ -100,6 +106,16 @@ TEST(ManPages, RenderWithoutWarningsAndDocumentEveryOptionOfHelp) {
         for (const std::string& option : options)
             EXPECT_NE(text.find(option), std::string::npos) << option << " is not in " << page;
     }
+}
+
+// The language guide is Finnish from end to end: groff's own names for its letters render in
+// any locale, and the page has the sections the guide has.
+TEST(ManPages, LanguageGuideRendersWithoutWarnings) {
+    const fs::path page = Source / "man" / "karel.5";
+    expectCleanRendering(page);
+    const std::string text = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " + shellWord(page)).out;
+    for (const char* heading : {"NAME", "OHJELMAN RAKENNE", "TESTIT", "RAJAT", "KÄÄNNÖSVIRHEET"})
+        EXPECT_NE(text.find(heading), std::string::npos) << heading;
 }
 
 TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
@@ -123,12 +139,13 @@ TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
     EXPECT_EQ(version.out, "karel 1.0\n");
 
     const fs::path pack = root / "usr/share/karel/examples";
-    ShellOutcome graded = shell(
-        shellWord(root / "usr/bin/karel-check") + " --expect " + shellWord(pack / "05AIDATM.KAR") +
-        " " + shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
+    ShellOutcome graded =
+        shell(shellWord(root / "usr/bin/karel-check") + " --expect-goal " +
+              shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
     EXPECT_EQ(graded.status, 0) << graded.out;
     EXPECT_TRUE(graded.out.ends_with(" | oikein\n")) << graded.out;
     EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/karel.1"));
+    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man5/karel.5"));
 }
 
 }  // namespace

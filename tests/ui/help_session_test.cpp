@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MenuCase{"main", {}, "PÄÄVALIKKO:", 41, 4, "PÄÄVALIKON APU:", "APU: "},
         MenuCase{"world", {keys::F1}, "KENTTÄ:", 41, 3, "NÄPPÄIMET:", "APU: PgDn=näyttö alas"},
-        MenuCase{"text", {keys::F2}, "TEKSTI:", 1, 4, "TEKSTIVALIKON APU:", "APU: "},
+        MenuCase{
+            "text", {keys::F2}, "TEKSTI:", 1, 4, "TEKSTIVALIKON APU:", "APU: PgDn=kielen opas"},
         MenuCase{"textEditor",
                  {keys::F2, keys::F2},
                  "TEKSTI:",
@@ -80,5 +81,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "TIEDOSTON NIMEN VALITSEMISEN APU:",
                  "APU: PgDn=näyttö alas"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The language guide follows the help of the text menu and of the text editor: PgDn past
+// the page's last screenful shows it, Ctrl+P leaves it for the same screen as the page does.
+struct GuideCase {
+    const char* name;
+    std::vector<ui::KeyEvent> toHelp;
+    int pageScreenfuls;
+};
+
+void PrintTo(const GuideCase& c, std::ostream* out) { *out << c.name; }
+
+class GuideFromHelp : public ::testing::TestWithParam<GuideCase> {};
+
+TEST_P(GuideFromHelp, IsThePageAfterTheHelp) {
+    Session s;
+    for (ui::KeyEvent key : GetParam().toHelp) s.run({key});
+    const platform::CellMemory before = platform::videoMemory();
+    s.run({keys::CtrlA});
+    for (int i = 1; i < GetParam().pageScreenfuls; ++i) s.run({keys::PgDn});
+    EXPECT_TRUE(s.rowText(1, 1, 39).find("PgDn=kielen opas") != std::string::npos) << s.rowText(1);
+    s.run({keys::PgDn});
+    EXPECT_EQ(s.rowText(4, 1, 40), padded("KAREL-KIELEN OPAS", 40));
+    EXPECT_EQ(s.rowText(1, 1, 40), padded("APU: PgUp=näyttö ylös, PgDn=näyttö alas", 39) + "│");
+    for (int i = 0; i < 60; ++i) s.run({keys::PgDn});  // to its end, and no further
+    EXPECT_EQ(s.rowText(1, 1, 40), padded("APU: PgUp=näyttö ylös", 39) + "│");
+    EXPECT_EQ(s.rowText(25, 1, 9), "APUTEKSTI");
+    s.run({keys::CtrlP});
+    EXPECT_EQ(platform::videoMemory(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Help, GuideFromHelp,
+                         ::testing::Values(GuideCase{"textMenu", {keys::F2}, 1},
+                                           GuideCase{"textEditor", {keys::F2, keys::F2}, 4}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "support/session.h"
 #include "ui/helppages/help_pages.h"
+#include "ui/helppages/language_guide.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 
@@ -198,6 +199,48 @@ TEST_F(HelpViewer, PageWithoutEndLineEndsWhereItsLinesRunOut) {
     ui::helpScreenUp(page, screenful, endReached, ui::RightPane);
     expectLines(41, text, 1, 2);
     EXPECT_TRUE(endReached);
+}
+
+}  // namespace
+
+namespace {
+
+// The page, padded to a whole screenful, then the further page; the page's last screenful
+// offers the further page by its name, the further page's screenfuls page as ever.
+TEST_F(HelpViewer, FurtherPageFollowsFromAScreenfulOfItsOwn) {
+    const std::string_view first[] = {"yksi", "kaksi", "@"};
+    std::vector<std::string_view> second(30, "lisää");
+    second.push_back("@");
+    const ui::HelpPage page =
+        ui::followedBy(ui::makeHelpPage(first), ui::makeHelpPage(second), "kielen opas");
+    ASSERT_EQ(page.lines.size(), 21u + 31u);
+    EXPECT_EQ(page.furtherScreenful, 1);
+
+    open(page, ui::LeftPane);
+    expectLines(1, first, 1, 2);
+    EXPECT_EQ(rowText(1, 1, 39), padded("APU: PgDn=kielen opas", 39));
+    step(keys::PgDn);
+    expectLines(1, second, 1, 21);
+    EXPECT_EQ(rowText(1, 1, 39), padded("APU: PgUp=näyttö ylös, PgDn=näyttö alas", 39));
+    step(keys::PgDn);
+    expectLines(1, second, 22, 9);
+    EXPECT_EQ(rowText(1, 1, 39), padded("APU: PgUp=näyttö ylös", 39));
+    step(keys::PgUp);
+    step(keys::PgUp);
+    expectLines(1, first, 1, 2);
+    EXPECT_EQ(rowText(1, 1, 39), padded("APU: PgDn=kielen opas", 39));
+}
+
+// The longest title: the text editor's last screenful, with the guide after it.
+TEST_F(HelpViewer, TextEditorHelpOffersTheGuideOnItsLastScreenful) {
+    const ui::HelpPage& page = pages::textEditorHelpWithGuide();
+    bool endReached = false;
+    ui::drawHelpScreen(page, 3, endReached, ui::LeftPane);
+    EXPECT_FALSE(endReached);
+    EXPECT_EQ(rowText(1, 1, 40), "APU: PgUp=näyttö ylös, PgDn=kielen opas│");
+    expectLines(1, pages::textEditorText, 64, 13);  // the page's own last lines, unchanged
+    ui::drawHelpScreen(page, 4, endReached, ui::LeftPane);
+    EXPECT_EQ(rowText(4, 1, 17), "KAREL-KIELEN OPAS");
 }
 
 }  // namespace

@@ -64,10 +64,10 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   assert.deepEqual(karel.errors, []);
 });
 
-test('a new folder starts with the lesson: the worlds and programs at the top of examples/', async () => {
+test('a new folder starts with the lesson: the worlds, goals and programs at the top of examples/', async () => {
   const examples = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../examples');
   const lesson = fs.existsSync(examples)
-    ? fs.readdirSync(examples).filter((name) => /\.(kar|kgb)$/i.test(name) &&
+    ? fs.readdirSync(examples).filter((name) => /\.(kar|kgb|tavoite)$/i.test(name) &&
                                                fs.statSync(path.join(examples, name)).isFile()).sort()
     : [];
   const fresh = await launchBrowser();
