@@ -515,6 +515,8 @@ var Module = (() => {
   // Esc closes it, and none reaches Karel.
   const guideDialog = document.getElementById('guide-dialog');
   guideDialog.addEventListener('keydown', (event) => {
+    // Once closed, the focus may linger inside for a moment; the keys are Karel's again.
+    if (!guideDialog.open) return;
     event.stopPropagation();
     // A function key means Karel, never the browser's help or a reload.
     if (/^F\d+$/.test(event.key)) event.preventDefault();

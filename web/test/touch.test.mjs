@@ -177,13 +177,16 @@ test('a whole lesson by touch on a tablet: load a world, read the task, write, s
   await fingers.tapLabel('^P=palaa');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
 
-  // The run: one step, then the key line's 9 for speed 9; the bar's Enter closes the message.
+  // The run: one step, then the key line's 9 for speed 9; the bar's Enter closes the messages.
   await fingers.tapLabel('F3=ajo');
   await karel.waitFor('0=askellus');
   await fingers.tapKey('Enter');
   await fingers.tapCell((await karel.row(25)).indexOf('1-9') + 3, 25);  // the "9" of "1-9"
   await karel.waitFor('TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)');
   await karel.screenshot('touch-run-ended.png');
+  await fingers.tapKey('Enter');
+  // The world's goal is reached, and the box after the run says so.
+  await karel.waitFor('Tehtävä ratkaistu!');
   await fingers.tapKey('Enter');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
   await karel.saved();
