@@ -1,5 +1,5 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
-PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang dpkg-dev groff man-db file
+PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang dpkg-dev groff man-db file acl
 # Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
 TOOLS := cmake c++
 PREFIX ?= /usr/local

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "check/check_options.h"
@@ -39,6 +40,10 @@ std::string reasonOf(int error, const std::string& path) {
             return "is a directory";
         case EINVAL:  // what the readers say of a FIFO, a device or a socket
             return "is not a regular file";
+        case ETIMEDOUT:
+            return "could not be read within the time limit (--timeout)";
+        case ENOMEM:
+            return "could not be graded: out of memory";
         case ENODATA:  // a world file shorter than a world
             return "is not a world file: it has " + std::to_string(platform::fileSize(path)) +
                    " bytes, a world file has " + std::to_string(WorldBytes);
@@ -121,11 +126,13 @@ class Grader {
     Graded grade(const std::string& file, std::size_t number);
 
   private:
+    ProgramResult runWithin(const std::string& file, std::string& err);
     ProgramResult run(const std::string& file, std::string& err);
 
     const Options& options;
     const world::World& start;
     const std::optional<world::World>& goal;
+    bool reading = false;  // run is still reading the program file
 };
 
 ProgramResult Grader::run(const std::string& file, std::string& err) {
@@ -136,7 +143,9 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         deadline = std::chrono::steady_clock::now() +
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(*options.timeoutSeconds));
-    const text::ProgramFile loaded = text::readProgramLines(file);
+    // The time limit covers the reading too: a file that is slow to read fails with it.
+    const text::ProgramFile loaded = text::readProgramLines(file, deadline);
+    reading = false;
     if (loaded.error) {
         r.outcome = Outcome::Unreadable;
         r.message = reasonOf(loaded.error, file);
@@ -152,6 +161,9 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         if (cut.cutLines > 1) err += " (and " + std::to_string(cut.cutLines - 1) + " more lines)";
         err += "\n";
     }
+    if (cut.unendedLine > 0)
+        err += named + "line " + std::to_string(cut.unendedLine) + " does not end within " +
+               std::to_string(platform::MaxSkippedBytes) + " bytes; the rest was not read\n";
     compiler::CompileResult compiled = compiler::compile(text::loadedText(loaded));
     if (!compiled.compiled) {
         const compiler::Diagnostic report = compiled.diagnostic.value_or(compiler::Diagnostic{});
@@ -184,17 +196,45 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
     return r;
 }
 
+// A program that needs more memory than there is fails alone: what it took is given back as
+// the exception unwinds, and the next program has it again.
+ProgramResult Grader::runWithin(const std::string& file, std::string& err) {
+    reading = true;
+    try {
+        return run(file, err);
+    } catch (const std::bad_alloc&) {
+        ProgramResult r;
+        r.file = file;
+        if (reading) {
+            r.outcome = Outcome::Unreadable;
+            r.message = reasonOf(ENOMEM, file);
+            err += problem("program file", file, r.message);
+        } else {
+            // Compiling or running it took what there was: no result of its own.
+            r.outcome = Outcome::GraderFailure;
+            r.message = "grading ended without a result: out of memory";
+            err += problem("program file", file, r.message);
+        }
+        return r;
+    }
+}
+
 Graded Grader::grade(const std::string& file, std::size_t number) {
     Graded g;
-    ProgramResult r = run(file, g.err);
+    ProgramResult r = runWithin(file, g.err);
     g.status = statusOf(r);
     g.out = formatResult(r, options.format, number);
     if (!ran(r)) return g;
     if (options.show) g.out += drawWorld(world::workingWorld);
     if (options.saveFinal) {
-        if (int error = world::writeWorldRecord(world::workingWorld, *options.saveFinal)) {
+        const platform::WriteResult written =
+            world::writeWorldRecord(world::workingWorld, *options.saveFinal);
+        if (written.error != 0) {
             g.err += "karel-check: the final world could not be written to " +
-                     printable(*options.saveFinal) + ": " + platform::errorText(error) + "\n";
+                     printable(*options.saveFinal) + ": " + platform::errorText(written.error);
+            if (!written.keptBackup.empty())
+                g.err += "; its old content is kept in " + printable(written.keptBackup);
+            g.err += "\n";
             g.status = 2;
         }
     }
@@ -345,14 +385,20 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         // No console and no pane: the robot's actions change only the world.
         world::observeChanges(nullptr);
         platform::setOsNames(true);
-        status = gradeAll(parsed.options, out, err);
+        try {
+            status = gradeAll(parsed.options, out, err);
+        } catch (const std::bad_alloc&) {
+            err << std::string("karel-check: out of memory\n");
+            status = 2;
+        }
         platform::setOsNames(false);
     }
     out.flush();
     if (!out) {
         std::string reason = platform::writeFailure(out);
-        err << "karel-check: the results could not be written" << (reason.empty() ? "" : ": ")
-            << reason << "\n";
+        // One line in one piece, whatever else shares standard error.
+        err << "karel-check: the results could not be written" +
+                   (reason.empty() ? "" : ": " + reason) + "\n";
         err.flush();
         return 2;
     }

@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "check/grader.h"
+#include "platform/file_system.h"
 #include "platform/large_stack_thread.h"
 #include "platform/output_channel.h"
 
 int main(int argc, char** argv) {
     platform::occupyClosedStandardStreams();
+    // A reader that went away (karel-check ... | head -1) or a full disk is a failed write,
+    // which ends with exit status 2 and its reason, not a signal.
+    platform::ignoreWriteSignals();
     // Written straight to the descriptors, so that a failed write is seen with its reason.
     platform::DescriptorBuffer results(1), messages(2);
     std::ostream out(&results), err(&messages);

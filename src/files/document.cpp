@@ -1,6 +1,7 @@
 #include "files/document.h"
 
 #include <cstring>
+#include <new>
 
 #include "files/disk_error.h"
 #include "files/file_dialog.h"
@@ -17,6 +18,14 @@ namespace {
 
 const platform::Text YesNo = "(K/E)?"_cp;
 
+// A box line holds 80 characters; of a longer path its end tells the most.
+platform::Text boxLine(const std::string& utf8) {
+    platform::Text line = platform::utf8ToCp437(utf8);
+    constexpr std::size_t Width = 80;
+    if (line.size() > Width) line = "..." + line.substr(line.size() - (Width - 3));
+    return line;
+}
+
 // The file the work came from or went to last; a name without a file of its own is saved
 // under the default name in the current directory.
 std::string copyBase(const Document& document) {
@@ -25,26 +34,36 @@ std::string copyBase(const Document& document) {
     return document.words.copyDefault;
 }
 
-// One line for standard error: where the copy went, or every place that refused it and why.
+// One line for standard error: where the copy went, or that it could not go, and every place
+// that refused it and why.
 void report(const char* what, const platform::EmergencyCopy& copy) {
-    std::string line = "Karel: ";
-    if (!copy.written.empty()) {
-        line += std::string(what) + " tallennettiin tiedostoon " + copy.written;
-    } else {
-        line += std::string(what) + " ei voitu tallentaa:";
-        const char* separator = " ";
-        for (const platform::RefusedCopy& refused : copy.refused) {
-            line += separator + refused.path + ": " + std::strerror(refused.error);
-            separator = "; ";
-        }
-    }
+    std::string refusals;
+    for (const platform::RefusedCopy& refused : copy.refused)
+        refusals += (refusals.empty() ? "" : "; ") + refused.path + ": " +
+                    std::strerror(refused.error);
+    std::string line = "Karel: " + std::string(what);
+    if (copy.written.empty())
+        line += " ei voitu tallentaa: " + refusals;
+    else if (refusals.empty())
+        line += " tallennettiin tiedostoon " + copy.written;
+    else
+        line += " tallennettiin tiedostoon " + copy.written + " (ei voitu tallentaa: " +
+                refusals + ")";
     platform::noteAfterHangup(line);
 }
 
 }  // namespace
 
-bool writeFile(const platform::Text& name, const std::string& bytes) {
-    return !reportDiskError(platform::writeWholeFile(name, bytes));
+bool writeFile(const platform::Text& name, const std::string& bytes, platform::FileStamp* stamp) {
+    const platform::WriteResult written = platform::writeWholeFile(name, bytes);
+    if (reportDiskError(written.error)) {
+        if (!written.keptBackup.empty())
+            ui::showInfo("Tiedoston vanha sisältö jäi varmuuskopioon:"_cp,
+                         boxLine(written.keptBackup), platform::Text());
+        return false;
+    }
+    if (stamp != nullptr) *stamp = written.stamp;
+    return true;
 }
 
 void saveCommand(Document& document) {
@@ -53,9 +72,16 @@ void saveCommand(Document& document) {
         platform::sameFile(document.fileName, document.cutFileName) &&
         !ui::askYesNo("Tiedosto lyheni latauksessa."_cp, "Tallennetaanko silti"_cp, YesNo))
         return;
-    if (!writeFile(document.fileName, document.fileBytes())) return;
+    // Another Karel or an editor has written the file since: E keeps what it wrote.
+    if (platform::changedOnDisk(document.sourceStamp, document.fileName) &&
+        !ui::askYesNo("Toinen ohjelma on muuttanut tiedostoa levyllä."_cp,
+                      "Tallennetaanko silti"_cp, YesNo))
+        return;
+    platform::FileStamp written;
+    if (!writeFile(document.fileName, document.fileBytes(), &written)) return;
     document.modified = false;
     document.sourceName = document.fileName;
+    document.sourceStamp = written;
     // Asked again after the write: the file may exist only now.
     if (!document.cutFileName.empty() &&
         platform::sameFile(document.fileName, document.cutFileName))
@@ -84,17 +110,27 @@ void loadCommand(Document& document) {
     if (!chooseFile(document.words.loadTitle, document.pattern, document.fileName)) return;
     if (askToSave(document)) return;
     document.cutFileName.clear();
-    if (!document.read(document.fileName)) {
+    platform::FileStamp stamp;
+    bool read = false;
+    try {
+        read = document.read(document.fileName, stamp);
+    } catch (const std::bad_alloc&) {
+        ui::showError("Muisti ei riitä tiedoston lataamiseen."_cp);
+        return;
+    }
+    if (!read) {
         if (!document.failedReadChangesWork()) return;
         // The remains of a failed load are not the file: a copy must not be named after it,
         // and the user decides whether to keep them.
         document.sourceName.clear();
+        document.sourceStamp = platform::FileStamp{};
         clearCommand(document);
         document.modified = false;
         document.showLoaded();
         return;
     }
     document.sourceName = document.fileName;
+    document.sourceStamp = stamp;
     if (document.readWasCut()) {
         document.cutFileName = document.fileName;
         ui::showInfo("Tiedosto oli liian suuri:"_cp,

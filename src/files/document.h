@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/text.h"
 
 namespace files {
@@ -42,14 +43,18 @@ class Document {
     platform::Text& fileName;
     platform::Text& sourceName;  // the file last really read or written; empty when none
     bool& modified;
+    // The file sourceName as it was read or written: a save over it after somebody else has
+    // written it asks first.
+    platform::FileStamp sourceStamp;
     // The file whose load was cut, while the work in memory is still that cut copy: saving
     // over it would lose the rest of the file for good.
     platform::Text cutFileName;
 
     // Exactly what saving writes.
     virtual std::string fileBytes() const = 0;
-    // Reads the file into the work; false after a disk error, the box shown.
-    virtual bool read(const platform::Text& name) = 0;
+    // Reads the file into the work and stamps it; false after a disk error, the box shown. An
+    // allocation that fails (std::bad_alloc) leaves the work as it was.
+    virtual bool read(const platform::Text& name, platform::FileStamp& stamp) = 0;
     // The last successful read had to leave part of its file out.
     virtual bool readWasCut() const { return false; }
     // A failed read has already changed the work (rather than leaving it as it was).
@@ -64,10 +69,15 @@ class Document {
     ~Document() = default;
 };
 
-// Writes bytes as the file name; false after a disk error, the box shown.
-bool writeFile(const platform::Text& name, const std::string& bytes);
+// Writes bytes as the file name; false after a disk error, the box shown (and, when a failed
+// write in place left the old content in a backup, a box that names it). stamp, when given,
+// gets the file as written.
+bool writeFile(const platform::Text& name, const std::string& bytes,
+               platform::FileStamp* stamp = nullptr);
 
-// A load that had to cut its file says so in a box; saving over that file later asks first.
+// A load that had to cut its file says so in a box; saving over that file later asks first, and
+// so does saving over a file that somebody else has written since it was loaded or saved. A
+// load that runs out of memory says so and leaves the work as it was.
 void loadCommand(Document& document);
 void saveCommand(Document& document);
 void clearCommand(Document& document);

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file_io.h"
+#include "platform/file_system.h"
+
 namespace platform {
 
 namespace {
@@ -22,17 +25,6 @@ struct Outcome {
     int error;
 };
 
-bool writeAll(int fd, const std::string& content) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return ::fsync(fd) == 0;
-}
-
 Outcome writeNew(const std::string& path, const std::string& content) {
     int fd;
     do {
@@ -41,7 +33,7 @@ Outcome writeNew(const std::string& path, const std::string& content) {
     if (fd < 0)
         return {errno == EEXIST || errno == ELOOP ? Attempt::Taken : Attempt::Refused, errno};
     // The umask may have taken bits away; the copy is the user's alone either way.
-    bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, content);
+    bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
     int error = written ? 0 : errno;
     if (::close(fd) != 0 && written) {
         written = false;
@@ -81,15 +73,13 @@ std::string writeBeside(const std::string& base, const std::string& content, int
     return std::string();
 }
 
-std::string leafOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 EmergencyCopy writeEmergencyCopy(const std::string& base, const std::string& content,
                                  const std::vector<std::string>& fallbackDirectories) {
+    // A copy too large for the file-size limit fails like a full disk, and the next place is
+    // tried, instead of the signal ending the program with a partial copy.
+    ignoreWriteSignals();
     EmergencyCopy copy;
     std::vector<std::string> bases = {base};
     for (std::string directory : fallbackDirectories) {

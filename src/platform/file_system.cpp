@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
 #include "platform/cp437.h"
+#include "platform/file_io.h"
 #include "platform/file_names.h"
+#include "platform/file_save.h"
 
 namespace platform {
 
@@ -74,18 +77,6 @@ std::string toOsPath(const std::string& cp437) {
 bool fromOsName(const std::string& utf8, std::string& cp437) {
     cp437 = utf8ToCp437(utf8);
     return cp437ToUtf8(cp437) == utf8;
-}
-
-std::string joinPath(const std::string& directory, const std::string& name) {
-    if (directory.empty()) return name;
-    if (directory.back() == '/') return directory + name;
-    return directory + "/" + name;
-}
-
-// The directory part of an OS path with its final "/", or empty.
-std::string directoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // The one entry of directory whose name equals name apart from case, if there is exactly one.
@@ -155,92 +146,31 @@ int followLinks(std::string& path) {
     return ELOOP;
 }
 
-// A new, empty file beside path, hidden from the listing, that nobody else has opened.
-int createTemporary(const std::string& path, std::string& temporary) {
-    static unsigned counter = 0;
-    const std::string base = path.substr(directoryOf(path).size()).substr(0, 200);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = directoryOf(path) + "." + base + ".karel-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter++);
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
+// The path with its directory part made absolute and free of links, so that two spellings of
+// one place compare equal; as it stands where the directory cannot be resolved.
+std::string canonicalPath(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    char* real = ::realpath(directory.empty() ? "." : directory.c_str(), nullptr);
+    if (real == nullptr) return path;
+    std::string canonical = joinPath(real, leafOf(path));
+    std::free(real);
+    return canonical;
 }
 
-bool writeAll(int fd, const std::string& content) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n =
-            ::pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Makes the rename itself durable; a file system that cannot sync a directory has nothing
-// more to offer, so its refusal is not an error.
-void syncDirectory(const std::string& path) {
-    std::string directory = directoryOf(path);
-    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// The new file goes to the disk in full, then takes the old one's place in one step.
-int writeAndReplace(FileHandle& file) {
-    int error = 0;
-    if (!writeAll(file.descriptor, file.content) || ::fsync(file.descriptor) != 0) error = errno;
-    if (::close(file.descriptor) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(file.temporary.c_str(), file.path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(file.temporary.c_str());
-        return error;
-    }
-    syncDirectory(file.path);
-    return 0;
-}
-
-// Where no new file can be made, the old one is overwritten; the room is reserved first, so a
-// full disk fails before any byte changes.
-int writeInPlace(FileHandle& file) {
-    int fd = file.descriptor;
-    const auto size = static_cast<off_t>(file.content.size());
-    int error = 0;
-    if (size > 0 && ::fallocate(fd, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
-        error = errno;
-    if (error == 0 &&
-        (!writeAll(fd, file.content) || ::ftruncate(fd, size) != 0 || ::fsync(fd) != 0))
-        error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    return error;
-}
-
-bool keepOpenInPlace(FileHandle& file, int fd) {
-    file.descriptor = fd;
-    file.inPlace = true;
-    return true;
-}
-
-void finishWriting(FileHandle& file) {
-    if (pendingError != 0) {
-        ::close(file.descriptor);
-        if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
-        return;
-    }
-    int error = file.inPlace ? writeInPlace(file) : writeAndReplace(file);
-    if (error != 0) fail(error);
+// What a name that is not a plain file fails with.
+int plainFileError(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
 bool refill(FileHandle& file, std::size_t chunk = ReadChunk) {
     if (file.physicalEnd) return false;
+    if (file.deadline && std::chrono::steady_clock::now() >= *file.deadline) {
+        fail(ETIMEDOUT);
+        file.physicalEnd = true;
+        file.buffer.clear();
+        return false;
+    }
     file.buffer.resize(chunk);
     file.bufferPosition = 0;
     ssize_t n;
@@ -259,14 +189,23 @@ bool refill(FileHandle& file, std::size_t chunk = ReadChunk) {
 
 // The rest of a line that is already long enough: a line end or Ctrl+Z is looked for in the
 // whole buffer at once, and a hole in a sparse file (zero bytes, none of which ends a line) is
-// passed over without reading it. Stops before the byte that ends the line.
+// passed over without reading it. Stops before the byte that ends the line, or where the bytes
+// passed over in this file reach MaxSkippedBytes: the file then counts as ended there.
 void skipLineRest(FileHandle& file) {
     for (;;) {
         auto from = file.buffer.begin() + static_cast<long>(file.bufferPosition);
         auto stop = std::find_if(from, file.buffer.end(),
                                  [](char c) { return c == '\r' || c == '\n' || c == CtrlZ; });
+        file.skipped += static_cast<std::size_t>(stop - from);
         file.bufferPosition = static_cast<std::size_t>(stop - file.buffer.begin());
         if (stop != file.buffer.end() || file.physicalEnd) return;
+        if (file.skipped >= MaxSkippedBytes) {
+            file.restNotRead = true;
+            file.physicalEnd = true;
+            file.buffer.clear();
+            file.bufferPosition = 0;
+            return;
+        }
         off_t here = ::lseek(file.descriptor, 0, SEEK_CUR);
         if (here >= 0 && ::lseek(file.descriptor, here, SEEK_DATA) < 0 && errno == ENXIO) {
             file.physicalEnd = true;  // nothing but a hole up to the end
@@ -288,9 +227,7 @@ bool readable(const FileHandle& file) {
     return pendingError == 0 && file.descriptor >= 0 && !file.writing;
 }
 
-bool writable(const FileHandle& file) {
-    return pendingError == 0 && file.descriptor >= 0 && file.writing;
-}
+bool writable(const FileHandle& file) { return pendingError == 0 && file.writing; }
 
 // Splits a name for DOS matching: "." and ".." have no extension.
 std::pair<std::string, std::string> nameAndExtension(const std::string& s) {
@@ -359,6 +296,23 @@ int takeFileError() {
     return error;
 }
 
+void ignoreWriteSignals() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool changedOnDisk(const FileStamp& stamp, const std::string& name) {
+    std::string path;
+    if (!stamp.known || resolveName(name, path) != 0 || followLinks(path) != 0) return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;  // nothing there to lose
+    bool sameFile = static_cast<std::uint64_t>(st.st_dev) == stamp.device &&
+                    static_cast<std::uint64_t>(st.st_ino) == stamp.inode;
+    if (!sameFile && canonicalPath(path) != stamp.path) return false;
+    return !sameFile || st.st_size != stamp.size || st.st_mtim.tv_sec != stamp.modifiedSeconds ||
+           st.st_mtim.tv_nsec != stamp.modifiedNanoseconds;
+}
+
 void setOsNames(bool on) { osNames = on; }
 
 bool osPathOf(const std::string& name, std::string& path) { return resolveName(name, path) == 0; }
@@ -373,30 +327,35 @@ bool sameFile(const std::string& a, const std::string& b) {
            stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
 }
 
-bool openForReading(FileHandle& file, const std::string& name) {
+bool openForReading(FileHandle& file, const std::string& name, Deadline deadline) {
     file = FileHandle{};
     if (pendingError != 0) return false;
     std::string path;
     if (int error = resolveName(name, path)) return fail(error);
-    // Not blocking: a named pipe must fail like any other file that is not a plain file.
+    // What is not a plain file is not even opened: opening a device or a named pipe may wait,
+    // or do something.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return fail(errno);
+    if (int error = plainFileError(st)) return fail(error);
+    // Not blocking: should a named pipe take the file's place meanwhile, it fails below.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return fail(errno);
-    struct stat st;
-    int error = ::fstat(fd, &st) != 0 ? errno
-                : S_ISDIR(st.st_mode) ? EISDIR
-                : S_ISREG(st.st_mode) ? 0
-                                      : EINVAL;
+    int error = ::fstat(fd, &st) != 0 ? errno : plainFileError(st);
     if (error != 0) {
         ::close(fd);
         return fail(error);
     }
     file.descriptor = fd;
+    file.deadline = deadline;
+    std::string itself = path;
+    followLinks(itself);
+    file.stamp = stampOf(fd, canonicalPath(itself));
     return true;
 }
 
 bool createForWriting(FileHandle& file, const std::string& name) {
     // A file-size limit must fail the write like a full disk, not end the program unsaved.
-    std::signal(SIGXFSZ, SIG_IGN);
+    ignoreWriteSignals();
     file = FileHandle{};
     if (pendingError != 0) return false;
     std::string path;
@@ -405,65 +364,30 @@ bool createForWriting(FileHandle& file, const std::string& name) {
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return fail(errno);
-    if (exists && !S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    file.writing = true;
-    file.path = path;
-    // The old file is opened as it is to be changed: a file the user may not write stays as
-    // it is, whether or not its directory would take a new one.
-    int old = -1;
     if (exists) {
-        old = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (old < 0) {
-            int error = errno;
-            file = FileHandle{};
-            return fail(error);
-        }
+        if (int error = plainFileError(st)) return fail(error);
+        // The old file is opened as it is to be changed, and closed at once: a file the user
+        // may not write stays as it is, whether or not its directory would take a new one.
+        int old = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (old < 0) return fail(errno);
+        ::close(old);
+    } else {
+        const std::string directory = directoryOf(path);
+        struct stat dir;
+        if (::stat(directory.empty() ? "." : directory.c_str(), &dir) != 0) return fail(errno);
+        if (!S_ISDIR(dir.st_mode)) return fail(ENOTDIR);
     }
-    // Every name of a file with hard links must see the new content, so it is written in place.
-    if (exists && st.st_nlink > 1) return keepOpenInPlace(file, old);
-    int fd = createTemporary(path, file.temporary);
-    if (fd < 0) {
-        int error = errno;
-        file.temporary.clear();
-        // Where the directory takes no new file, the old one is overwritten.
-        if (exists && (error == EACCES || error == EPERM)) return keepOpenInPlace(file, old);
-        if (old >= 0) ::close(old);
-        file = FileHandle{};
-        return fail(error);
-    }
-    if (!exists) {
-        file.descriptor = fd;
-        return true;
-    }
-    // The new file takes the old one's owner, group and permission bits (the owner first: a
-    // change of owner clears the set-id bits). Who may not give it that owner writes in place.
-    struct stat made;
-    bool sameOwner =
-        (::fstat(fd, &made) == 0 && made.st_uid == st.st_uid && made.st_gid == st.st_gid) ||
-        ::fchown(fd, st.st_uid, st.st_gid) == 0;
-    if (!sameOwner) {
-        ::close(fd);
-        ::unlink(file.temporary.c_str());
-        file.temporary.clear();
-        return keepOpenInPlace(file, old);
-    }
-    ::close(old);
-    file.descriptor = fd;
-    if (::fchmod(fd, st.st_mode & 07777) == 0) return true;
-    int error = errno;
-    ::close(fd);
-    ::unlink(file.temporary.c_str());
-    file = FileHandle{};
-    return fail(error);
+    file.writing = true;
+    file.path = canonicalPath(path);
+    return true;
 }
 
 void closeFile(FileHandle& file) {
-    if (file.descriptor >= 0) {
-        if (file.writing)
-            finishWriting(file);
-        else
-            ::close(file.descriptor);
+    if (file.writing && pendingError == 0) {
+        WriteResult written = saveFile(file.path, file.content);
+        if (written.error != 0) fail(written.error);
     }
+    if (file.descriptor >= 0) ::close(file.descriptor);
     file = FileHandle{};
 }
 
@@ -517,12 +441,14 @@ void writeRecord(FileHandle& file, const void* record, std::size_t size) {
     file.content.append(static_cast<const char*>(record), size);
 }
 
-int writeWholeFile(const std::string& name, const std::string& bytes) {
+WriteResult writeWholeFile(const std::string& name, const std::string& bytes) {
     FileHandle file;
-    createForWriting(file, name);
-    writeRecord(file, bytes.data(), bytes.size());
-    closeFile(file);
-    return takeFileError();
+    WriteResult written;
+    if (createForWriting(file, name))
+        written = saveFile(file.path, bytes);
+    else
+        written.error = takeFileError();
+    return written;
 }
 
 bool findFirst(DirectorySearch& search, const std::string& pattern, DirectoryEntry& entry) {

@@ -23,6 +23,14 @@ void FrameOutput::start(int cursesFd, int ttyFd) {
         stop();
         return;
     }
+    // Whole frames are worth less than saving: the pipe must not take the last descriptor
+    // that a file could have.
+    int spare = dup(pipeEnds[0]);
+    if (spare < 0) {
+        stop();
+        return;
+    }
+    close(spare);
     curses = cursesFd;
     tty = ttyFd;
     frame.reserve(64 * 1024);

@@ -16,7 +16,8 @@ class FrameOutput {
     ~FrameOutput();
 
     // cursesFd: the descriptor curses writes to; ttyFd: the terminal. Without a pipe large
-    // enough for any frame, curses writes straight to the terminal.
+    // enough for any frame (or a descriptor left free beside it), curses writes straight to
+    // the terminal.
     void start(int cursesFd, int ttyFd);
     void stop();
 

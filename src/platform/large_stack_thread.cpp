@@ -1,9 +1,14 @@
 #include "platform/large_stack_thread.h"
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/terminal_signals.h"
 
@@ -40,7 +45,29 @@ void findStackBounds() {
     bounds.reserve = std::min(StackReserve, size / 2);
 }
 
+// Bytes the process has mapped now, from /proc/self/statm; 0 when it cannot be told.
+std::size_t mappedBytes() {
+    int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128] = {};
+    ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    return static_cast<std::size_t>(std::strtoull(text, nullptr, 10)) *
+           static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 }  // namespace
+
+std::size_t stackRoomUnderLimits() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    const std::size_t used = mappedBytes();
+    const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
+    // Unknown use: the limit alone, halved like the rest.
+    const std::size_t left = used < allowed ? allowed - used : 0;
+    return left / 2;
+}
 
 LargeStackThread::~LargeStackThread() { join(); }
 
@@ -55,6 +82,15 @@ void* LargeStackThread::trampoline(void* self) {
 bool LargeStackThread::start(std::function<void()> body, std::size_t stackBytes,
                              std::size_t smallestBytes) {
     work = std::move(body);
+    const std::size_t room = stackRoomUnderLimits();
+    if (room != SIZE_MAX) {
+#ifdef M_ARENA_MAX
+        // One thread works at a time; an arena of its own would reserve 64 MiB of the little
+        // address space there is.
+        ::mallopt(M_ARENA_MAX, 1);
+#endif
+        stackBytes = std::min(stackBytes, room);
+    }
     for (std::size_t size = stackBytes; !started && size >= smallestBytes; size /= 2) {
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);

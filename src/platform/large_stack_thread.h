@@ -1,8 +1,9 @@
 #pragma once
 // Karel's logic runs on a thread of its own with a large stack, so that deeply nested programs
 // and deep recursion never overflow the small stack a user's shell may have set (ulimit -s).
-// Where the limits (ulimit -v) grant less, the thread gets the largest stack they allow, and
-// recursion that could still run out asks stackRunningOut before it goes deeper.
+// Under an address-space limit (ulimit -v) the stack takes at most half of what the limit
+// leaves, so the heap keeps the other half; recursion that could still run out asks
+// stackRunningOut before it goes deeper.
 
 #include <cstddef>
 #include <functional>
@@ -20,9 +21,9 @@ class LargeStackThread {
     LargeStackThread& operator=(const LargeStackThread&) = delete;
     ~LargeStackThread();
 
-    // Starts body on a new thread with a stack of stackBytes, or of half as much, and so on
-    // down to smallestBytes, whichever the limits allow first; false when no thread could be
-    // made.
+    // Starts body on a new thread with a stack of stackBytes (or of stackRoomUnderLimits, when
+    // that is less), or of half as much, and so on down to smallestBytes, whichever the limits
+    // allow first; false when no thread could be made.
     bool start(std::function<void()> body, std::size_t stackBytes = LogicStackBytes,
                std::size_t smallestBytes = SmallestLogicStackBytes);
     void join();
@@ -37,6 +38,9 @@ class LargeStackThread {
     std::size_t granted = 0;
     bool started = false;
 };
+
+// Half of the address space that the limit leaves unmapped now; SIZE_MAX without a limit.
+std::size_t stackRoomUnderLimits();
 
 // Runs body on a large-stack thread and waits for it; falls back to the calling thread.
 void runWithLargeStack(const std::function<void()>& body);

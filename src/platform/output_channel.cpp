@@ -1,6 +1,7 @@
 #include "platform/output_channel.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -20,46 +21,67 @@ void occupyClosedStandardStreams() {
     }
 }
 
-bool DescriptorBuffer::drain() {
-    const char* from = pbase();
-    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
-    setp(space, space + sizeof space);
-    if (firstError != 0) return false;
-    while (left > 0) {
-        ssize_t n = ::write(fd, from, left);
+namespace {
+
+// Held bytes go out once there are this many (or at a flush).
+constexpr std::size_t SendAt = 1 << 13;
+
+}  // namespace
+
+bool DescriptorBuffer::send(std::size_t count) {
+    if (firstError != 0) {
+        held.clear();
+        return false;
+    }
+    struct stat st;
+    const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const off_t start = file ? ::lseek(fd, 0, SEEK_CUR) : -1;
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, held.data() + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             firstError = n < 0 ? errno : ENOSPC;
+            // Of the bytes the file took, those after their last line end are half a line:
+            // the file ends after the last whole one again.
+            std::size_t whole = 0;
+            if (done > 0) {
+                std::size_t end = held.rfind('\n', done - 1);
+                whole = end == std::string::npos ? 0 : end + 1;
+            }
+            if (start >= 0 && whole < done) {
+                [[maybe_unused]] int ignored = ::ftruncate(fd, start + static_cast<off_t>(whole));
+            }
+            held.clear();
             return false;
         }
-        from += n;
-        left -= static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
+    held.erase(0, count);
     return true;
 }
 
-int DescriptorBuffer::overflow(int c) {
-    if (!drain()) return traits_type::eof();
-    if (c != traits_type::eof()) {
-        *pptr() = static_cast<char>(c);
-        pbump(1);
-    }
-    return traits_type::not_eof(c);
+void DescriptorBuffer::sendWholeLines() {
+    if (held.size() < SendAt) return;
+    std::size_t end = held.rfind('\n');
+    // A line longer than the whole buffer goes out in parts; nothing else can be done.
+    send(end == std::string::npos ? held.size() : end + 1);
 }
 
-int DescriptorBuffer::sync() { return drain() ? 0 : -1; }
+int DescriptorBuffer::overflow(int c) {
+    if (firstError != 0) return traits_type::eof();
+    if (c != traits_type::eof()) held.push_back(static_cast<char>(c));
+    sendWholeLines();
+    return firstError != 0 ? traits_type::eof() : traits_type::not_eof(c);
+}
+
+int DescriptorBuffer::sync() { return send(held.size()) ? 0 : -1; }
 
 std::streamsize DescriptorBuffer::xsputn(const char* s, std::streamsize n) {
-    std::streamsize done = 0;
-    while (done < n) {
-        if (pptr() == epptr() && !drain()) return done;
-        std::streamsize room = epptr() - pptr();
-        std::streamsize take = std::min(room, n - done);
-        std::memcpy(pptr(), s + done, static_cast<std::size_t>(take));
-        pbump(static_cast<int>(take));
-        done += take;
-    }
-    return done;
+    if (firstError != 0) return 0;
+    held.append(s, static_cast<std::size_t>(n));
+    sendWholeLines();
+    return firstError != 0 ? 0 : n;
 }
 
 std::string errorText(int error) {

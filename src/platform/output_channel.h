@@ -12,12 +12,14 @@ namespace platform {
 // files opened later cannot land there, and a write to a closed output still fails.
 void occupyClosedStandardStreams();
 
-// A stream buffer that writes to a file descriptor and keeps the first write error.
+// A stream buffer that writes to a file descriptor and keeps the first write error. It sends
+// whole lines: what it holds goes out up to its last line end once it holds enough, and all
+// of it at a flush. When the file takes part of the bytes and then fails (a full disk), the
+// part of a line it took is cut off again where the file allows it, so that the output never
+// ends in half a line. Its bytes live on the heap: the stack it is made on may be tiny.
 class DescriptorBuffer : public std::streambuf {
   public:
-    explicit DescriptorBuffer(int descriptor) : fd(descriptor) {
-        setp(space, space + sizeof space);
-    }
+    explicit DescriptorBuffer(int descriptor) : fd(descriptor) {}
     ~DescriptorBuffer() override { sync(); }
     int error() const { return firstError; }
 
@@ -27,10 +29,12 @@ class DescriptorBuffer : public std::streambuf {
     std::streamsize xsputn(const char* s, std::streamsize n) override;
 
   private:
-    bool drain();
+    // Sends the first count bytes held; false after an error (then or before).
+    bool send(std::size_t count);
+    void sendWholeLines();
     int fd;
     int firstError = 0;
-    char space[1 << 13];
+    std::string held;
 };
 
 // The errno text of error in lower case, as it reads inside a sentence ("permission denied").

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,13 +15,17 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/file_system.h"
 #include "platform/key_decoder.h"
 #include "platform/large_stack_thread.h"
+#include "platform/terminal_description.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_signals.h"
 
@@ -71,6 +76,54 @@ int millisecondsUntil(Clock::time_point when) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
+const char* const NoTerminal = "Karel tarvitsee päätteen.";
+
+// Set aside at start and given back when memory runs out or the terminal hangs up, so that
+// the emergency copies of unsaved work can still be made.
+constexpr std::size_t ReserveBytes = std::size_t{1} << 20;
+// What Karel's own work needs of the heap (its text, its tables, the curses screen, a
+// directory listing: well under 1 MiB measured with a full text), with room to spare; an
+// address-space limit that leaves less is named at start instead of failing later.
+constexpr std::size_t HeadroomBytes = std::size_t{2} << 20;
+void* reserve = nullptr;
+
+void releaseReserve() {
+    std::free(reserve);
+    reserve = nullptr;
+}
+
+// The descriptors open now (below a limit where one is known).
+int openDescriptors() {
+    rlimit limit{};
+    int highest = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                          limit.rlim_cur < 4096
+                      ? static_cast<int>(limit.rlim_cur)
+                      : 4096;
+    int open = 0;
+    for (int fd = 0; fd < highest; ++fd) open += ::fcntl(fd, F_GETFD) >= 0;
+    return open;
+}
+
+// The reason a step of the set-up failed with error.
+std::string reasonOf(int error, int inheritedDescriptors, const char* step) {
+    if (error == EMFILE || error == ENFILE) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        // The terminal twice, the signal pipe's two ends and one file to load or save.
+        const int needed = inheritedDescriptors + 5;
+        return "Karel: tiedostokahvat loppuivat (ulimit -n " + std::to_string(limit.rlim_cur) +
+               "); Karel tarvitsee niitä vähintään " + std::to_string(needed) + ".";
+    }
+    if (error == ENOMEM) {
+        rlimit limit{};
+        std::string shown = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                                ? " (ulimit -v " + std::to_string(limit.rlim_cur / 1024) + ")"
+                                : "";
+        return "Karel: muisti ei riitä" + shown + ".";
+    }
+    return std::string("Karel: ") + step + ": " + std::strerror(error) + ".";
+}
+
 // Curses needs a locale that knows the terminal's characters; only their encoding matters
 // here, so numbers and sorting stay those of the C locale.
 void chooseLocale() {
@@ -80,8 +133,12 @@ void chooseLocale() {
 
 class TerminalConsole : public Backend {
   public:
-    bool open();
+    // Sets the terminal up; empty, or why it could not be (the terminal then as it was).
+    std::string open();
     void close();
+    // Memory ran out: the work is copied as on a hang-up, the terminal restored, and the
+    // user told. Returns the exit status.
+    int endOutOfMemory();
 
     bool monochrome() override { return display.depth() == ColourDepth::Monochrome; }
     bool keyWaiting() override;
@@ -106,6 +163,7 @@ class TerminalConsole : public Backend {
     void readTerminal();
     void followSize();
     [[noreturn]] void endBecause(int sig);
+    void saveWorkAndRestore();
 
     int tty = -1;
     std::FILE* ttyStream = nullptr;
@@ -121,17 +179,41 @@ class TerminalConsole : public Backend {
     std::mt19937 random{std::random_device{}()};
 };
 
-bool TerminalConsole::open() {
+std::string TerminalConsole::open() {
     chooseLocale();
+    const int inherited = openDescriptors();
     tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0 || tcgetattr(tty, &shellModes) != 0) return false;
+    if (tty < 0) {
+        int error = errno;
+        return error == EMFILE || error == ENFILE ? reasonOf(error, inherited, "")
+                                                  : std::string(NoTerminal);
+    }
+    if (tcgetattr(tty, &shellModes) != 0) return NoTerminal;
+    // Memory first: reading the terminal's description needs some, and its lack would be
+    // taken for a description that is not there.
+    void* headroom = std::malloc(HeadroomBytes);
+    reserve = headroom == nullptr ? nullptr : std::malloc(ReserveBytes);
+    std::free(headroom);
+    if (reserve == nullptr) return reasonOf(ENOMEM, inherited, "");
+    // Whether it can show the screen at all, before anything is sent to it.
+    if (std::string lack = terminalShortcoming(tty); !lack.empty()) return lack;
     // Ours first: curses leaves a signal alone that already has a handler.
-    if (!installTerminalSignals(tty, shellModes)) return false;
+    if (!installTerminalSignals(tty, shellModes))
+        return reasonOf(errno, inherited, "signaalien putkea ei voitu tehdä");
     int streamFd = dup(tty);
     ttyStream = streamFd < 0 ? nullptr : fdopen(streamFd, "r+");
-    if (ttyStream == nullptr) return false;
+    if (ttyStream == nullptr) {
+        int error = errno;
+        if (streamFd >= 0) ::close(streamFd);
+        return reasonOf(error, inherited, "päätettä ei voitu avata");
+    }
+    // One descriptor must stay free for the files the user loads and saves.
+    int spare = dup(tty);
+    if (spare < 0) return reasonOf(errno, inherited, "tiedostokahvaa ei saatu");
+    ::close(spare);
     screen = newterm(nullptr, ttyStream, ttyStream);
-    if (screen == nullptr) return false;
+    if (screen == nullptr)
+        return reasonOf(errno == 0 ? EINVAL : errno, inherited, "päätettä ei voitu ottaa käyttöön");
     enterRawMode();
     // Curses must not look for typed-ahead keys and stop a frame half drawn: it never reads
     // them, so nothing would finish that frame.
@@ -140,7 +222,7 @@ bool TerminalConsole::open() {
     learnTerminfoKeys();
     setFatalRestoreSequence(restoreSequence());
     display.start(LINES, COLS, fileno(ttyStream), tty);
-    return true;
+    return "";
 }
 
 // Curses draws; the keyboard is read straight from the tty, so its modes are set here, after
@@ -198,6 +280,7 @@ void TerminalConsole::close() {
     }
     tty = -1;
     removeTerminalSignals();
+    releaseReserve();
 }
 
 bool TerminalConsole::keyWaiting() {
@@ -304,13 +387,34 @@ void TerminalConsole::followSize() {
         flush();
 }
 
-void TerminalConsole::endBecause(int sig) {
+// The emergency copies (in the memory set aside for them), then the terminal as it was and
+// what the copies have to say.
+void TerminalConsole::saveWorkAndRestore() {
     ending = true;
-    if (HangupHandler handler = hangupHandler()) handler();
+    releaseReserve();
+    if (HangupHandler handler = hangupHandler()) {
+        try {
+            handler();
+        } catch (const std::bad_alloc&) {
+            noteAfterHangup("Karel: muisti ei riittänyt tallentamattoman työn kopioihin.");
+        }
+    }
     close();
     const std::string notes = takeHangupNotes();
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, notes.data(), notes.size());
+}
+
+void TerminalConsole::endBecause(int sig) {
+    saveWorkAndRestore();
     dieBySignal(sig);
+}
+
+int TerminalConsole::endOutOfMemory() {
+    releaseReserve();
+    // Told first, above the lines of the copies.
+    noteAfterHangup("Karel: muisti loppui, ja Karel lopetti.");
+    saveWorkAndRestore();
+    return 1;
 }
 
 }  // namespace
@@ -319,13 +423,20 @@ namespace {
 
 int runOnThisThread(int (*entry)()) {
     TerminalConsole console;
-    if (!console.open()) {
+    const std::string problem = console.open();
+    if (!problem.empty()) {
         console.close();
-        std::fputs("Karel tarvitsee päätteen.\n", stderr);
+        const std::string line = problem + "\n";
+        [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
         return 1;
     }
     installBackend(&console);
-    int result = entry();
+    int result = 0;
+    try {
+        result = entry();
+    } catch (const std::bad_alloc&) {
+        result = console.endOutOfMemory();
+    }
     installBackend(nullptr);
     console.close();
     return result;
@@ -334,6 +445,8 @@ int runOnThisThread(int (*entry)()) {
 }  // namespace
 
 int runInTerminal(int (*entry)()) {
+    // A full disk or a file-size limit fails a write, never ends Karel with work unsaved.
+    ignoreWriteSignals();
     // The terminal is opened on the large stack too: reading a terminal's description takes
     // more than a small ulimit -s leaves.
     int result = 1;

@@ -1,5 +1,8 @@
 #include "runtime/run_control.h"
 
+#include <new>
+#include <optional>
+
 #include "compiler/parser.h"
 #include "platform/console.h"
 #include "text/editor_pane.h"
@@ -108,13 +111,24 @@ void showDiagnostic(const compiler::Diagnostic& diagnostic) {
 const RunSettings& watchedRunSettings() { return *watched; }
 
 bool compileAndRun() {
-    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    // The compiler's tables and the run's frames are taken here, before anything changes: when
+    // there is not memory enough for them, the user is told and nothing has happened.
+    std::optional<compiler::CompileResult> compiling;
+    OnScreen screen;
+    std::optional<Run> made;
+    try {
+        compiling.emplace(compiler::compile(text::allLines()));
+        if (compiling->compiled) made.emplace(compiling->program, screen);
+    } catch (const std::bad_alloc&) {
+        ui::showError(platform::utf8ToCp437("Muisti ei riitä ohjelman kääntämiseen ja ajoon."));
+        return true;
+    }
+    const compiler::CompileResult& compiled = *compiling;
     if (!compiled.compiled) {
         if (compiled.diagnostic) showDiagnostic(*compiled.diagnostic);
         return false;
     }
-    OnScreen screen;
-    Run run(compiled.program, screen);
+    Run& run = *made;
     Watching watching(run.settings);
     showRunKeyLine(run.settings.highlight);
     world::resetWorld();

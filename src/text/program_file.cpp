@@ -13,23 +13,31 @@ constexpr int MaxLoadedLines = MaxLines - 1;  // the empty line after them takes
 
 }  // namespace
 
-ProgramFile readProgramLines(const std::string& name) {
+ProgramFile readProgramLines(const std::string& name, platform::Deadline deadline) {
     ProgramFile loaded;
     platform::FileHandle file;
     // Unlike the other routines this one must know whether the file opened before it reads.
-    if (platform::openForReading(file, name)) {
+    if (platform::openForReading(file, name, deadline)) {
+        loaded.stamp = file.stamp;
         platform::Text line;
         int count = 0;
-        while (!platform::endOfText(file) && platform::readTextLine(file, line, ReadLineLength)) {
-            if (++count > MaxLoadedLines) {
+        while (!platform::endOfText(file)) {
+            // A line beyond the 999th is only looked for, not read.
+            if (count == MaxLoadedLines) {
                 loaded.cut.linesDropped = true;
-                continue;
+                break;
             }
+            if (!platform::readTextLine(file, line, ReadLineLength)) break;
+            ++count;
             if (line.size() > static_cast<std::size_t>(MaxLineLength)) {
                 if (loaded.cut.cutLines++ == 0) loaded.cut.firstCutLine = count;
                 line.resize(MaxLineLength);
             }
             loaded.lines.push_back(line);
+            if (file.restNotRead) {
+                loaded.cut.unendedLine = count;
+                break;
+            }
         }
     }
     platform::closeFile(file);

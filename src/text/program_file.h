@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/text.h"
 
 namespace text {
@@ -14,7 +15,10 @@ struct LoadCut {
     int firstCutLine = 0;       // the first line longer than 80 characters, 0 for none
     int cutLines = 0;           // how many lines were longer
     bool linesDropped = false;  // the file had lines beyond the 999th
-    bool any() const { return cutLines > 0 || linesDropped; }
+    // The line whose end was not found before platform::MaxSkippedBytes had been passed over;
+    // nothing after it was read. 0 for none.
+    int unendedLine = 0;
+    bool any() const { return cutLines > 0 || linesDropped || unendedLine > 0; }
 };
 
 struct ProgramFile {
@@ -22,9 +26,12 @@ struct ProgramFile {
     std::vector<platform::Text>
         lines;  // at most 999, each cut at 80; after an error those before it
     LoadCut cut;
+    platform::FileStamp stamp;  // the file as it was read
 };
 
-ProgramFile readProgramLines(const std::string& name);
+// Reads no further than the text can hold: 999 lines, and of a line that never ends no more
+// than platform::MaxSkippedBytes. A read still going at the deadline fails with ETIMEDOUT.
+ProgramFile readProgramLines(const std::string& name, platform::Deadline deadline = {});
 
 // The lines as the text holds them after the load: the file's and one empty line after them,
 // where the editor puts the cursor at the end of the text.

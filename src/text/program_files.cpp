@@ -29,7 +29,9 @@ class ProgramDocument final : public files::Document {
         : Document(ProgramWords, textPattern, textFileName, textSourceName, textModified) {}
 
     std::string fileBytes() const override { return programFileBytes(); }
-    bool read(const platform::Text& name) override { return readProgramFile(name); }
+    bool read(const platform::Text& name, platform::FileStamp& stamp) override {
+        return readProgramFile(name, &stamp);
+    }
     bool readWasCut() const override { return lastLoadCut.any(); }
     bool failedReadChangesWork() const override { return true; }
     void clearWork() override { clearText(); }
@@ -42,11 +44,13 @@ class ProgramDocument final : public files::Document {
 LoadCut lastLoadCut;
 platform::Text textSourceName;
 
-bool readProgramFile(const platform::Text& name) {
+bool readProgramFile(const platform::Text& name, platform::FileStamp* stamp) {
     ProgramFile loaded = readProgramLines(name);
+    // From here on nothing is allocated: the text's lines have their room from the start.
     clearText();
     for (const platform::Text& line : loaded.lines) appendLoadedLine(line);
     lastLoadCut = loaded.cut;
+    if (stamp != nullptr) *stamp = loaded.stamp;
     return !files::reportDiskError(loaded.error);
 }
 
@@ -79,6 +83,7 @@ void initProgramFiles() {
     lastLoadCut = LoadCut{};
     textSourceName.clear();
     programDocument().cutFileName.clear();
+    programDocument().sourceStamp = platform::FileStamp{};
 }
 
 }  // namespace text

@@ -19,8 +19,8 @@ extern platform::Text textSourceName;
 
 // The text becomes the file's lines (at most 999, each cut at 80) and one empty line; after a
 // disk error (the box shown) it holds the lines read before it. False after a disk error.
-// lastLoadCut tells what was cut.
-bool readProgramFile(const platform::Text& name);
+// lastLoadCut tells what was cut; stamp, when given, gets the file as it was read.
+bool readProgramFile(const platform::Text& name, platform::FileStamp* stamp = nullptr);
 // The lines up to the last one that is not empty, each followed by CR LF.
 std::string programFileBytes();
 bool writeProgramFile(const platform::Text& name);

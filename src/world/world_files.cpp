@@ -34,7 +34,9 @@ class WorldDocument final : public files::Document {
         : Document(WorldWords, worldPattern, worldFileName, worldSourceName, worldModified) {}
 
     std::string fileBytes() const override { return worldFileBytes(designedWorld); }
-    bool read(const platform::Text& name) override { return readWorldFile(designedWorld, name); }
+    bool read(const platform::Text& name, platform::FileStamp& stamp) override {
+        return readWorldFile(designedWorld, name, &stamp);
+    }
     void clearWork() override {
         clearWorld(designedWorld);
         showNewWorld();
@@ -49,12 +51,12 @@ platform::Text worldPattern;
 platform::Text worldFileName;
 platform::Text worldSourceName;
 
-bool readWorldFile(World& w, const platform::Text& name) {
-    return !files::reportDiskError(readWorldRecord(w, name));
+bool readWorldFile(World& w, const platform::Text& name, platform::FileStamp* stamp) {
+    return !files::reportDiskError(readWorldRecord(w, name, stamp));
 }
 
 bool writeWorldFile(const World& w, const platform::Text& name) {
-    return !files::reportDiskError(writeWorldRecord(w, name));
+    return files::writeFile(name, worldFileBytes(w));
 }
 
 files::Document& worldDocument() {
@@ -72,6 +74,7 @@ void initWorldFiles() {
     worldFileName.clear();
     worldSourceName.clear();
     worldDocument().cutFileName.clear();
+    worldDocument().sourceStamp = platform::FileStamp{};
 }
 
 }  // namespace world

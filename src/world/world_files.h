@@ -17,8 +17,9 @@ extern platform::Text worldFileName;
 // worldFileName it changes only when a file was really read or written.
 extern platform::Text worldSourceName;
 
-// w is changed only by a read that succeeded; false after a disk error (the box shown).
-bool readWorldFile(World& w, const platform::Text& name);
+// w is changed only by a read that succeeded; false after a disk error (the box shown). stamp,
+// when given, gets the file as it was read.
+bool readWorldFile(World& w, const platform::Text& name, platform::FileStamp* stamp = nullptr);
 bool writeWorldFile(const World& w, const platform::Text& name);
 
 // The designed world as the shared document commands see it.

@@ -5,14 +5,16 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "world/world.h"
 
 namespace world {
 
 // Exactly what saving a world writes.
 std::string worldFileBytes(const World& w);
-// w is changed only by a read that succeeded; bytes after the record are never read.
-int readWorldRecord(World& w, const std::string& name);
-int writeWorldRecord(const World& w, const std::string& name);
+// w is changed only by a read that succeeded; bytes after the record are never read. stamp,
+// when given, gets the file as it was read.
+int readWorldRecord(World& w, const std::string& name, platform::FileStamp* stamp = nullptr);
+platform::WriteResult writeWorldRecord(const World& w, const std::string& name);
 
 }  // namespace world

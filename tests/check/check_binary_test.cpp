@@ -11,12 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "support/sanitizers.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "world/world.h"
 
 namespace {
 
+using testing_support::shellWord;
 using testing_support::TempDir;
+
+using testing_support::Sanitized;
 
 const std::string Binary = std::string(KAREL_BINARY) + "-check";
 
@@ -171,6 +176,70 @@ TEST_F(CheckBinary, ManyWorkersGiveTheBytesOfOne) {
         EXPECT_EQ(many.out, one.out) << format;
         EXPECT_EQ(many.err, one.err) << format;
         EXPECT_NE(one.out.find("p49.kgb"), std::string::npos);
+    }
+}
+
+// A class of programs whose results (each with its world drawn) fill far more than a pipe
+// holds.
+void writeClass(const TempDir& dir, int programs) {
+    dir.makeDirectory("class");
+    for (int i = 0; i < programs; ++i)
+        dir.write("class/p" + std::to_string(100 + i) + ".kgb",
+                  "BEGINNING-OF-PROGRAM\r\n TURNOFF\r\nEND-OF-PROGRAM\r\n");
+}
+
+// karel-check ... | head -1: the reader goes away after one line. The documented exit status
+// 2 and one whole line on standard error, not death by SIGPIPE.
+TEST_F(CheckBinary, ReaderThatGoesAwayIsAFailedWriteWithStatusTwo) {
+    writeClass(dir, 200);
+    const std::string command = "{ " + shellWord(Binary) + " --show -j 1 " +
+                                shellWord(dir.at("w.kar")) + " " + shellWord(dir.at("class")) +
+                                " 2>" + shellWord(dir.at("err")) + "; echo $? >" +
+                                shellWord(dir.at("status")) + "; } | head -1";
+    const testing_support::ShellOutcome ran = testing_support::runCommand(command);
+    EXPECT_TRUE(ran.out.starts_with(dir.at("class/p100.kgb") + ": TurnOff.")) << ran.out;
+    EXPECT_EQ(dir.read("status"), "2\n");
+    EXPECT_EQ(dir.read("err"), "karel-check: the results could not be written: broken pipe\n");
+}
+
+// A file-size limit on the results file: what was written ends with a whole line, and the run
+// says why it failed (the signal of the limit would have ended it silently).
+TEST_F(CheckBinary, FullResultsFileEndsWithAWholeLine) {
+    writeClass(dir, 60);
+    const std::string command = "ulimit -f 20; " + shellWord(Binary) + " --show -j 1 " +
+                                shellWord(dir.at("w.kar")) + " " + shellWord(dir.at("class")) +
+                                " >" + shellWord(dir.at("out")) + " 2>" + shellWord(dir.at("err")) +
+                                "; echo $?";
+    EXPECT_EQ(testing_support::runCommand(command).out, "2\n");
+    const std::string out = dir.read("out");
+    ASSERT_FALSE(out.empty());
+    EXPECT_LE(out.size(), 20u * 512);
+    EXPECT_EQ(out.back(), '\n') << "the results end in half a line";
+    EXPECT_EQ(dir.read("err"), "karel-check: the results could not be written: file too large\n");
+}
+
+// Small limits from the shell: a stack of 16 or 24 KiB, an address space of 12 to 30 MB. Each
+// program is graded, with its line; nothing crashes.
+TEST_F(CheckBinary, SmallLimitsStillGradeEveryProgram) {
+    if (Sanitized) GTEST_SKIP() << "the sanitizer needs more stack and address space than these";
+    dir.write(
+        "long.kgb", "BEGINNING-OF-PROGRAM\r\n" + [] {
+            std::string lines;
+            for (int n = 0; n < 990; ++n) lines += " TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT;\r\n";
+            return lines;
+        }() + " TURNOFF\r\nEND-OF-PROGRAM\r\n");
+    for (const char* limit :
+         {"-s 16", "-s 24", "-v 12000", "-v 16000", "-v 20000", "-v 25000", "-v 30000"}) {
+        const std::string command = "ulimit " + std::string(limit) + "; " + shellWord(Binary) +
+                                    " " + shellWord(dir.at("w.kar")) + " " +
+                                    shellWord(dir.at("good.kgb")) + " " +
+                                    shellWord(dir.at("long.kgb")) + " 2>&1; echo status $?";
+        const std::string out = testing_support::runCommand("sh -c " + shellWord(command)).out;
+        EXPECT_NE(out.find(dir.at("good.kgb") + ": TurnOff."), std::string::npos)
+            << limit << ": " << out;
+        EXPECT_NE(out.find(dir.at("long.kgb") + ": TurnOff."), std::string::npos)
+            << limit << ": " << out;
+        EXPECT_TRUE(out.ends_with("status 0\n")) << limit << ": " << out;
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include "check/report_format.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
+#include "support/failing_allocation.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -467,6 +469,64 @@ TEST_F(Grader, TimeoutIsAnOutcomeOfItsOwn) {
         check({"--timeout", "0.05", "--max-steps", "1000000000000", "empty.kar", "endless.kgb"}),
         1);
     EXPECT_TRUE(output().starts_with("endless.kgb: aikaraja ylittyi | käskyjä ")) << output();
+}
+
+// The time limit counts from before the file is read: a program file still being read when it
+// runs out is unreadable, with the reason, and the next program is graded.
+TEST_F(Grader, TimeoutCoversReadingTheProgram) {
+    std::string slow = "BEGINNING-OF-PROGRAM\r\n";
+    for (int n = 0; n < 990; ++n) slow += std::string(300, ' ') + "\r\n";
+    dir.write("slow.kgb", slow + "END-OF-PROGRAM\r\n");
+    EXPECT_EQ(
+        check({"--timeout", "0.000001", "--format", "csv", "empty.kar", "slow.kgb", "missing.kgb"}),
+        2);
+    EXPECT_NE(output().find("slow.kgb,unreadable,could not be read within the time limit"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("missing.kgb,unreadable,does not exist"), std::string::npos);
+    EXPECT_NE(err.str().find("program file " + dir.at("slow.kgb") +
+                             " could not be read within the time limit (--timeout)\n"),
+              std::string::npos)
+        << err.str();
+}
+
+// A file that never ends a line (a device's image, /proc/self/pagemap) is read only so far,
+// and the grader says where it stopped, and goes on.
+TEST_F(Grader, LineThatNeverEndsIsReadOnlySoFarAndNamed) {
+    dir.write("endless.kgb", "BEGINNING-OF-PROGRAM\r\n" +
+                                 std::string(3 * platform::MaxSkippedBytes, 'x') +
+                                 "\r\nTURNOFF\r\n");
+    // A class's directory with a link to a file of the kernel that never ends.
+    dir.makeDirectory("class");
+    std::filesystem::create_symlink("/proc/self/pagemap", dir.at("class/pagemap.kgb"));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(check({"empty.kar", "endless.kgb", "class"}), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(err.str().find("endless.kgb: line 2 does not end within 1048576 bytes; the rest "
+                             "was not read\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(output().find("class/pagemap.kgb:"), std::string::npos) << output();
+}
+
+// Memory runs out while one program is graded: that program has no result, says why, and the
+// next one is graded as ever.
+TEST_F(Grader, ProgramThatRunsOutOfMemoryFailsAloneWithTheReason) {
+    dir.write("p.kgb", program({"TURNOFF"}));
+    dir.write("wrong.kgb", program({"TURNOF"}));
+    int status;
+    {
+        // The run's frames, room for 100,000 nested calls, are the one request this large.
+        testing_support::FailingAllocations scarce(100 * 1024);
+        status = check({"--format", "csv", "empty.kar", "p.kgb", "wrong.kgb"});
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(output().find("p.kgb,grader_failure,grading ended without a result: out of memory"),
+              std::string::npos)
+        << output();
+    EXPECT_NE(output().find("wrong.kgb,compile_error,"), std::string::npos) << output();
+    EXPECT_EQ(err.str(), "karel-check: program file " + dir.at("p.kgb") +
+                             " grading ended without a result: out of memory\n");
 }
 
 // Many programs at once give the very bytes of one at a time, standard error included, in

@@ -148,7 +148,8 @@ TEST(HangUpTerminal, NothingUnsavedLeavesNoFile) {
 }  // namespace
 
 // An ordinary user in a directory that takes no file and with a home that does not exist
-// (nobody's): the copy goes to the temporary directory, and standard error says where.
+// (nobody's): the copy goes to the temporary directory, and standard error says where and
+// which places refused it first.
 TEST(HangUpTerminal, CopyFallsBackToTheTemporaryDirectoryAndSaysWhere) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run Karel as a user without a home";
     TempDir dir;
@@ -168,7 +169,11 @@ TEST(HangUpTerminal, CopyFallsBackToTheTemporaryDirectoryAndSaysWhere) {
     const std::string prefix = "Karel: Tallentamaton ohjelma tallennettiin tiedostoon /tmp/";
     ASSERT_EQ(said.rfind(prefix, 0), 0u) << said;
     ASSERT_EQ(said.back(), '\n');
-    const std::string copy = said.substr(prefix.size() - 5, said.size() - prefix.size() + 4);
+    const std::string refusals = " (ei voitu tallentaa: karel.KGB.save: Permission denied; ";
+    const std::size_t refused = said.find(refusals);
+    ASSERT_NE(refused, std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line";
+    const std::string copy = said.substr(prefix.size() - 5, refused - prefix.size() + 5);
     EXPECT_EQ(copy.rfind("/tmp/karel.KGB.save", 0), 0u) << copy;
     std::ifstream in(copy, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,7 +1,11 @@
 // Emergency copies are new files only: never over an existing name, never through a link,
 // mode 0600, and in the first fallback directory that takes one when their own does not.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 
@@ -100,6 +104,34 @@ TEST(EmergencyCopy, NothingAnywhereSaysWhyForEachPlace) {
     EXPECT_EQ(copy.refused[0].error, ENOENT);
     EXPECT_EQ(copy.refused[1].path, dir.at("file/a.KGB.save"));
     EXPECT_EQ(copy.refused[1].error, ENOTDIR);
+}
+
+// ulimit -f 20 with the signal at its default, as a user's shell leaves it: a copy larger than
+// the limit fails in every place like a full disk and leaves nothing behind, and the program
+// lives on to write the next, smaller copy.
+TEST(EmergencyCopy, FileSizeLimitRefusesTheCopyEverywhereAndLeavesNoPartOfIt) {
+    TempDir dir;
+    dir.makeDirectory("home");
+    const std::string big(80'116, 'M');
+    pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{20 * 512, 20 * 512};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        platform::EmergencyCopy program =
+            platform::writeEmergencyCopy(dir.at("BIG.KGB"), big, {dir.at("home")});
+        bool refused = program.written.empty() && program.refused.size() == 2 &&
+                       program.refused[0].error == EFBIG && program.refused[1].error == EFBIG;
+        platform::EmergencyCopy world =
+            platform::writeEmergencyCopy(dir.at("karel.KAR"), std::string(1674, 'w'), {});
+        ::_exit(refused && world.written == dir.at("karel.KAR.save") ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"home", "karel.KAR.save"}));
+    EXPECT_EQ(dir.names("home"), std::vector<std::string>{});
 }
 
 }  // namespace

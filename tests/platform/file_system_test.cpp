@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -169,7 +171,8 @@ TEST_F(FileSystem, OpeningWhatIsNotAPlainFileFails) {
     EXPECT_EQ(platform::takeFileError(), ENOENT);
     const std::string names[] = {
         dir.at("SUB"), dir.at("*.kgb"), dir.at("ok.kg?"),   "C:" + dir.at("ok.kgb"),
-        "A:ok.kgb",    dir.at("SUB/"),  dir.at("pipe.kgb"), ""};
+        "A:ok.kgb",    dir.at("SUB/"),  dir.at("pipe.kgb"), "",
+        "/dev/zero"};
     for (const std::string& name : names) {
         FileHandle f;
         EXPECT_FALSE(platform::openForReading(f, name)) << name;
@@ -179,6 +182,110 @@ TEST_F(FileSystem, OpeningWhatIsNotAPlainFileFails) {
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"SUB", "ok.kgb", "pipe.kgb"}));
     EXPECT_EQ(dir.names("SUB"), std::vector<std::string>{});
+}
+
+// A named pipe with a writer that never writes is not even opened: opening it would wait for
+// that writer's data, reading it for ever.
+TEST_F(FileSystem, NamedPipeWithAWriterIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(dir.at("pipe.kgb").c_str(), 0644), 0);
+    int writer = ::open(dir.at("pipe.kgb").c_str(), O_RDWR);  // a writer that stays silent
+    ASSERT_GE(writer, 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(readLines(dir.at("pipe.kgb")), std::vector<std::string>{});
+    EXPECT_EQ(platform::takeFileError(), EINVAL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ::close(writer);
+}
+
+// A line that never ends is passed over only so far; then the file counts as ended.
+TEST_F(FileSystem, LineThatNeverEndsIsReadOnlyUpToTheLimit) {
+    dir.write("endless.kgb",
+              "BEGIN\r\n" + std::string(3 * platform::MaxSkippedBytes, 'a') + "\r\nNEVER READ\r\n");
+    FileHandle f;
+    ASSERT_TRUE(platform::openForReading(f, dir.at("endless.kgb")));
+    std::vector<std::string> lines;
+    std::string line;
+    while (!platform::endOfText(f) && platform::readTextLine(f, line, 255)) lines.push_back(line);
+    EXPECT_TRUE(f.restNotRead);
+    EXPECT_LE(f.skipped, platform::MaxSkippedBytes + (1 << 16));
+    platform::closeFile(f);
+    EXPECT_EQ(lines, (std::vector<std::string>{"BEGIN", A255}));
+}
+
+// A file the kernel makes up as it is read, never ending and with no hole to skip.
+TEST_F(FileSystem, EndlessProcFileIsReadOnlyUpToTheLimit) {
+    auto start = std::chrono::steady_clock::now();
+    int count = 0;
+    FileHandle f;
+    if (platform::openForReading(f, "/proc/self/pagemap")) {
+        std::string line;
+        while (!platform::endOfText(f) && platform::readTextLine(f, line, 255) && count < 5000)
+            ++count;
+    }
+    platform::closeFile(f);
+    platform::takeFileError();
+    EXPECT_LT(count, 5000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(FileSystem, ReadStillGoingAtItsDeadlineFails) {
+    dir.write("p.kgb", std::string(100'000, 'x'));
+    FileHandle f;
+    ASSERT_TRUE(platform::openForReading(f, dir.at("p.kgb"), std::chrono::steady_clock::now()));
+    std::string line;
+    EXPECT_FALSE(platform::readTextLine(f, line, 255));
+    platform::closeFile(f);
+    EXPECT_EQ(platform::takeFileError(), ETIMEDOUT);
+    // Without a deadline the same file reads.
+    EXPECT_EQ(readLines(dir.at("p.kgb")).size(), 1u);
+}
+
+// A stamp taken when the file was read tells another writer's save from nothing at all.
+TEST_F(FileSystem, ChangedOnDiskSeesEveryOtherWritersSaveAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::function<void(TempDir&)> meanwhile;
+        const char* savedAs;
+        bool changed;
+    };
+    auto later = [](TempDir& d, const std::string& name, const std::string& bytes) {
+        d.write(name, bytes);
+        // The same second as the read on a coarse clock: the nanoseconds still differ.
+        struct timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000, 5}};
+        ::utimensat(AT_FDCWD, d.at(name).c_str(), times, 0);
+    };
+    const Case cases[] = {
+        {"untouched", [](TempDir&) {}, "P.KGB", false},
+        {"rewritten in place, same size", [&](TempDir& d) { later(d, "P.KGB", "turnoff\r\n"); },
+         "P.KGB", true},
+        {"replaced by a new file",
+         [](TempDir& d) {
+             d.write("NEW", "TURNOFF\r\n");
+             ::rename(d.at("NEW").c_str(), d.at("P.KGB").c_str());
+         },
+         "P.KGB", true},
+        {"removed", [](TempDir& d) { ::unlink(d.at("P.KGB").c_str()); }, "P.KGB", false},
+        {"another name", [&](TempDir& d) { later(d, "Q.KGB", "x"); }, "Q.KGB", false},
+        {"changed, named otherwise", [&](TempDir& d) { later(d, "P.KGB", "TURNLEFT\r\n"); },
+         "sub/../p.kgb", true},
+    };
+    for (const Case& c : cases) {
+        TempDir d;
+        d.makeDirectory("sub");
+        d.write("P.KGB", "TURNOFF\r\n");
+        d.write("Q.KGB", "TURNOFF\r\n");
+        FileHandle f;
+        ASSERT_TRUE(platform::openForReading(f, d.at("P.KGB")));
+        const platform::FileStamp stamp = f.stamp;
+        platform::closeFile(f);
+        c.meanwhile(d);
+        EXPECT_EQ(platform::changedOnDisk(stamp, d.at(c.savedAs)), c.changed) << c.what;
+    }
+    // The stamp of a save is the file as saved: unchanged right after it.
+    const platform::WriteResult written = platform::writeWholeFile(dir.at("S.KGB"), "MOVE;\r\n");
+    ASSERT_EQ(written.error, 0);
+    EXPECT_FALSE(platform::changedOnDisk(written.stamp, dir.at("S.KGB")));
+    EXPECT_FALSE(platform::changedOnDisk(platform::FileStamp{}, dir.at("S.KGB")));
 }
 
 TEST_F(FileSystem, NamesMatchWithoutRegardToCaseAndBackslashSeparates) {

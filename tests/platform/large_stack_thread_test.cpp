@@ -9,23 +9,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/terminal_signals.h"
+#include "support/sanitizers.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+using testing_support::Sanitized;
 
 // The status of a child process that ran body and exited with its result.
 int inChild(int (*body)()) {
@@ -51,6 +44,39 @@ TEST(LargeStack, TakesTheLargestStackTheAddressSpaceLimitAllows) {
         bool smaller =
             granted < platform::LogicStackBytes && granted >= platform::SmallestLogicStackBytes;
         return ranOnIt && smaller ? 0 : 2;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A limit that leaves 40 MB: the stack must not take so much of it that the heap, which the
+// thread uses too, is left with a few megabytes.
+TEST(LargeStack, LeavesTheHeapHalfOfATightAddressSpace) {
+    if (Sanitized) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+    int status = inChild([] {
+        const std::size_t before = platform::stackRoomUnderLimits();
+        if (before != SIZE_MAX) return 3;  // the test runs without a limit of its own
+        std::size_t mapped = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            unsigned long pages = 0;
+            if (std::fscanf(statm, "%lu", &pages) == 1)
+                mapped = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+            std::fclose(statm);
+        }
+        const rlim_t allowed = mapped + (40UL << 20);
+        rlimit limit{allowed, allowed};
+        if (mapped == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+        platform::LargeStackThread thread;
+        bool allocated = false;
+        if (!thread.start([&allocated] {
+                void* block = std::malloc(15 << 20);
+                allocated = block != nullptr;
+                std::free(block);
+            }))
+            return 1;
+        std::size_t granted = thread.stackBytes();
+        thread.join();
+        return allocated && granted <= (20UL << 20) ? 0 : 2;
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

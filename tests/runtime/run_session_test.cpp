@@ -7,6 +7,7 @@
 
 #include "run_fixture.h"
 #include "runtime/run_control.h"
+#include "support/failing_allocation.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "ui/screen.h"
@@ -387,6 +388,32 @@ TEST(RunCommand, CompileErrorLeadsToTheEditorThenTheTextMenu) {
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
     s.run({keys::CtrlP});
     EXPECT_TRUE(s.inMainMenu());
+}
+
+}  // namespace
+
+namespace {
+
+// The run's frames (room for 100,000 nested calls) cannot be had: the box says so before
+// anything has moved, and the main menu takes over with the world as it was.
+TEST(RunMemory, RunThatCannotGetItsMemorySaysSoAndChangesNothing) {
+    RunSession s;
+    loadProgram(moves(3));
+    makeInitialWorld({});
+    world::workingWorld.karelX = 7;  // as a previous run left it
+    {
+        testing_support::FailingAllocations scarce(100 * 1024);
+        s.run({keys::F3});
+    }
+    EXPECT_EQ(s.rowText(13).find("Muisti ei riitä ohjelman kääntämiseen ja ajoon."), 16u)
+        << s.screenText();
+    EXPECT_EQ(s.headless().bells, 1);
+    s.run({keys::Enter});
+    EXPECT_TRUE(s.inMainMenu()) << s.screenText();
+    EXPECT_EQ(s.karelX(), 7);
+    // With memory enough the same program runs.
+    s.run({keys::F3, keys::plain('9')});
+    EXPECT_TRUE(s.inMainMenu()) << s.screenText();
 }
 
 }  // namespace

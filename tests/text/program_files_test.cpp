@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "platform/file_save.h"
+#include "platform/file_system.h"
+#include "support/failing_allocation.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -133,6 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"lines 3 and 999 of 81", 999, {3, 999}, {3, 2, false}},
                       CutCase{"1000 lines", 1000, {}, {0, 0, true}},
                       CutCase{"long line beyond 999 is only dropped", 1001, {1001}, {0, 0, true}}));
+
+// A line without an end is read no further than the limit, and nothing after it is read.
+TEST_F(ProgramFile, LineThatNeverEndsStopsTheLoadAndCountsAsCut) {
+    dir.write("p.kgb", "L1\r\n" + std::string(2 * platform::MaxSkippedBytes, 'x') + "\r\nL3\r\n");
+    ASSERT_TRUE(text::readProgramFile("p.kgb"));
+    EXPECT_EQ(text_fixture::textLines(), (Lines{"L1", std::string(80, 'x'), ""}));
+    EXPECT_EQ(text::lastLoadCut.unendedLine, 2);
+    EXPECT_TRUE(text::lastLoadCut.any());
+}
 
 TEST_F(ProgramFile, SavedTextLoadsBackAsTheSameLinesPlusOneEmptyLine) {
     const Lines original = {"BEGINNING-OF-PROGRAM", "  MOVE;", "", "END-OF-PROGRAM", "", "", ""};
@@ -337,6 +349,99 @@ TEST_F(TextCommands, FailedSaveKeepsOldFileAndTheChangedFlag) {
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});
     EXPECT_TRUE(text::textModified);
+}
+
+// Another writer (a second Karel, an editor) saved the file after it was loaded: saving over
+// it asks, and E leaves the other writer's file as it is.
+TEST_F(TextCommands, SavingOverAFileChangedOnDiskAsksAndNoKeepsTheOtherWritersFile) {
+    dir.write("yhteinen.kgb", "MOVE;\r\n");
+    s.run({keys::F2, keys::F1});
+    s.type("yhteinen.kgb");
+    s.run({keys::Enter});
+    s.run({keys::F2, keys::End});
+    s.type(" TURNLEFT;");
+    s.run({keys::CtrlP});
+    ASSERT_TRUE(text::textModified);
+    dir.write("yhteinen.kgb", "TURNOFF\r\n");  // the other writer's save
+
+    s.run({keys::F3, keys::Enter});
+    EXPECT_EQ(band(12), "Toinen ohjelma on muuttanut tiedostoa levyllä.");
+    EXPECT_EQ(band(13), "Tallennetaanko silti");
+    EXPECT_EQ(band(14), "(K/E)?");
+    s.run({keys::plain('E')});
+    EXPECT_EQ(dir.read("yhteinen.kgb"), "TURNOFF\r\n");
+    EXPECT_TRUE(text::textModified);
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+
+    // Under another name nothing asks.
+    s.run({keys::F3, keys::CtrlX});
+    s.type("oma.kgb");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12).find("Toinen"), std::string::npos);
+    EXPECT_EQ(dir.read("oma.kgb"), "MOVE; TURNLEFT;\r\n");
+
+    // The saved file is now the work's own: saving it again asks nothing, until it changes.
+    s.run({keys::F3, keys::Enter});
+    EXPECT_EQ(band(12).find("Toinen"), std::string::npos);
+    dir.write("oma.kgb", "TURNOFF\r\n");
+    s.run({keys::F3, keys::Enter});
+    EXPECT_EQ(band(12), "Toinen ohjelma on muuttanut tiedostoa levyllä.");
+    s.run({keys::plain('K')});
+    EXPECT_EQ(dir.read("oma.kgb"), "MOVE; TURNLEFT;\r\n");
+    EXPECT_FALSE(text::textModified);
+}
+
+// The save in place (a second name) fails and its old content could not be put back: the
+// disk error, then the name of the backup that holds the old file.
+TEST_F(TextCommands, FailedSaveInPlaceNamesTheBackupThatHoldsTheOldFile) {
+    dir.write("vanha.kgb", "OLD\r\n");
+    ASSERT_EQ(::link("vanha.kgb", "toinen.kgb"), 0);
+    typeProgram({"MOVE;"});
+    platform::setSaveStepHook([](platform::SaveStep step) {
+        return step == platform::SaveStep::InPlaceWritten || step == platform::SaveStep::Restoring
+                   ? EIO
+                   : 0;
+    });
+    s.run({keys::F3});
+    s.type("vanha.kgb");
+    s.run({keys::Enter});
+    platform::setSaveStepHook(nullptr);
+    EXPECT_EQ(band(13), "L E V Y V I R H E !");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12), "Tiedoston vanha sisältö jäi varmuuskopioon:");
+    std::vector<std::string> backups;
+    for (const std::string& name : dir.names())
+        if (name.ends_with(".backup")) backups.push_back(name);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(band(13).ends_with("/" + backups[0])) << band(13);
+    EXPECT_EQ(dir.read(backups[0]), "OLD\r\n");
+    s.run({keys::Enter});
+    EXPECT_TRUE(text::textModified);
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+}
+
+// The lines of a long file take more memory than there is: the box says so, and the text,
+// its file and its flag stay as they were.
+TEST_F(TextCommands, LoadThatRunsOutOfMemoryLeavesTheTextAsItWas) {
+    dir.write("pieni.kgb", "MOVE;\r\n");
+    std::string big;
+    for (int n = 0; n < 999; ++n) big += "TURNLEFT;\r\n";
+    dir.write("suuri.kgb", big);
+    s.run({keys::F2, keys::F1});
+    s.type("pieni.kgb");
+    s.run({keys::Enter, keys::F1, keys::CtrlX});
+    s.type("suuri.kgb");
+    {
+        // Of this load only its table of 999 lines asks for this much at once.
+        testing_support::FailingAllocations scarce(16 * 1024);
+        s.run({keys::Enter});
+    }
+    EXPECT_EQ(band(13), "Muisti ei riitä tiedoston lataamiseen.");
+    s.run({keys::Enter});
+    EXPECT_EQ(text_fixture::textLines(), (Lines{"MOVE;", ""}));
+    EXPECT_FALSE(text::textModified);
+    EXPECT_EQ(text::textSourceName, "pieni.kgb");
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
 }
 
 }  // namespace
