@@ -257,6 +257,7 @@ function pageLayout() {
     viewport: { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight },
     scale: window.visualViewport?.scale ?? 1,
     toolbar: rect(document.getElementById('toolbar')),
+    tools: [...document.querySelectorAll('#toolbar button')].map((b) => ({ text: b.textContent, ...rect(b) })),
     grid: rect(grid),
     bar: bar.hidden ? null : rect(bar),
     buttons: bar.hidden ? [] : [...bar.querySelectorAll('button')].map((b) => ({ text: b.textContent, ...rect(b) })),
@@ -305,6 +306,7 @@ test('screenshots on tablets and phones: the largest legible screen beside or be
 
     assert.equal(layout.turn, place === 'turn', `${file}: the request to turn`);
     inside(layout.toolbar, layout.viewport, `${file}: tool bar`);
+    for (const tool of layout.tools) inside(tool, layout.viewport, `${file}: ${tool.text}`);
     if (place !== 'turn') {
       assert.ok(layout.bar?.width > 0, `${file}: the key bar shows on a touch device`);
       inside(layout.bar, layout.viewport, `${file}: key bar`);
