@@ -1,18 +1,27 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
-PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang dpkg-dev groff man-db file acl
+# What building Karel needs, and what the tests need besides (tmux, the fuzzer's compiler, the
+# man page and package checks, access lists, the JUnit schema check).
+PACKAGES := g++ cmake make libncurses-dev libgtest-dev dpkg-dev
+TEST_PACKAGES := tmux clang groff man-db file lintian acl libxml2-utils
 # Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
 TOOLS := cmake c++
+# Installs missing packages (waiting for another package manager's lock) or says what to do.
+SETUP := tools/setup-packages.sh
+SETUP_TARGET = $(if $(MAKECMDGOALS),$(firstword $(MAKECMDGOALS)),run)
+# What `make run` builds: Karel and what it links, no test program.
+RUN_TARGETS := karel
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 # Warnings stop the build in `make test` (and so in CI); a build by hand keeps its own setting.
 WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 
-.PHONY: run test unit build build-asan build-tsan tsan fuzz deps format clean install uninstall deb
+.PHONY: run test unit build build-run build-asan build-tsan tsan fuzz deps deps-test format clean
+.PHONY: install uninstall deb
 .PHONY: web build-web test-web deps-web
 
 # Karel starts in build/tunti, a copy of the lesson pack, so that the file dialog lists its
 # worlds; files there that were changed or saved are never overwritten.
-run: build
+run: build-run
 	@mkdir -p build/tunti
 	@for f in examples/*.KAR examples/*.TAVOITE examples/*.KGB; do \
 	  [ -e "$$f" ] && [ ! -e "build/tunti/$${f#examples/}" ] && cp "$$f" build/tunti/; true; \
@@ -20,7 +29,7 @@ run: build
 	cd build/tunti && ../karel
 
 test: KAREL_WERROR = ON
-test: build build-asan
+test: deps-test build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory tsan fuzz KAREL_WERROR=$(KAREL_WERROR)
@@ -65,6 +74,10 @@ build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
 	cmake --build build -j $(JOBS)
 
+build-run: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
+	cmake --build build -j $(JOBS) --target $(RUN_TARGETS)
+
 build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAREL_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	cmake --build build-asan -j $(JOBS)
@@ -74,22 +87,10 @@ build-tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 
 deps:
-	@if ! command -v dpkg-query >/dev/null 2>&1; then \
-	  missing=""; for t in $(TOOLS); do command -v $$t >/dev/null 2>&1 || missing="$$missing $$t"; done; \
-	  if [ -n "$$missing" ]; then echo "Missing tools:$$missing"; exit 1; fi; \
-	  exit 0; \
-	fi; \
-	missing=""; for p in $(PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y$$missing; \
-	  else \
-	    echo "Missing packages. Install them with:"; \
-	    echo "  sudo apt-get install -y$$missing"; exit 1; \
-	  fi; \
-	fi
+	@$(SETUP) $(SETUP_TARGET) "$(PACKAGES)" "$(TOOLS)"
+
+deps-test:
+	@$(SETUP) $(SETUP_TARGET) "$(TEST_PACKAGES)"
 
 # PREFIX (default /usr/local) and DESTDIR as usual; uninstall removes exactly what install puts.
 install: build
@@ -116,8 +117,10 @@ web: build-web
 	@echo "Karel: http://127.0.0.1:8000/"
 	python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
 
-# The page in headless Chromium; skipped where its packages could not be installed.
-test-web: deps-web
+# The page in headless Chromium; skipped where its packages could not be installed (without
+# root), while as root a set-up that fails stops the tests.
+test-web:
+	@$(MAKE) --no-print-directory deps-web SETUP_TARGET=$(SETUP_TARGET) || [ "$$(id -u)" != 0 ]
 	@if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || \
 	   [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || \
 	   [ ! -d web/test/node_modules/puppeteer-core ]; then \
@@ -128,19 +131,12 @@ test-web: deps-web
 	cd web/test && KAREL_WEB_BUILD=$(CURDIR)/build-web node --test *.test.mjs
 
 deps-web:
-	@missing=""; for p in $(WEB_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	command -v npm >/dev/null || missing="$$missing npm"; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y$$missing; \
-	  else \
-	    echo "For the browser version install:"; echo "  sudo apt-get install -y$$missing"; \
-	  fi; \
-	fi; \
-	if command -v npm >/dev/null && [ ! -d web/test/node_modules/puppeteer-core ]; then \
-	  cd web/test && npm ci --no-audit --no-fund; \
+	@$(SETUP) $(SETUP_TARGET) "$(WEB_PACKAGES) $(if $(shell command -v npm),,npm)"
+	@if [ ! -d web/test/node_modules/puppeteer-core ]; then \
+	  (cd web/test && npm ci --no-audit --no-fund) || { \
+	    echo "make $(SETUP_TARGET): the set-up stopped: 'npm ci' in web/test failed (its" \
+	         "message is above); check the network, then run make $(SETUP_TARGET) again." >&2; \
+	    exit 1; }; \
 	fi
 
 format:

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,15 +68,18 @@ std::string readAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Seconds for one karel-check run; its standard output goes to out.
-double grade(const fs::path& dir, std::size_t jobs, const fs::path& out) {
-    const std::string command = "'" + Checker + "' -j " + std::to_string(jobs) + " --expect '" +
+// Seconds for one karel-check run with -j jobs (0: karel-check's own choice); its standard
+// output goes to out.
+double grade(const fs::path& dir, std::size_t jobs, const fs::path& out,
+             const std::string& programs = "class") {
+    const std::string option = jobs > 0 ? " -j " + std::to_string(jobs) : "";
+    const std::string command = "'" + Checker + "'" + option + " --expect '" +
                                 (dir / "goal.kar").string() + "' '" + (dir / "start.kar").string() +
-                                "' '" + (dir / "class").string() + "' > '" + out.string() + "'";
+                                "' '" + (dir / programs).string() + "' > '" + out.string() + "'";
     auto start = std::chrono::steady_clock::now();
     int status = std::system(command.c_str());
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
         std::printf("unexpected exit status %d\n", status);
     return took.count();
 }
@@ -101,15 +105,33 @@ int main() {
         std::snprintf(name, sizeof name, "pupil%04d.kgb", pupil);
         std::ofstream(dir / "class" / name, std::ios::binary) << pupilsProgram(pupil);
     }
+    // The same class all right: small programs, where workers cost more than they gain.
+    fs::create_directory(dir / "right");
+    for (int pupil = 1; pupil <= Pupils; ++pupil) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pupil%04d.kgb", pupil);
+        std::ofstream(dir / "right" / name, std::ios::binary) << pupilsProgram(10);
+    }
     const std::size_t processors = platform::availableProcessors();
     double one = grade(dir, 1, dir / "one.txt");
     double all = grade(dir, processors, dir / "all.txt");
+    double chosen = grade(dir, 0, dir / "chosen.txt");
     const std::string results = readAll(dir / "one.txt");
+    const bool same = results == readAll(dir / "all.txt") && results == readAll(dir / "chosen.txt");
     std::printf(
-        "%d programs, one exercise: -j 1 %.2f s, -j %zu %.2f s (%.1f times as fast); "
-        "results %s (%zu bytes)\n",
-        Pupils, one, processors, all, one / all,
-        results == readAll(dir / "all.txt") ? "identical" : "DIFFERENT", results.size());
+        "%d programs, one exercise: -j 1 %.3f s, -j %zu %.3f s (%.1f times as fast), "
+        "without -j %.3f s; results %s (%zu bytes)\n",
+        Pupils, one, processors, all, one / all, chosen, same ? "identical" : "DIFFERENT",
+        results.size());
+    // The best of a few runs each: a small class's times are milliseconds.
+    double rightOne = 1e9, rightAll = 1e9, rightChosen = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        rightOne = std::min(rightOne, grade(dir, 1, dir / "one.txt", "right"));
+        rightAll = std::min(rightAll, grade(dir, processors, dir / "all.txt", "right"));
+        rightChosen = std::min(rightChosen, grade(dir, 0, dir / "chosen.txt", "right"));
+    }
+    std::printf("%d right programs: -j 1 %.1f ms, -j %zu %.1f ms, without -j %.1f ms\n", Pupils,
+                rightOne * 1000, processors, rightAll * 1000, rightChosen * 1000);
     fs::remove_all(dir);
     return 0;
 }

@@ -21,12 +21,12 @@ foreach(file IN LISTS files)
     file(REMOVE "${root}/${file}")
   endif()
 endforeach()
-# The directories of Karel's own data go too once they are empty; the shared ones (bin, man)
-# stay.
+# The directories of Karel's own data and documents go too once they are empty; the shared
+# ones (bin, man) stay.
 set(dirs "")
 foreach(file IN LISTS files)
   get_filename_component(dir "${file}" DIRECTORY)
-  while(dir MATCHES "/share/karel(/|$)")
+  while(dir MATCHES "/share/(doc/)?karel(/|$)")
     list(APPEND dirs "${dir}")
     get_filename_component(dir "${dir}" DIRECTORY)
   endwhile()

@@ -27,12 +27,15 @@ const char* const UsageText =
     "  --timeout SECONDS    stop a run after SECONDS of time (a decimal number); the\n"
     "                       outcome is then \"aikaraja ylittyi\"\n"
     "  --format FORMAT      text (the default), csv (a header row, one row per program),\n"
-    "                       json (one JSON object per line and program) or tap (TAP 13)\n"
-    "  -j, --jobs N         grade N programs at once (default: one per processor); the\n"
-    "                       results are the same and in the same order for every N\n"
+    "                       json (one JSON object per line and program), tap (TAP 13) or\n"
+    "                       junit (JUnit XML, one test case per program)\n"
+    "  -j, --jobs N         grade N programs at once (default: in worker processes, one per\n"
+    "                       processor, once the programs take long enough for them to pay\n"
+    "                       off); the results are the same and in the same order for every N\n"
     "  --show               draw the final world below each line (text format)\n"
     "  --save-final FILE    write the final world as a world file (one program only)\n"
     "  -h, --help           print this text\n"
+    "  --version            print the version\n"
     "\n"
     "A long option's value may also follow an \"=\" (--format=csv); -j4 is -j 4.\n"
     "\n"
@@ -56,8 +59,11 @@ bool parseSeconds(const std::string& text, double& value) {
 }
 
 bool parseFormat(const std::string& text, Format& format) {
-    const std::pair<const char*, Format> names[] = {
-        {"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}, {"tap", Format::Tap}};
+    const std::pair<const char*, Format> names[] = {{"text", Format::Text},
+                                                    {"csv", Format::Csv},
+                                                    {"json", Format::Json},
+                                                    {"tap", Format::Tap},
+                                                    {"junit", Format::Junit}};
     for (const auto& [name, value] : names)
         if (text == name) {
             format = value;
@@ -89,7 +95,7 @@ std::string setValue(Options& o, const std::string& option, const std::string& v
         o.timeoutSeconds = seconds;
     } else if (option == "--format") {
         if (!parseFormat(value, o.format))
-            return "--format is text, csv, json or tap, not" + quoted;
+            return "--format is text, csv, json, tap or junit, not" + quoted;
     } else if (option == "--expect") {
         o.goalFile = value;
     } else {
@@ -115,14 +121,16 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             a = "-j";
         }
         if (value && !takesValue(a)) {
-            bool known =
-                a == "--help" || a == "--show" || a == "--ignore-karel" || a == "--expect-goal";
+            bool known = a == "--help" || a == "--version" || a == "--show" ||
+                         a == "--ignore-karel" || a == "--expect-goal";
             parsed.error =
                 known ? a + " takes no value" : "unknown option " + printable(arguments[i]);
             return parsed;
         }
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--ignore-karel") {
             o.ignoreKarel = true;
         } else if (a == "--expect-goal") {
@@ -147,7 +155,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments) {
             files.push_back(a);
         }
     }
-    if (o.help) return parsed;
+    if (o.help || o.version) return parsed;
     if (files.size() < 2) {
         parsed.error = "give a world file and at least one program file";
         return parsed;

@@ -28,6 +28,7 @@ struct Options {
     std::size_t jobs = 0;                  // 0: one per processor
     std::optional<double> timeoutSeconds;  // per program
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {

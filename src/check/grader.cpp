@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 
 #include "check/check_options.h"
 #include "check/report_format.h"
 #include "check/world_report.h"
+#include "check/world_score.h"
 #include "compiler/compile_errors.h"
 #include "compiler/instruction_code.h"
 #include "compiler/parser.h"
@@ -31,6 +33,10 @@ namespace check {
 namespace {
 
 constexpr auto WorldBytes = static_cast<std::int64_t>(sizeof(world::World));
+
+// Workers at most, whatever -j asks: each is a process and a descriptor here, and more of them
+// than processors gain nothing.
+constexpr std::size_t MaxJobs = 256;
 
 std::string reasonOf(int error, const std::string& path) {
     switch (error) {
@@ -93,15 +99,18 @@ std::string messageOf(const runtime::RunResult& result) {
     }
 }
 
-// What grading one program gives: its lines for standard output and standard error.
+// What grading one program gives: its lines for standard output and standard error, the exit
+// status it calls for and that of its result alone (a world that --save-final could not write
+// leaves the result as it was).
 struct Graded {
     int status = 0;
+    int resultStatus = 0;
     std::string out;
     std::string err;
 };
 
 std::string pack(const Graded& g) {
-    std::string bytes(1, static_cast<char>(g.status));
+    std::string bytes = {static_cast<char>(g.status), static_cast<char>(g.resultStatus)};
     const std::uint64_t length = g.out.size();
     bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
     return bytes + g.out + g.err;
@@ -110,18 +119,19 @@ std::string pack(const Graded& g) {
 Graded unpack(const std::string& bytes) {
     Graded g;
     std::uint64_t length = 0;
-    std::memcpy(&length, bytes.data() + 1, sizeof length);
+    std::memcpy(&length, bytes.data() + 2, sizeof length);
     g.status = bytes[0];
-    g.out = bytes.substr(1 + sizeof length, length);
-    g.err = bytes.substr(1 + sizeof length + length);
+    g.resultStatus = bytes[1];
+    g.out = bytes.substr(2 + sizeof length, length);
+    g.err = bytes.substr(2 + sizeof length + length);
     return g;
 }
 
 class Grader {
   public:
     Grader(const Options& o, const world::World& startWorld,
-           const std::optional<world::World>& goalWorld)
-        : options(o), start(startWorld), goal(goalWorld) {}
+           const std::optional<world::World>& goalWorld, const ReportSubject& about)
+        : options(o), start(startWorld), goal(goalWorld), subject(about) {}
 
     Graded grade(const std::string& file, std::size_t number);
 
@@ -132,12 +142,14 @@ class Grader {
     const Options& options;
     const world::World& start;
     const std::optional<world::World>& goal;
+    const ReportSubject& subject;
     bool reading = false;  // run is still reading the program file
 };
 
 ProgramResult Grader::run(const std::string& file, std::string& err) {
     ProgramResult r;
     r.file = file;
+    r.compared = goal.has_value();
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (options.timeoutSeconds)
         deadline = std::chrono::steady_clock::now() +
@@ -185,13 +197,16 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
     r.outcome = outcomeOf(result.end);
     r.message = messageOf(result);
     r.instructions = result.instructions;
+    r.steps = result.instructions + result.iterations;
     r.x = w.karelX;
     r.y = w.karelY;
     r.direction = w.direction;
     r.bag = w.beeperBag;
     if (goal) {
-        r.compared = true;
         r.differences = world::goalDifferences(w, *goal, options.ignoreKarel);
+        const WorldScore score = scoreWorld(start, w, *goal, options.ignoreKarel);
+        r.scoreRight = score.right;
+        r.scoreCounted = score.counted;
     }
     return r;
 }
@@ -205,6 +220,7 @@ ProgramResult Grader::runWithin(const std::string& file, std::string& err) {
     } catch (const std::bad_alloc&) {
         ProgramResult r;
         r.file = file;
+        r.compared = goal.has_value();
         if (reading) {
             r.outcome = Outcome::Unreadable;
             r.message = reasonOf(ENOMEM, file);
@@ -222,8 +238,8 @@ ProgramResult Grader::runWithin(const std::string& file, std::string& err) {
 Graded Grader::grade(const std::string& file, std::size_t number) {
     Graded g;
     ProgramResult r = runWithin(file, g.err);
-    g.status = statusOf(r);
-    g.out = formatResult(r, options.format, number);
+    g.status = g.resultStatus = statusOf(r);
+    g.out = formatResult(r, options.format, number, subject);
     if (!ran(r)) return g;
     if (options.show) g.out += drawWorld(world::workingWorld);
     if (options.saveFinal) {
@@ -286,6 +302,42 @@ int listPrograms(const std::vector<std::string>& arguments, std::vector<std::str
     return status;
 }
 
+// Worker processes cost a fork each (a few milliseconds for them all) and a round trip per
+// program (tens of microseconds, more than grading a small program takes), so for a class of
+// small programs one process is fastest. Without -j the programs are graded here, one after the
+// other, until grading has taken long enough that a hitch of the machine cannot be mistaken for
+// work, and the programs done show that each takes long enough for workers to gain on the round
+// trip even on two processors and that the rest will pay for starting them; then the rest goes
+// to one worker per processor.
+constexpr auto SerialAtLeast = std::chrono::milliseconds(20);
+constexpr auto ProgramWorthAWorker = std::chrono::microseconds(200);
+constexpr auto RestWorthWorkers = std::chrono::milliseconds(10);
+
+void gradeWhereItPays(std::size_t count, const std::function<std::string(std::size_t)>& task,
+                      const std::function<void(std::size_t, const platform::TaskOutcome&)>& collect,
+                      const std::function<void()>& beforeWorkers) {
+    const std::size_t processors = platform::availableProcessors();
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t done = 0;
+    while (done < count) {
+        collect(done, platform::TaskOutcome{true, task(done), ""});
+        ++done;
+        const std::size_t rest = count - done;
+        if (processors < 2 || rest < 2) continue;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto each = elapsed / done;
+        if (elapsed >= SerialAtLeast && each >= ProgramWorthAWorker &&
+            each * rest >= RestWorthWorkers)
+            break;
+    }
+    if (done == count) return;
+    beforeWorkers();
+    const std::size_t first = done;
+    platform::runInWorkers(
+        count - first, processors, [&](std::size_t i) { return task(first + i); },
+        [&](std::size_t i, const platform::TaskOutcome& outcome) { collect(first + i, outcome); });
+}
+
 // The goal beside the world: its goal name, or the one entry of that directory that has the
 // name case aside (as karel itself finds it); empty, with the reason in why, when there is none.
 std::string goalBeside(const std::string& worldFile, std::string& why) {
@@ -341,8 +393,13 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     }
     if (programs.empty()) return status;
 
-    Grader grader(options, start, goal);
-    out << formatHeader(options.format, programs.size());
+    const ReportSubject subject{options.worldFile, options.goalFile.value_or("")};
+    Grader grader(options, start, goal, subject);
+    // JUnit's totals stand on its opening tags, so its document is written whole at the end.
+    const bool holdBack = options.format == Format::Junit;
+    std::string heldBack;
+    ReportTotals totals;
+    if (!holdBack) out << formatHeader(options.format, programs.size());
     auto task = [&](std::size_t i) { return pack(grader.grade(programs[i], i + 1)); };
     auto collect = [&](std::size_t i, const platform::TaskOutcome& outcome) {
         Graded g;
@@ -353,21 +410,36 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
             lost.file = programs[i];
             lost.outcome = Outcome::GraderFailure;
             lost.message = "grading ended without a result: " + outcome.failure;
-            g.status = statusOf(lost);
-            g.out = formatResult(lost, options.format, i + 1);
+            lost.compared = goal.has_value();
+            g.status = g.resultStatus = statusOf(lost);
+            g.out = formatResult(lost, options.format, i + 1, subject);
             g.err = problem("program file", programs[i], lost.message);
         }
-        out << g.out;
+        totals.count(g.resultStatus);
+        if (holdBack) {
+            heldBack += g.out;
+        } else {
+            out << g.out;
+        }
         if (!g.err.empty()) {
             out.flush();  // a message follows the lines before it on a shared terminal
             err << g.err;
         }
         status = std::max(status, g.status);
     };
-    std::size_t jobs = options.jobs > 0 ? options.jobs : platform::availableProcessors();
-    err.flush();
-    out.flush();
-    platform::runInWorkers(programs.size(), jobs, task, collect);
+    // Nothing written so far may stay in a buffer that a worker inherits.
+    auto flushBoth = [&] {
+        err.flush();
+        out.flush();
+    };
+    flushBoth();
+    if (options.jobs > 0)
+        platform::runInWorkers(programs.size(), std::min(options.jobs, MaxJobs), task, collect);
+    else
+        gradeWhereItPays(programs.size(), task, collect, flushBoth);
+    if (holdBack)
+        out << formatHeader(options.format, programs.size(), subject, totals) << heldBack
+            << formatFooter(options.format);
     return status;
 }
 
@@ -378,6 +450,8 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     int status = 0;
     if (parsed.options.help) {
         out << UsageText;
+    } else if (parsed.options.version) {
+        out << "karel-check " KAREL_VERSION "\n";
     } else if (!parsed.error.empty()) {
         err << "karel-check: " << parsed.error << "\n\n" << UsageText;
         return 2;

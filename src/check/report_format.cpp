@@ -56,33 +56,56 @@ std::string joined(const std::vector<std::string>& parts) {
     return out;
 }
 
+// "oikein", "väärin" or "väärin: " and the differences.
+std::string verdictWords(const ProgramResult& r) {
+    std::string text = verdictOf(r);
+    if (!r.differences.empty()) text += ": " + joined(r.differences);
+    return text;
+}
+
+// The verdict as the last field of a text line; nothing without --expect.
+std::string verdictText(const ProgramResult& r) {
+    return r.compared ? " | " + verdictWords(r) : "";
+}
+
 std::string textLine(const ProgramResult& r) {
     const std::string file = printable(r.file);
     if (r.outcome == Outcome::CompileError)
-        return file + ":" + number(r.line) + ":" + number(r.column) + ": " + r.message + "\n";
+        return file + ":" + number(r.line) + ":" + number(r.column) + ": " + r.message +
+               verdictText(r) + "\n";
+    if (!ran(r)) return file + ": " + r.message + verdictText(r) + "\n";
     std::string line = file + ": " + r.message;
     line += " | käskyjä " + number(r.instructions);
     line += " | x " + number(r.x) + ", y " + number(r.y);
     line += " (katu " + number(streetOf(r.y)) + ", avenue " + number(avenueOf(r.x));
     line += ") | suunta " + headingName(r.direction);
     line += " | pussissa " + number(r.bag);
-    if (r.compared)
-        line += r.differences.empty() ? " | oikein" : " | väärin: " + joined(r.differences);
-    return line + "\n";
+    return line + verdictText(r) + "\n";
 }
 
-// The fields after the file, in the order of the CSV header, as JSON values (null where a
-// field does not apply).
+// A share from 0 to 1 with at most three decimals: "1", "0.5", "0.667".
+std::string shareText(double share) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3f", share);
+    std::string out = text;
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out;
+}
+
+// The fields after the file, in the order of the CSV header: as JSON values (null where a
+// field does not apply), as CSV fields and as plain text (empty where it does not apply).
 struct Field {
     const char* name;
     std::string json;
     std::string csv;
+    std::string plain;
 };
 
 std::vector<Field> fields(const ProgramResult& r) {
-    auto text = [](const std::string& s) { return Field{"", jsonString(s), csvField(s)}; };
-    auto count = [](std::int64_t n) { return Field{"", number(n), number(n)}; };
-    const Field none{"", "null", ""};
+    auto text = [](const std::string& s) { return Field{"", jsonString(s), csvField(s), s}; };
+    auto count = [](std::int64_t n) { return Field{"", number(n), number(n), number(n)}; };
+    const Field none{"", "null", "", ""};
     const bool compiled = r.outcome == Outcome::CompileError;
     std::vector<Field> out = {
         text(outcomeName(r.outcome)),
@@ -96,7 +119,9 @@ std::vector<Field> fields(const ProgramResult& r) {
         ran(r) ? count(avenueOf(r.x)) : none,
         ran(r) ? text(headingName(r.direction)) : none,
         ran(r) ? count(r.bag) : none,
-        ran(r) && r.compared ? text(r.differences.empty() ? "oikein" : "väärin") : none,
+        r.compared ? text(verdictOf(r)) : none,
+        none,
+        ran(r) ? count(r.steps) : none,
         none,
     };
     if (ran(r) && r.compared) {
@@ -105,11 +130,16 @@ std::vector<Field> fields(const ProgramResult& r) {
             if (i > 0) list += ',';
             list += jsonString(r.differences[i]);
         }
-        out.back() = Field{"", list + "]", csvField(joined(r.differences))};
+        const std::string all = joined(r.differences);
+        out[12] = Field{"", list + "]", csvField(all), all};
     }
-    const char* names[] = {"outcome", "message", "line",       "column", "instructions",
-                           "x",       "y",       "street",     "avenue", "heading",
-                           "bag",     "verdict", "differences"};
+    if (r.compared) {
+        const std::string share = shareText(scoreOf(r));
+        out[14] = Field{"", share, share, share};
+    }
+    const char* names[] = {"outcome", "message", "line",        "column", "instructions",
+                           "x",       "y",       "street",      "avenue", "heading",
+                           "bag",     "verdict", "differences", "steps",  "score"};
     for (std::size_t i = 0; i < out.size(); ++i) out[i].name = names[i];
     return out;
 }
@@ -137,6 +167,66 @@ std::string tapLines(const ProgramResult& r, std::size_t number) {
                       description + "\n  ---\n";
     for (const Field& f : fields(r)) out += "  " + std::string(f.name) + ": " + f.json + "\n";
     return out + "  ...\n";
+}
+
+std::string xmlAttribute(const char* name, std::string_view value) {
+    return std::string(" ") + name + "=\"" + xmlText(value, true) + "\"";
+}
+
+// The exercise a test case belongs to: the world's name without its folder and extension.
+std::string exerciseOf(const std::string& world) {
+    std::string name = world.substr(world.find_last_of('/') + 1);
+    if (std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name.empty() ? "karel-check" : name;
+}
+
+// One test case: passed, a failure (a wrong result or a failed run, with the run's message
+// and the differences as its text) or an error (a file that was not graded), and every field
+// in its standard output, as CI systems show it beside the test.
+std::string junitCase(const ProgramResult& r, const ReportSubject& subject) {
+    std::string out = "    <testcase" + xmlAttribute("name", printable(r.file)) +
+                      xmlAttribute("classname", printable(exerciseOf(subject.world))) + ">\n";
+    const int status = statusOf(r);
+    if (status != 0) {
+        std::string body;
+        if (r.outcome == Outcome::CompileError)
+            body = printable(r.file) + ":" + number(r.line) + ":" + number(r.column) + ": " +
+                   r.message + "\n";
+        for (const std::string& difference : r.differences) body += difference + "\n";
+        // A run that ended well but left the wrong world is told by its differences.
+        const bool wrongWorld = ran(r) && !r.differences.empty() &&
+                                (r.outcome == Outcome::TurnedOff || r.outcome == Outcome::Finished);
+        out += std::string("      <") + (status == 2 ? "error" : "failure") +
+               xmlAttribute("type", outcomeName(r.outcome)) +
+               xmlAttribute("message", wrongWorld ? verdictWords(r) : r.message);
+        out += body.empty()
+                   ? "/>\n"
+                   : ">" + xmlText(body) + "</" + (status == 2 ? "error" : "failure") + ">\n";
+    }
+    std::string fieldLines;
+    for (const Field& f : fields(r))
+        if (!f.plain.empty()) fieldLines += std::string(f.name) + ": " + f.plain + "\n";
+    out += "      <system-out>" + xmlText(fieldLines) + "</system-out>\n";
+    return out + "    </testcase>\n";
+}
+
+std::string junitHeader(const ReportSubject& subject, const ReportTotals& totals) {
+    auto counts = [&] {
+        return xmlAttribute("tests", std::to_string(totals.tests)) +
+               xmlAttribute("failures", std::to_string(totals.failures)) +
+               xmlAttribute("errors", std::to_string(totals.errors));
+    };
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" +
+                      xmlAttribute("name", "karel-check") + counts() + ">\n";
+    out += "  <testsuite" + xmlAttribute("name", printable(subject.world)) + counts() +
+           xmlAttribute("skipped", "0") + ">\n";
+    out += "    <properties>\n      <property" + xmlAttribute("name", "world") +
+           xmlAttribute("value", printable(subject.world)) + "/>\n";
+    if (!subject.goal.empty())
+        out += "      <property" + xmlAttribute("name", "goal") +
+               xmlAttribute("value", printable(subject.goal)) + "/>\n";
+    return out + "    </properties>\n";
 }
 
 }  // namespace
@@ -168,6 +258,20 @@ bool ran(const ProgramResult& r) {
            r.outcome != Outcome::GraderFailure;
 }
 
+const char* verdictOf(const ProgramResult& r) { return statusOf(r) == 0 ? "oikein" : "väärin"; }
+
+double scoreOf(const ProgramResult& r) {
+    if (!ran(r)) return 0;
+    if (r.scoreCounted == 0) return 1;
+    return static_cast<double>(r.scoreRight) / r.scoreCounted;
+}
+
+void ReportTotals::count(int status) {
+    ++tests;
+    if (status == 1) ++failures;
+    if (status == 2) ++errors;
+}
+
 int statusOf(const ProgramResult& r) {
     switch (r.outcome) {
         case Outcome::Unreadable:
@@ -181,7 +285,8 @@ int statusOf(const ProgramResult& r) {
     }
 }
 
-std::string formatHeader(Format format, std::size_t programs) {
+std::string formatHeader(Format format, std::size_t programs, const ReportSubject& subject,
+                         const ReportTotals& totals) {
     switch (format) {
         case Format::Csv: {
             std::string header = "file";
@@ -190,21 +295,30 @@ std::string formatHeader(Format format, std::size_t programs) {
         }
         case Format::Tap:
             return "TAP version 13\n1.." + std::to_string(programs) + "\n";
+        case Format::Junit:
+            return junitHeader(subject, totals);
         default:
             return "";
     }
 }
 
-std::string formatResult(const ProgramResult& r, Format format, std::size_t number) {
+std::string formatFooter(Format format) {
+    return format == Format::Junit ? "  </testsuite>\n</testsuites>\n" : "";
+}
+
+std::string formatResult(const ProgramResult& r, Format format, std::size_t number,
+                         const ReportSubject& subject) {
     switch (format) {
         case Format::Text:
-            return ran(r) || r.outcome == Outcome::CompileError ? textLine(r) : "";
+            return textLine(r);
         case Format::Csv:
             return csvLine(r);
         case Format::Json:
             return jsonLine(r);
         case Format::Tap:
             return tapLines(r, number);
+        case Format::Junit:
+            return junitCase(r, subject);
     }
     return "";
 }
@@ -278,6 +392,50 @@ std::string csvField(std::string_view utf8) {
         quoted += c;
     }
     return quoted + "\"";
+}
+
+std::string xmlText(std::string_view utf8, bool attribute) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\n':
+                out += attribute ? "&#10;" : "\n";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\t':
+                out += attribute ? "&#9;" : "\t";
+                break;
+            default:
+                // U+FFFE and U+FFFF: EF BF BE and EF BF BF.
+                if (c == '\xEF' && utf8.substr(i + 1, 1) == "\xBF" && i + 2 < utf8.size() &&
+                    (utf8[i + 2] == '\xBE' || utf8[i + 2] == '\xBF')) {
+                    appendHex(out, "\\x%02x", 0xEF);
+                    appendHex(out, "\\x%02x", 0xBF);
+                    appendHex(out, "\\x%02x", static_cast<unsigned char>(utf8[i + 2]));
+                    i += 2;
+                } else if (static_cast<unsigned char>(c) < 0x20) {
+                    appendHex(out, "\\x%02x", static_cast<unsigned char>(c));
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
 }
 
 }  // namespace check

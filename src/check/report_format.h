@@ -1,6 +1,7 @@
 #pragma once
-// What karel-check found for one program, and the four ways of printing it: the text line
-// for people, CSV for a gradebook, JSON Lines for scripts and TAP for CI-based classrooms.
+// What karel-check found for one program, and the five ways of printing it: the text line
+// for people, CSV for a gradebook, JSON Lines for scripts, TAP and JUnit XML for CI systems
+// and course platforms.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace check {
 
-enum class Format : std::uint8_t { Text, Csv, Json, Tap };
+enum class Format : std::uint8_t { Text, Csv, Json, Tap, Junit };
 
 enum class Outcome : std::uint8_t {
     Unreadable,    // the program file could not be read
@@ -33,22 +34,49 @@ struct ProgramResult {
     int line = 0, column = 0;  // of a compile error
     // Of a run: the paced instructions and the final world's Karel.
     std::int64_t instructions = 0;
+    std::int64_t steps = 0;  // what --max-steps counts: paced instructions and loop iterations
     int x = 0, y = 0;
     std::uint8_t direction = 0;
     std::int32_t bag = 0;
-    bool compared = false;  // --expect was given
-    std::vector<std::string> differences;
+    bool compared = false;                 // --expect was given: every program gets a verdict
+    std::vector<std::string> differences;  // of a run's final world from the goal
+    // Of a run with --expect: the items of the goal counted and the ones the final world has
+    // right (see world_score.h).
+    int scoreRight = 0, scoreCounted = 0;
 };
 
 bool ran(const ProgramResult& r);
 // The exit status the program calls for: 0 right, 1 wrong or failed, 2 not graded.
 int statusOf(const ProgramResult& r);
+// With --expect: "oikein" for a program that compiled, ran without a failure and left the goal's
+// world (exit status 0), "väärin" for every other one, a file that could not be read included.
+const char* verdictOf(const ProgramResult& r);
+// The share of the goal a program reached, from 0 to 1: 0 for one that did not run.
+double scoreOf(const ProgramResult& r);
 
-// What comes before the first program: the CSV header row, TAP's version and plan lines.
-std::string formatHeader(Format format, std::size_t programs);
-// The program's lines; number counts the programs from 1 (for TAP). Empty for a program that
-// was not graded in the text format: its reason goes to standard error only.
-std::string formatResult(const ProgramResult& r, Format format, std::size_t number);
+// What the whole report is about: the world every program starts from and the goal, as named
+// on the command line, for the JUnit document's suite.
+struct ReportSubject {
+    std::string world;
+    std::string goal;  // empty without --expect
+};
+
+// How the programs ended, for the JUnit document's totals: a failure is a wrong result or a
+// failed run (exit status 1), an error a program that could not be graded (exit status 2).
+struct ReportTotals {
+    std::size_t tests = 0, failures = 0, errors = 0;
+    void count(int status);
+};
+
+// What comes before the first program: the CSV header row, TAP's version and plan lines, the
+// JUnit document's opening tags (which carry the totals, so JUnit is written at the end).
+std::string formatHeader(Format format, std::size_t programs, const ReportSubject& subject = {},
+                         const ReportTotals& totals = {});
+// What follows the last program: the JUnit document's closing tags.
+std::string formatFooter(Format format);
+// The program's lines; number counts the programs from 1 (for TAP).
+std::string formatResult(const ProgramResult& r, Format format, std::size_t number,
+                         const ReportSubject& subject = {});
 
 // Bytes as they may reach a terminal or a file meant for people: printable UTF-8 as it is,
 // a backslash doubled, and every other byte (control characters, C1 and bidirectional
@@ -59,5 +87,10 @@ std::string jsonString(std::string_view utf8);
 // A CSV field: quoted when it holds a comma, a quote or a line end; a text that a spreadsheet
 // would take for a formula gets a leading apostrophe.
 std::string csvField(std::string_view utf8);
+// Printable UTF-8 as XML 1.0 character data, or an attribute value: markup characters as
+// references (and in an attribute the line ends and tabs, which a parser would turn into
+// spaces), other control characters and the two non-characters XML forbids (U+FFFE, U+FFFF)
+// as \xHH.
+std::string xmlText(std::string_view utf8, bool attribute = false);
 
 }  // namespace check

@@ -128,15 +128,15 @@ struct Run::Loop {
 };
 
 // At a trap the step at hand is counted after the countdown is set (atStep 1); at the start
-// there is none.
+// there is none. The steps left are compared before the one is added, so that a limit near
+// the largest count cannot overflow into a countdown that never ends.
 void Run::Loop::resetCountdown(int atStep) {
     pacing = settings.paced();
     stopped = stopped || settings.stopRequested;
     untilTrap = StepsPerKeyLook;
     if (settings.stepLimit > 0) {
-        std::int64_t left =
-            settings.stepLimit - result.instructions - result.iterations - atStep + 1;
-        if (left < untilTrap) untilTrap = left;
+        const std::int64_t left = settings.stepLimit - result.instructions - result.iterations;
+        if (left < untilTrap + atStep - 1) untilTrap = left - atStep + 1;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "platform/console.h"
 #include "runtime/run_control.h"
 #include "text/program_files.h"
 #include "text/text_commands.h"
@@ -29,20 +30,28 @@ struct MenuEntry {
 };
 
 // Shows the key line and the title (both flash), reads a key and runs its command, until a
-// command asks to leave. Any key, even one the menu ignores, redraws both lines.
+// command asks to leave. A key the menu ignores redraws both lines, unless more keys are
+// already waiting: a burst of mistyped keys is passed over at once instead of costing a flash
+// each while the screen stays behind.
 void runMenu(const platform::Text& title, const platform::Text& keyLine,
              std::span<const MenuEntry> entries) {
     bool leave = false;
+    bool redraw = true;
     while (!leave) {
-        ui::showKeyLine(keyLine);
-        ui::showLeftTitle(title, true);
+        if (redraw) {
+            ui::showKeyLine(keyLine);
+            ui::showLeftTitle(title, true);
+        }
         const ui::KeyEvent key = ui::readKey();
+        const MenuEntry* chosen = nullptr;
         for (const MenuEntry& entry : entries) {
             if (entry.key == key) {
-                leave = entry.command();
+                chosen = &entry;
                 break;
             }
         }
+        if (chosen) leave = chosen->command();
+        redraw = chosen || !platform::keyWaiting();
     }
 }
 

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,169 @@ TEST_F(CheckBinary, ManyWorkersGiveTheBytesOfOne) {
         EXPECT_EQ(many.err, one.err) << format;
         EXPECT_NE(one.out.find("p49.kgb"), std::string::npos);
     }
+}
+
+// A class as teachers get one: right, wrong, not compiling, failing, looping, and files that
+// cannot be read (a dangling link, a FIFO, a missing name).
+class ClassOfEveryKind : public CheckBinary {
+  protected:
+    void SetUp() override {
+        CheckBinary::SetUp();
+        world::World goal{};
+        world::clearWorld(goal);
+        goal.karelX = 4;
+        dir.write("goal.kar", std::string(reinterpret_cast<const char*>(&goal), sizeof goal));
+        dir.makeDirectory("class");
+        const std::pair<const char*, const char*> programs[] = {
+            {"a-right.kgb", " MOVE; TURNOFF"},
+            {"b-wrong.kgb", " TURNOFF"},
+            {"c-no-then.kgb", " IF FRONT-IS-CLEAR MOVE"},
+            {"d-wall.kgb", " TURNLEFT; TURNLEFT; MOVE"},
+            {"e-loop.kgb",
+             " WHILE FRONT-IS-CLEAR DO BEGIN TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT END"},
+            {"h <&\"'>.kgb", " TURNLEFT"},
+        };
+        for (const auto& [name, body] : programs)
+            dir.write(std::string("class/") + name,
+                      std::string("BEGINNING-OF-PROGRAM\r\n") + body + "\r\nEND-OF-PROGRAM\r\n");
+        EXPECT_EQ(::symlink("nowhere", dir.at("class/f-dangling.kgb").c_str()), 0);
+        EXPECT_EQ(::mkfifo(dir.at("class/g-fifo.kgb").c_str(), 0600), 0);
+    }
+    std::vector<std::string> arguments(const std::string& format) const {
+        return {"--format",      format,          "--max-steps",
+                "20000",         "--expect",      dir.at("goal.kar"),
+                dir.at("w.kar"), dir.at("class"), dir.at("missing.kgb")};
+    }
+};
+
+// Each program's name and whether it is right, in the order of the output.
+using Rows = std::vector<std::pair<std::string, bool>>;
+
+Rows rowsOf(const std::string& format, const std::string& out, const std::string& prefix) {
+    Rows rows;
+    std::istringstream lines(out);
+    std::string line, name;
+    auto strip = [&](std::string n) { return n.starts_with(prefix) ? n.substr(prefix.size()) : n; };
+    std::smatch m;
+    bool inCase = false;
+    while (std::getline(lines, line)) {
+        if (format == "text") {
+            std::regex_search(line, m, std::regex("^(.*?)(:[0-9]+:[0-9]+)?: "));
+            rows.push_back({strip(m[1]), line.ends_with(" | oikein")});
+        } else if (format == "csv" && !line.starts_with("file,")) {
+            std::regex_search(line, m, std::regex("^(\"(?:[^\"]|\"\")*\"|[^,]*),"));
+            name = std::regex_replace(std::string(m[1]), std::regex("^\"|\"$"), "");
+            rows.push_back({strip(std::regex_replace(name, std::regex("\"\""), "\"")),
+                            line.find(",oikein,") != std::string::npos});
+        } else if (format == "json") {
+            std::regex_search(line, m, std::regex("^\\{\"file\":\"((?:[^\"\\\\]|\\\\.)*)\""));
+            rows.push_back(
+                {strip(std::regex_replace(std::string(m[1]), std::regex("\\\\(.)"), "$1")),
+                 line.find("\"verdict\":\"oikein\"") != std::string::npos});
+        } else if (format == "tap" &&
+                   std::regex_search(line, m, std::regex("^(not )?ok \\d+ - (.*)"))) {
+            rows.push_back({strip(m[2]), !m[1].matched});
+        } else if (format == "junit") {
+            if (std::regex_search(line, m, std::regex("<testcase name=\"([^\"]*)\""))) {
+                name = m[1];
+                for (const auto& [entity, c] :
+                     {std::pair{"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+                    name = std::regex_replace(name, std::regex(entity), c);
+                rows.push_back({strip(name), true});
+                inCase = true;
+            } else if (inCase && (line.find("<failure") != std::string::npos ||
+                                  line.find("<error") != std::string::npos)) {
+                rows.back().second = false;
+            } else if (line.find("</testcase>") != std::string::npos) {
+                inCase = false;
+            }
+        }
+    }
+    return rows;
+}
+
+// Every format has a row for every program, unreadable ones included, and they agree on which
+// program is right: text, CSV, JSON, TAP and JUnit, one job or many.
+TEST_F(ClassOfEveryKind, FormatsAgreeRowForRow) {
+    const Rows expected = {
+        {"class/a-right.kgb", true}, {"class/b-wrong.kgb", false},  {"class/c-no-then.kgb", false},
+        {"class/d-wall.kgb", false}, {"class/e-loop.kgb", false},   {"class/f-dangling.kgb", false},
+        {"class/g-fifo.kgb", false}, {"class/h <&\"'>.kgb", false}, {"missing.kgb", false}};
+    std::string firstErr;
+    for (const char* format : {"text", "csv", "json", "tap", "junit"}) {
+        for (const char* jobs : {"1", "4"}) {
+            std::vector<std::string> args = arguments(format);
+            args.insert(args.begin(), {"-j", jobs});
+            Ran ran = run(args);
+            EXPECT_EQ(ran.status, 2) << format;
+            EXPECT_EQ(rowsOf(format, ran.out, dir.path() + "/"), expected)
+                << format << " -j " << jobs << "\n"
+                << ran.out;
+            // The reasons go to standard error alike, whatever the format.
+            if (firstErr.empty()) firstErr = ran.err;
+            EXPECT_EQ(ran.err, firstErr) << format;
+        }
+    }
+    EXPECT_NE(firstErr.find("f-dangling.kgb does not exist"), std::string::npos) << firstErr;
+    EXPECT_NE(firstErr.find("g-fifo.kgb is not a regular file"), std::string::npos) << firstErr;
+}
+
+bool haveXmllint() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
+
+// What CI systems read: well-formed XML, valid against the common JUnit schema, its totals
+// those of its test cases.
+TEST_F(ClassOfEveryKind, JunitIsValidAndItsTotalsAddUp) {
+    if (!haveXmllint()) GTEST_SKIP() << "xmllint is not installed (libxml2-utils)";
+    const std::string evil = "evil\x1b[2J\xef\xbf\xbe.kgb";  // a control and a non-character
+    dir.write("class/" + evil, "BEGINNING-OF-PROGRAM\r\nTURNOFF\r\nEND-OF-PROGRAM\r\n");
+    Ran ran = run(arguments("junit"));
+    EXPECT_EQ(ran.status, 2);
+    dir.write("report.xml", ran.out);
+    const std::string report = shellWord(dir.at("report.xml"));
+    const std::string schema = shellWord(std::string(KAREL_SOURCE_DIR) + "/tests/check/junit.xsd");
+    auto lint = [&](const std::string& args) {
+        return testing_support::shell("xmllint " + args + " " + report);
+    };
+    auto valid = lint("--noout --schema " + schema);
+    EXPECT_EQ(valid.status, 0) << valid.out << ran.out;
+    auto count = [&](const std::string& path) {
+        std::string value = lint("--xpath '" + path + "'").out;
+        if (value.ends_with('\n')) value.pop_back();
+        return value;
+    };
+    EXPECT_EQ(count("count(//testcase)"), "10");
+    EXPECT_EQ(count("string(/testsuites/@tests)"), "10");
+    EXPECT_EQ(count("string(//testsuite/@tests)"), "10");
+    EXPECT_EQ(count("string(//testsuite/@failures)"), count("count(//testcase/failure)"));
+    EXPECT_EQ(count("string(//testsuite/@errors)"), count("count(//testcase/error)"));
+    EXPECT_EQ(count("count(//testcase/error)"), "3");
+    EXPECT_EQ(count("count(//testcase[not(failure) and not(error)])"), "1");
+    EXPECT_EQ(count("string(//testcase[2]/failure/@message)"),
+              "väärin: Karel: katu 1, avenue 1, pitäisi olla katu 1, avenue 2");
+    EXPECT_EQ(count("string(//testcase[3]/failure/@type)"), "compile_error");
+    EXPECT_EQ(count("string(//testcase[5]/failure/@type)"), "step_limit");
+
+    // The schema is a real check: a test case without a name, or with a failure and an error,
+    // is refused.
+    const std::string valid_case = "<testcase name=\"" + dir.path() + "/class/a-right.kgb\"";
+    std::string broken = ran.out;
+    broken.replace(broken.find(valid_case), valid_case.size(), "<testcase");
+    dir.write("report.xml", broken);
+    EXPECT_NE(lint("--noout --schema " + schema).status, 0);
+    broken = ran.out;
+    const std::size_t failure = broken.find("<failure");
+    broken.insert(failure, "<error message=\"x\"/>");
+    dir.write("report.xml", broken);
+    EXPECT_NE(lint("--noout --schema " + schema).status, 0);
+}
+
+TEST_F(CheckBinary, VersionHasTheFormOfKarels) {
+    const auto karel = testing_support::runCommand(shellWord(KAREL_BINARY) + " --version");
+    ASSERT_TRUE(karel.out.starts_with("karel ")) << karel.out;
+    Ran ran = run({"--version"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out, "karel-check" + karel.out.substr(5));
+    EXPECT_EQ(ran.err, "");
 }
 
 // A class of programs whose results (each with its world drawn) fill far more than a pipe

@@ -60,6 +60,22 @@ TEST(CheckOptions, ValuesSeparateAfterEqualsOrJoined) {
     EXPECT_EQ(parseOptions({"--format", "json", "w", "a"}).options.format, check::Format::Json);
     EXPECT_EQ(parseOptions({"--format", "tap", "w", "a"}).options.format, check::Format::Tap);
     EXPECT_EQ(parseOptions({"--format", "text", "w", "a"}).options.format, check::Format::Text);
+    EXPECT_EQ(parseOptions({"--format", "junit", "w", "a"}).options.format, check::Format::Junit);
+}
+
+// The largest and smallest values each numeric option takes; what they do is the grader's test.
+TEST(CheckOptions, NumbersAreTakenUpToTheirExtremes) {
+    auto p = parseOptions({"--max-steps", "9223372036854775807", "-j", "9223372036854775807",
+                           "--timeout", "86400", "w", "a"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.maxSteps, INT64_MAX);
+    EXPECT_EQ(p.options.jobs, std::size_t{INT64_MAX});
+    EXPECT_EQ(p.options.timeoutSeconds, 86400.0);
+    p = parseOptions({"--max-steps=1", "-j1", "--timeout=0.000001", "w", "a"});
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.maxSteps, 1);
+    EXPECT_EQ(p.options.jobs, 1u);
+    EXPECT_EQ(p.options.timeoutSeconds, 0.000001);
 }
 
 struct UsageCase {
@@ -92,7 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "--expect and --expect-goal exclude each other"},
         UsageCase{{"--expect-goal=g.kar", "w.kar", "a.kgb"}, "--expect-goal takes no value"},
         UsageCase{{"--format", "xml", "w.kar", "a.kgb"},
-                  "--format is text, csv, json or tap, not \"xml\""},
+                  "--format is text, csv, json, tap or junit, not \"xml\""},
+        UsageCase{{"--max-steps", "9223372036854775808", "w.kar", "a.kgb"},
+                  "--max-steps needs a positive whole number, not \"9223372036854775808\""},
+        UsageCase{{"-j", "9223372036854775808", "w.kar", "a.kgb"},
+                  "-j needs a positive whole number, not \"9223372036854775808\""},
+        UsageCase{{"--timeout", "86400.001", "w.kar", "a.kgb"},
+                  "--timeout needs a number of seconds above 0 (at most 86400), "
+                  "not \"86400.001\""},
+        UsageCase{{"--version=2", "w.kar", "a.kgb"}, "--version takes no value"},
         UsageCase{{"--format", "csv", "--show", "w.kar", "a.kgb"},
                   "--show draws the world in the text format only"},
         UsageCase{{"-j", "0", "w.kar", "a.kgb"}, "-j needs a positive whole number, not \"0\""},
@@ -118,10 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "--max-steps needs a positive whole number, not "
                   "\"\\x1b]0;X\\x07\""}));
 
-TEST(CheckOptions, HelpNeedsNoFiles) {
+TEST(CheckOptions, HelpAndVersionNeedNoFiles) {
     auto p = parseOptions({"--help"});
     EXPECT_EQ(p.error, "");
     EXPECT_TRUE(p.options.help);
+    p = parseOptions({"--version"});
+    EXPECT_EQ(p.error, "");
+    EXPECT_TRUE(p.options.version);
 }
 
 }  // namespace

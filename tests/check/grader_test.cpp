@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,11 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "check/report_format.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/worker_processes.h"
 #include "support/failing_allocation.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
@@ -60,6 +63,13 @@ class Grader : public ::testing::Test {
         dir.write("short.kar", worldBytes(emptyWorld()).substr(0, 1673));
         dir.write("long.kar", worldBytes(emptyWorld()) + "extra");
     }
+    // One program of these statements graded on the empty world with the options.
+    int checkProgram(const std::vector<std::string>& statements, std::vector<std::string> options) {
+        dir.write("p.kgb", program(statements));
+        options.push_back("empty.kar");
+        options.push_back("p.kgb");
+        return check(options);
+    }
     int check(std::vector<std::string> arguments) {
         for (std::string& a : arguments)
             if (namesAFile(a)) a = dir.at(a);
@@ -91,11 +101,7 @@ class GradeTable : public Grader, public ::testing::WithParamInterface<GradeCase
 
 TEST_P(GradeTable, PrintsTheOutcomeLineAndStatus) {
     const GradeCase& c = GetParam();
-    dir.write("p.kgb", program(c.statements));
-    std::vector<std::string> arguments = c.options;
-    arguments.push_back("empty.kar");
-    arguments.push_back("p.kgb");
-    EXPECT_EQ(check(arguments), c.status) << err.str();
+    EXPECT_EQ(checkProgram(c.statements, c.options), c.status) << err.str();
     EXPECT_EQ(output(), c.line + "\n");
 }
 
@@ -146,6 +152,17 @@ const GradeCase GradeCases[] = {
      {"--expect", "goal.kar", "--ignore-karel"},
      "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 2 | x 6, y 22 (katu 1, avenue 3) | suunta "
      "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
+     1},
+    {"FailedRunIsWrongWhereverItLeftKarel",
+     {"TURNLEFT; TURNLEFT; MOVE"},
+     {"--expect", "empty.kar", "--ignore-karel"},
+     "p.kgb: SHUTOFF!  Karel ei pääse seinän läpi :-) | käskyjä 3 | x 2, y 22 (katu 1, avenue 1) "
+     "| suunta länsi | pussissa 0 | väärin",
+     1},
+    {"CompileErrorWithAGoalIsWrong",
+     {"IF FRONT-IS-CLEAR MOVE"},
+     {"--expect", "goal.kar"},
+     "p.kgb:2:21: THEN puuttuu | väärin",
      1},
     {"ExpectWrong",
      {"MOVE"},
@@ -295,7 +312,9 @@ TEST_P(Reasons, NameTheRealReason) {
         return;
     EXPECT_EQ(check({"empty.kar", x, "p.kgb"}), 2);
     EXPECT_EQ(err.str(), "karel-check: program file " + x + " " + GetParam().reason + "\n");
-    EXPECT_EQ(output().substr(0, 7), "p.kgb: ");  // the others are still graded
+    // Its own line, and the others are still graded.
+    EXPECT_EQ(output().substr(0, output().find('\n')), "x: " + GetParam().reason);
+    EXPECT_NE(output().find("\np.kgb: TurnOff."), std::string::npos) << output();
 }
 
 void symlinkTo(const TempDir& d, const std::string& target, const std::string& name) {
@@ -437,7 +456,7 @@ TEST_F(Grader, ADirectoryGradesEveryProgramInIt) {
     for (std::string line; std::getline(lines, line);)
         graded.push_back(line.substr(0, line.find(':')));
     EXPECT_EQ(graded, (std::vector<std::string>{"class/A.kgb", "class/a.kgb", "class/b.KGB",
-                                                "class/C.Kgb"}));
+                                                "class/C.Kgb", "p0.kgb"}));
     EXPECT_NE(err.str().find("p0.kgb does not exist"), std::string::npos) << err.str();
 
     dir.makeDirectory("none");
@@ -594,9 +613,114 @@ TEST_F(Grader, ShowDrawsTheFinalWorldAndSaveFinalWritesIt) {
     EXPECT_EQ(dir.read("final.kar"), worldBytes(expected));
 }
 
-TEST_F(Grader, HelpPrintsUsage) {
+TEST_F(Grader, HelpPrintsUsageAndVersionTheVersion) {
     EXPECT_EQ(check({"--help"}), 0);
     EXPECT_TRUE(out.str().starts_with("Usage: karel-check"));
+    EXPECT_NE(out.str().find("--version"), std::string::npos);
+    EXPECT_EQ(check({"--version"}), 0);
+    EXPECT_EQ(out.str(), "karel-check 1.0\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+struct ExtremeCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> statements;
+    std::string start;  // how the line begins after "p.kgb: " (a regular expression)
+};
+
+class Extremes : public Grader, public ::testing::WithParamInterface<ExtremeCase> {};
+
+const char* const Endless =
+    "WHILE FRONT-IS-CLEAR DO BEGIN TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT END";
+
+// Every value the options take does what it says, the largest and the smallest included: no
+// limit overflows into one that never comes.
+TEST_P(Extremes, EveryAcceptedValueWorks) {
+    const ExtremeCase& c = GetParam();
+    // A limit that never comes hangs the run: the alarm ends this test's process instead.
+    ::alarm(30);
+    checkProgram(c.statements, c.options);
+    ::alarm(0);
+    EXPECT_TRUE(std::regex_search(output(), std::regex("^p\\.kgb: " + c.start)))
+        << output() << err.str();
+}
+
+const std::string Largest = "9223372036854775807";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, Extremes,
+    ::testing::Values(
+        ExtremeCase{"FewestSteps",
+                    {"--max-steps", "1"},
+                    {"TURNLEFT; TURNLEFT"},
+                    "askelraja ylittyi | käskyjä 1 |"},
+        ExtremeCase{"MostSteps", {"--max-steps", Largest}, {"TURNLEFT; TURNOFF"}, "TurnOff\\."},
+        ExtremeCase{"MostStepsWithATimeout",
+                    {"--max-steps", Largest, "--timeout", "0.2"},
+                    {Endless},
+                    "aikaraja ylittyi"},
+        ExtremeCase{"MostStepsWithATimeoutJoined",
+                    {"--max-steps=" + Largest, "--timeout=0.2"},
+                    {Endless},
+                    "aikaraja ylittyi"},
+        ExtremeCase{"LongestTimeout", {"--timeout", "86400"}, {"TURNLEFT; TURNOFF"}, "TurnOff\\."},
+        ExtremeCase{"LongestTimeoutWithMostSteps",
+                    {"--timeout", "86400", "--max-steps", "1000000"},
+                    {Endless},
+                    "askelraja ylittyi"},
+        // The time counts from before the file is read, which may take longer than this.
+        ExtremeCase{"ShortestTimeout",
+                    {"--timeout", "0.000001"},
+                    {Endless},
+                    "(aikaraja ylittyi|could not be read within the time limit)"},
+        ExtremeCase{"OneJob", {"-j", "1"}, {"TURNOFF"}, "TurnOff\\."},
+        ExtremeCase{"MostJobs", {"-j", Largest}, {"TURNOFF"}, "TurnOff\\."}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+int forks = 0;
+
+// Without -j, workers start only when the programs take long enough for them to pay off: a
+// class of small programs is graded in this process, one of long runs in workers, and both
+// give the bytes of one job.
+TEST_F(Grader, WorkersStartOnlyWhenTheyPayOff) {
+    if (platform::availableProcessors() < 2) GTEST_SKIP() << "one processor: never any worker";
+    static bool counting = [] {
+        return ::pthread_atfork([] { ++forks; }, nullptr, nullptr) == 0;
+    }();
+    ASSERT_TRUE(counting);
+    for (const auto& [body, forked] :
+         {std::pair{"TURNLEFT; TURNOFF", false},
+          std::pair{"ITERATE 1000 TIMES ITERATE 1000 TIMES TURNLEFT; TURNOFF", true}}) {
+        std::vector<std::string> arguments = {"empty.kar"};
+        for (int i = 0; i < 30; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".kgb";
+            dir.write(name, program({body}));
+            arguments.push_back(name);
+        }
+        forks = 0;
+        EXPECT_EQ(check(arguments), 0);
+        const std::string chosen = out.str();
+        EXPECT_EQ(forks > 0, forked) << body << ": " << forks << " workers";
+        arguments.insert(arguments.begin(), {"-j", "1"});
+        check(arguments);
+        EXPECT_EQ(chosen, out.str()) << body;
+    }
+}
+
+TEST_F(Grader, MostJobsGiveTheBytesOfOne) {
+    std::vector<std::string> arguments = {"empty.kar"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".kgb";
+        dir.write(name, program({i % 2 ? "PICKBEEPER" : "MOVE; TURNOFF"}));
+        arguments.push_back(name);
+    }
+    arguments.insert(arguments.begin(), {"-j", "1"});
+    const int one = check(arguments);
+    const std::string oneOut = out.str();
+    arguments[1] = Largest;
+    EXPECT_EQ(check(arguments), one);
+    EXPECT_EQ(out.str(), oneOut);
 }
 
 // The same program run by the karel program itself, at speed 9, ends in the same world.

@@ -114,6 +114,7 @@ ProgramResult turnedOff() {
     r.outcome = Outcome::TurnedOff;
     r.message = "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)";
     r.instructions = 212;
+    r.steps = 230;
     r.x = 38;
     r.y = 22;
     r.direction = 1;  // east
@@ -136,6 +137,29 @@ ProgramResult wrong() {
     r.file = "a#1.kgb";
     r.compared = true;
     r.differences = {"katu 1, avenue 3: beepereitä 0, pitäisi olla 1", "Karelin suunta"};
+    r.scoreRight = 1;
+    r.scoreCounted = 3;
+    return r;
+}
+
+template <typename Change>
+ProgramResult with(ProgramResult r, Change change) {
+    change(r);
+    return r;
+}
+
+// With --expect every program has a verdict, one that did not run too.
+ProgramResult judged(ProgramResult r) {
+    r.compared = true;
+    return r;
+}
+
+// A run that failed after it had left the goal's world: no differences, and still wrong.
+ProgramResult failedAtTheGoal() {
+    ProgramResult r = judged(turnedOff());
+    r.outcome = Outcome::Failed;
+    r.message = "SHUTOFF!  Karel ei pääse seinän läpi :-)";
+    r.scoreRight = r.scoreCounted = 2;
     return r;
 }
 
@@ -175,55 +199,76 @@ INSTANTIATE_TEST_SUITE_P(
                        " | käskyjä 212 | x 38, y 22 (katu 1, avenue 19) | suunta itä | pussissa -3 "
                        "| väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karelin "
                        "suunta\n"},
-        FormatCase{"TextUnreadableGoesToStandardErrorOnly", unreadable(), Format::Text, ""},
+        FormatCase{"TextUnreadable", unreadable(), Format::Text,
+                   "evil\\x1b[2J.kgb: does not exist\n"},
+        FormatCase{"TextUnreadableWithAGoalIsWrong", judged(unreadable()), Format::Text,
+                   "evil\\x1b[2J.kgb: does not exist | väärin\n"},
+        FormatCase{"TextCompileErrorWithAGoalIsWrong", judged(compileError()), Format::Text,
+                   "ville, \"v\".kgb:4:12: THEN puuttuu | väärin\n"},
+        FormatCase{"TextFailedRunAtTheGoalIsWrong", failedAtTheGoal(), Format::Text,
+                   "dir/liisa.kgb: SHUTOFF!  Karel ei pääse seinän läpi :-) | käskyjä 212 | x 38, "
+                   "y 22 (katu 1, avenue 19) | suunta itä | pussissa -3 | väärin\n"},
         FormatCase{"CsvRun", turnedOff(), Format::Csv,
-                   "dir/liisa.kgb,turned_off," + Run + ",,,212,38,22,1,19,itä,-3,,\n"},
+                   "dir/liisa.kgb,turned_off," + Run + ",,,212,38,22,1,19,itä,-3,,,230,\n"},
+        FormatCase{"CsvRight", with(judged(turnedOff()), [](auto& r) { r.scoreCounted = 0; }),
+                   Format::Csv,
+                   "dir/liisa.kgb,turned_off," + Run + ",,,212,38,22,1,19,itä,-3,oikein,,230,1\n"},
         FormatCase{"CsvCompileError", compileError(), Format::Csv,
-                   "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,,\n"},
+                   "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,,,,\n"},
+        FormatCase{"CsvCompileErrorWithAGoalIsWrongWithNoCredit", judged(compileError()),
+                   Format::Csv,
+                   "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,väärin,,,0\n"},
         FormatCase{"CsvWrong", wrong(), Format::Csv,
                    "a#1.kgb,turned_off," + Run +
                        ",,,212,38,22,1,19,itä,-3,väärin,\"katu 1, avenue 3: beepereitä "
-                       "0, pitäisi olla 1; Karelin suunta\"\n"},
+                       "0, pitäisi olla 1; Karelin suunta\",230,0.333\n"},
+        FormatCase{"CsvFailedRunAtTheGoalIsWrongWithItsScore", failedAtTheGoal(), Format::Csv,
+                   "dir/liisa.kgb,failed,SHUTOFF!  Karel ei pääse seinän läpi :-),,,212,38,22,1,"
+                   "19,itä,-3,väärin,,230,1\n"},
         FormatCase{"CsvUnreadable", unreadable(), Format::Csv,
-                   "evil\\x1b[2J.kgb,unreadable,does not exist,,,,,,,,,,,\n"},
+                   "evil\\x1b[2J.kgb,unreadable,does not exist,,,,,,,,,,,,,\n"},
+        FormatCase{"CsvUnreadableWithAGoalIsWrong", judged(unreadable()), Format::Csv,
+                   "evil\\x1b[2J.kgb,unreadable,does not exist,,,,,,,,,,väärin,,,0\n"},
         FormatCase{"JsonRun", turnedOff(), Format::Json,
                    "{\"file\":\"dir/liisa.kgb\",\"outcome\":\"turned_off\",\"message\":\"" + Run +
                        "\",\"line\":null,\"column\":null,\"instructions\":212,\"x\":38,\"y\":22,"
                        "\"street\":1,\"avenue\":19,\"heading\":\"itä\",\"bag\":-3,\"verdict\":"
-                       "null,\"differences\":null}\n"},
+                       "null,\"differences\":null,\"steps\":230,\"score\":null}\n"},
         FormatCase{"JsonCompileError", compileError(), Format::Json,
                    "{\"file\":\"ville, \\\"v\\\".kgb\",\"outcome\":\"compile_error\",\"message\":"
                    "\"THEN puuttuu\",\"line\":4,\"column\":12,\"instructions\":null,\"x\":null,"
                    "\"y\":null,\"street\":null,\"avenue\":null,\"heading\":null,\"bag\":null,"
-                   "\"verdict\":null,\"differences\":null}\n"},
+                   "\"verdict\":null,\"differences\":null,\"steps\":null,\"score\":null}\n"},
         FormatCase{"JsonWrong", wrong(), Format::Json,
                    "{\"file\":\"a#1.kgb\",\"outcome\":\"turned_off\",\"message\":\"" + Run +
                        "\",\"line\":null,\"column\":null,\"instructions\":212,\"x\":38,\"y\":22,"
                        "\"street\":1,\"avenue\":19,\"heading\":\"itä\",\"bag\":-3,\"verdict\":"
                        "\"väärin\",\"differences\":[\"katu 1, avenue 3: beepereitä 0, "
-                       "pitäisi olla 1\",\"Karelin suunta\"]}\n"},
+                       "pitäisi olla 1\",\"Karelin suunta\"],\"steps\":230,\"score\":0.333}\n"},
         FormatCase{"JsonUnreadableEscapesTheName", unreadable(), Format::Json,
                    "{\"file\":\"evil\\\\x1b[2J.kgb\",\"outcome\":\"unreadable\",\"message\":"
                    "\"does not exist\",\"line\":null,\"column\":null,\"instructions\":null,\"x\":"
                    "null,\"y\":null,\"street\":null,\"avenue\":null,\"heading\":null,\"bag\":"
-                   "null,\"verdict\":null,\"differences\":null}\n"},
+                   "null,\"verdict\":null,\"differences\":null,\"steps\":null,\"score\":"
+                   "null}\n"},
         FormatCase{"TapRun", turnedOff(), Format::Tap,
                    "ok 7 - dir/liisa.kgb\n  ---\n  outcome: \"turned_off\"\n  message: \"" + Run +
                        "\"\n  line: null\n  column: null\n  instructions: 212\n  x: 38\n  y: 22\n"
                        "  street: 1\n  avenue: 19\n  heading: \"itä\"\n  bag: -3\n  verdict: "
-                       "null\n  differences: null\n  ...\n"},
+                       "null\n  differences: null\n  steps: 230\n  score: null\n  ...\n"},
         FormatCase{"TapWrongEscapesTheHash", wrong(), Format::Tap,
                    "not ok 7 - a\\#1.kgb\n  ---\n  outcome: \"turned_off\"\n  message: \"" + Run +
                        "\"\n  line: null\n  column: null\n  instructions: 212\n  x: 38\n  y: 22\n"
                        "  street: 1\n  avenue: 19\n  heading: \"itä\"\n  bag: -3\n  verdict: "
                        "\"väärin\"\n  differences: [\"katu 1, avenue 3: beepereitä 0, "
-                       "pitäisi olla 1\",\"Karelin suunta\"]\n  ...\n"}),
+                       "pitäisi olla 1\",\"Karelin suunta\"]\n  steps: 230\n  score: 0.333\n"
+                       "  ...\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FormatHeader, NamesTheFieldsAndThePlan) {
     EXPECT_EQ(check::formatHeader(Format::Csv, 3),
               "file,outcome,message,line,column,instructions,x,y,street,avenue,heading,bag,"
-              "verdict,differences\n");
+              "verdict,differences,steps,score\n");
     EXPECT_EQ(check::formatHeader(Format::Tap, 3), "TAP version 13\n1..3\n");
     EXPECT_EQ(check::formatHeader(Format::Json, 3), "");
     EXPECT_EQ(check::formatHeader(Format::Text, 3), "");
@@ -236,13 +281,17 @@ struct StatusCase {
     int status;
 };
 
+// The verdict is the exit status told in a word: only a program that compiled, ran without a
+// failure and left the goal's world is right, whatever world a failed run left.
 TEST(ExitStatus, FollowsOutcomeAndVerdict) {
     const StatusCase cases[] = {
-        {Outcome::TurnedOff, false, false, 0},  {Outcome::Finished, false, false, 0},
-        {Outcome::TurnedOff, true, false, 0},   {Outcome::TurnedOff, true, true, 1},
-        {Outcome::Failed, false, false, 1},     {Outcome::StepLimit, false, false, 1},
-        {Outcome::TimeLimit, false, false, 1},  {Outcome::CompileError, false, false, 1},
-        {Outcome::Unreadable, false, false, 2}, {Outcome::GraderFailure, false, false, 2},
+        {Outcome::TurnedOff, false, false, 0},    {Outcome::Finished, false, false, 0},
+        {Outcome::TurnedOff, true, false, 0},     {Outcome::TurnedOff, true, true, 1},
+        {Outcome::Finished, true, false, 0},      {Outcome::Finished, true, true, 1},
+        {Outcome::Failed, false, false, 1},       {Outcome::Failed, true, false, 1},
+        {Outcome::StepLimit, true, false, 1},     {Outcome::TimeLimit, true, false, 1},
+        {Outcome::CompileError, true, false, 1},  {Outcome::Unreadable, true, false, 2},
+        {Outcome::GraderFailure, true, false, 2},
     };
     for (const StatusCase& c : cases) {
         ProgramResult r;
@@ -250,7 +299,93 @@ TEST(ExitStatus, FollowsOutcomeAndVerdict) {
         r.compared = c.compared;
         if (c.differs) r.differences = {"x"};
         EXPECT_EQ(check::statusOf(r), c.status) << check::outcomeName(c.outcome);
+        EXPECT_STREQ(check::verdictOf(r), c.status == 0 ? "oikein" : "väärin")
+            << check::outcomeName(c.outcome);
     }
+}
+
+TEST(Score, IsTheShareOfARunAndNothingForAProgramThatDidNotRun) {
+    ProgramResult r = judged(turnedOff());
+    r.scoreRight = 2;
+    r.scoreCounted = 3;
+    EXPECT_DOUBLE_EQ(check::scoreOf(r), 2.0 / 3);
+    r.scoreCounted = 0;  // nothing to do and nothing done
+    EXPECT_DOUBLE_EQ(check::scoreOf(r), 1);
+    for (ProgramResult other : {judged(compileError()), judged(unreadable())}) {
+        other.scoreRight = other.scoreCounted = 5;  // no world: whatever was counted
+        EXPECT_DOUBLE_EQ(check::scoreOf(other), 0) << check::outcomeName(other.outcome);
+    }
+}
+
+struct XmlCase {
+    std::string text;
+    std::string content;    // as character data
+    std::string attribute;  // as an attribute value
+};
+
+TEST(XmlText, EscapesMarkupLineEndsInAttributesAndWhatXmlForbids) {
+    const XmlCase cases[] = {
+        {"a & b <c> \"d\" 'e'", "a &amp; b &lt;c&gt; &quot;d&quot; 'e'",
+         "a &amp; b &lt;c&gt; &quot;d&quot; 'e'"},
+        {"two\nlines\tand\r", "two\nlines\tand&#13;", "two&#10;lines&#9;and&#13;"},
+        {"päivä €", "päivä €", "päivä €"},
+        {"\x01\x1b", "\\x01\\x1b", "\\x01\\x1b"},
+        {"a\xef\xbf\xbe\xef\xbf\xbfz\xef\xbf\xbd", "a\\xef\\xbf\\xbe\\xef\\xbf\\xbfz\xef\xbf\xbd",
+         "a\\xef\\xbf\\xbe\\xef\\xbf\\xbfz\xef\xbf\xbd"},
+    };
+    for (const XmlCase& c : cases) {
+        EXPECT_EQ(check::xmlText(c.text), c.content) << c.text;
+        EXPECT_EQ(check::xmlText(c.text, true), c.attribute) << c.text;
+    }
+}
+
+// One test case per program: its name and exercise, a failure or an error with the message and
+// the differences, and every field as standard output.
+TEST(Junit, TestCaseCarriesOutcomeMessageAndDifferences) {
+    const check::ReportSubject subject{"tehtävät/05AIDAT.KAR", "05AIDATM.KAR"};
+    EXPECT_EQ(check::formatResult(wrong(), Format::Junit, 1, subject),
+              "    <testcase name=\"a#1.kgb\" classname=\"05AIDAT\">\n"
+              "      <failure type=\"turned_off\" message=\"väärin: katu 1, avenue 3: "
+              "beepereitä 0, pitäisi olla 1; Karelin suunta\">katu 1, avenue 3: beepereitä "
+              "0, pitäisi olla 1\nKarelin suunta\n</failure>\n"
+              "      <system-out>outcome: turned_off\nmessage: " +
+                  ::Run +
+                  "\ninstructions: 212\nx: 38\ny: 22\nstreet: 1\navenue: 19\nheading: itä\n"
+                  "bag: -3\nverdict: väärin\ndifferences: katu 1, avenue 3: beepereitä 0, "
+                  "pitäisi olla 1; Karelin suunta\nsteps: 230\nscore: 0.333\n</system-out>\n"
+                  "    </testcase>\n");
+    EXPECT_EQ(check::formatResult(compileError(), Format::Junit, 2, subject),
+              "    <testcase name=\"ville, &quot;v&quot;.kgb\" classname=\"05AIDAT\">\n"
+              "      <failure type=\"compile_error\" message=\"THEN puuttuu\">ville, "
+              "&quot;v&quot;.kgb:4:12: THEN puuttuu\n</failure>\n"
+              "      <system-out>outcome: compile_error\nmessage: THEN puuttuu\nline: 4\n"
+              "column: 12\n</system-out>\n    </testcase>\n");
+    EXPECT_EQ(check::formatResult(unreadable(), Format::Junit, 3, subject),
+              "    <testcase name=\"evil\\x1b[2J.kgb\" classname=\"05AIDAT\">\n"
+              "      <error type=\"unreadable\" message=\"does not exist\"/>\n"
+              "      <system-out>outcome: unreadable\nmessage: does not exist\n</system-out>\n"
+              "    </testcase>\n");
+    const std::string passed = check::formatResult(turnedOff(), Format::Junit, 4, {"W.KAR", ""});
+    EXPECT_TRUE(
+        passed.starts_with("    <testcase name=\"dir/liisa.kgb\" classname=\"W\">\n"
+                           "      <system-out>outcome: turned_off\n"))
+        << passed;
+}
+
+TEST(Junit, HeaderCarriesTheTotalsAndTheWorlds) {
+    check::ReportTotals totals;
+    for (int status : {0, 1, 2, 1, 0}) totals.count(status);
+    EXPECT_EQ(check::formatHeader(Format::Junit, 5, {"a&b.KAR", "goal.KAR"}, totals),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<testsuites name=\"karel-check\" tests=\"5\" failures=\"2\" errors=\"1\">\n"
+              "  <testsuite name=\"a&amp;b.KAR\" tests=\"5\" failures=\"2\" errors=\"1\" "
+              "skipped=\"0\">\n"
+              "    <properties>\n"
+              "      <property name=\"world\" value=\"a&amp;b.KAR\"/>\n"
+              "      <property name=\"goal\" value=\"goal.KAR\"/>\n"
+              "    </properties>\n");
+    EXPECT_EQ(check::formatFooter(Format::Junit), "  </testsuite>\n</testsuites>\n");
+    EXPECT_EQ(check::formatFooter(Format::Csv), "");
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "support/shell_command.h"
@@ -46,6 +49,7 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     dest.write("opt/karel-test/bin/other", "x");
     fs::create_directories(prefix / "share/man/man1");
     fs::create_directories(prefix / "share/man/man5");
+    fs::create_directories(prefix / "share/doc");
     const std::set<std::string> before = tree(root);
 
     ShellOutcome installed = shell("DESTDIR=" + shellWord(root) + " cmake --install " +
@@ -54,7 +58,8 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     for (const char* program : {"bin/karel", "bin/karel-check"})
         EXPECT_TRUE(executable(prefix / program)) << program;
     for (const char* file :
-         {"share/man/man1/karel.1", "share/man/man1/karel-check.1", "share/man/man5/karel.5",
+         {"share/man/man1/karel.1.gz", "share/man/man1/karel-check.1.gz",
+          "share/man/man5/karel.5.gz", "share/doc/karel/copyright", "share/doc/karel/changelog.gz",
           "share/karel/examples/README.md", "share/karel/examples/01SEINA.KAR",
           "share/karel/examples/01SEINA.TAVOITE", "share/karel/examples/ratkaisut/01SEINA.KGB"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
@@ -144,8 +149,47 @@ TEST(DebianPackage, InstallsIntoAScratchRootAndRunsFromThere) {
               shellWord(pack / "05AIDAT.KAR") + " " + shellWord(pack / "ratkaisut/05AIDAT.KGB"));
     EXPECT_EQ(graded.status, 0) << graded.out;
     EXPECT_TRUE(graded.out.ends_with(" | oikein\n")) << graded.out;
-    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man1/karel.1"));
-    EXPECT_TRUE(fs::is_regular_file(root / "usr/share/man/man5/karel.5"));
+    for (const char* page : {"man1/karel.1.gz", "man1/karel-check.1.gz", "man5/karel.5.gz"}) {
+        ShellOutcome shown = shell("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " +
+                                   shellWord(root / "usr/share/man" / page) + " 2>&1");
+        EXPECT_NE(shown.out.find("NAME"), std::string::npos) << page << shown.out;
+        EXPECT_EQ(shown.out.find("warning"), std::string::npos) << page << shown.out;
+    }
+    ShellOutcome changelog =
+        shell("zcat " + shellWord(root / "usr/share/doc/karel/changelog.gz") + " | head -1");
+    EXPECT_EQ(changelog.out, "karel (1.0) unstable; urgency=medium\n");
+}
+
+// The build's own settings, from its cache.
+std::string cached(const std::string& name) {
+    std::ifstream cache(Build / "CMakeCache.txt");
+    for (std::string line; std::getline(cache, line);)
+        if (line.starts_with(name + ":")) return line.substr(line.find('=') + 1);
+    return "";
+}
+
+// Debian's own checker accepts the package: no error and no warning, and the binaries built
+// with every hardening it looks for. make deb packs the release build; a sanitizer build is
+// neither hardened nor meant to be packed.
+TEST(DebianPackage, LintianFindsNoErrorOrWarning) {
+    if (shell("command -v lintian").status != 0) GTEST_SKIP() << "lintian is not installed";
+    if (cached("CMAKE_BUILD_TYPE") != "Release" || cached("KAREL_SANITIZE") == "ON" ||
+        cached("KAREL_TSAN") == "ON")
+        GTEST_SKIP() << "not the release build that make deb packs";
+    testing_support::TempDir out;
+    ShellOutcome packed = shell("cpack --config " + shellWord(Build / "CPackConfig.cmake") +
+                                " -G DEB -B " + shellWord(out.path()));
+    ASSERT_EQ(packed.status, 0) << packed.out;
+    const std::string root = ::geteuid() == 0 ? " --allow-root" : "";
+    ShellOutcome lintian = shell("lintian" + root + " --fail-on error,warning -I --pedantic " +
+                                 shellWord(out.path()) + "/karel_*.deb");
+    std::istringstream lines(lintian.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+        for (const char* tag : {"hardening-no-relro", "hardening-no-bindnow", "hardening-no-pie"})
+            EXPECT_EQ(line.find(tag), std::string::npos) << line;
+    }
+    EXPECT_EQ(lintian.status, 0) << lintian.out;
 }
 
 }  // namespace
