@@ -17,7 +17,7 @@ WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 
 .PHONY: run test unit build build-run build-asan build-tsan tsan fuzz deps deps-test format clean
 .PHONY: install uninstall deb
-.PHONY: web build-web test-web deps-web
+.PHONY: web build-web site test-web deps-web
 
 # Karel starts in build/tunti, a copy of the lesson pack, so that the file dialog lists its
 # worlds; files there that were changed or saved are never overwritten.
@@ -109,13 +109,24 @@ deb: build
 WEB_PACKAGES := emscripten chromium fonts-dejavu-core
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
+# A new folder in the page starts with the lesson: the .KAR, .TAVOITE and .KGB files at the top of
+# examples/, or of a school's own directory given as LESSONS=DIR (make web LESSONS=~/tunnit).
+LESSONS ?=
+LESSONS_DIR = $(if $(LESSONS),$(abspath $(LESSONS)),$(CURDIR)/examples)
+
 build-web: deps-web
-	$(WEB_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
+	$(WEB_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) \
+	  -DKAREL_LESSONS="$(LESSONS_DIR)" >/dev/null
 	$(WEB_ENV) cmake --build build-web -j $(JOBS)
 
 web: build-web
 	@echo "Karel: http://127.0.0.1:8000/"
 	python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web/site
+
+# The site for a web server: the folder build-web/site and the same as one tarball.
+site: build-web
+	$(WEB_ENV) cmake --build build-web --target karel_site_archive >/dev/null
+	@echo "Karel's site: build-web/site/ and build-web/karel-site.tar.gz (lesson from $(LESSONS_DIR))"
 
 # The page in headless Chromium; skipped where its packages could not be installed (without
 # root), while as root a set-up that fails stops the tests.

@@ -1,7 +1,8 @@
 'use strict';
 // The page around Karel's WebAssembly: it draws the 80x25 cells, turns keydown events into PC
-// keys, plays the beep, keeps Karel's folder in IndexedDB and offers the tool bar. The C++
-// side (src/platform/web_console.cpp) calls the functions of Module.karel.
+// keys and plays the beep. The C++ side (src/platform/web_console.cpp) calls the functions of
+// Module.karel. Karel's folder is in memory here; storage.js keeps it in IndexedDB, and
+// file_tools.js adds the tool bar's files, where the page has them.
 
 var Module = (() => {
   const Columns = 80;
@@ -18,7 +19,6 @@ var Module = (() => {
 
   const grid = document.getElementById('grid');
   const screenText = document.getElementById('screen');
-  const note = document.getElementById('note');
   const context = grid.getContext('2d', { alpha: false });
 
   // ---- Keys ----
@@ -84,7 +84,7 @@ var Module = (() => {
 
   // A key for Karel, or a tap (Pointer plus row * 256 + column); false when Karel takes none.
   function deliver(input) {
-    if (!running || exportDialog.open) return false;
+    if (!running || Module.karel.keysHeld()) return false;
     startAudioSoon();
     keys.push(input);
     const waiting = keyWaiters;
@@ -94,7 +94,7 @@ var Module = (() => {
   }
 
   function keyDown(event) {
-    if (!running || exportDialog.open) return;
+    if (!running || Module.karel.keysHeld()) return;
     const key = pcKey(event);
     // The browser's own meaning of these is never wanted while Karel runs.
     if (key !== null || /^F\d+$/.test(event.key) || event.key in TopRowKeys ||
@@ -323,189 +323,13 @@ var Module = (() => {
     return new Promise((wake) => keyWaiters.push(wake));
   }
 
-  // ---- Karel's folder ----
-
-  let folder = '';
-  let saving = null;
-  let saveAgain = false;
-  let saveQueued = false;
-
-  function syncFolder(populate) {
-    return new Promise((done) => Module.FS.syncfs(populate, (error) => {
-      if (error) showNote('Selain ei tallenna tiedostoja: ne katoavat, kun sivu suljetaan.');
-      done();
-    }));
-  }
-
-  // Writes the folder to IndexedDB; a change made while a write is under way gets another.
-  function saveFolder() {
-    if (saving !== null) {
-      saveAgain = true;
-      return saving;
-    }
-    saving = (async () => {
-      do {
-        saveAgain = false;
-        await syncFolder(false);
-      } while (saveAgain);
-      saving = null;
-    })();
-    return saving;
-  }
-
-  // After the program's current stretch, which may still be renaming the file it wrote.
-  function saveFolderSoon() {
-    if (saveQueued) return;
-    saveQueued = true;
-    Promise.resolve().then(() => {
-      saveQueued = false;
-      saveFolder();
-    });
-  }
-
-  function inFolder(path) {
-    return typeof path === 'string' && path.startsWith(folder + '/');
-  }
-
-  // Every file written, renamed or removed in the folder is saved to IndexedDB at once.
-  function watchFolder() {
-    const FS = Module.FS;
-    const close = FS.close;
-    FS.close = function (stream) {
-      const result = close.apply(this, arguments);
-      if ((stream.flags & 3) !== 0 && inFolder(stream.path)) saveFolderSoon();
-      return result;
-    };
-    for (const name of ['rename', 'unlink', 'rmdir', 'mkdir']) {
-      const original = FS[name];
-      FS[name] = function (path) {
-        const result = original.apply(this, arguments);
-        if (inFolder(FS.lookupPath(path, { parent: true }).path + '/')) saveFolderSoon();
-        return result;
-      };
-    }
-  }
-
-  function regularFiles(path) {
-    const FS = Module.FS;
-    return FS.readdir(path).filter((name) => {
-      if (name === '.' || name === '..') return false;
-      return FS.isFile(FS.stat(`${path}/${name}`).mode);
-    });
-  }
-
-  async function loadFolder(path) {
-    const FS = Module.FS;
-    folder = path;
-    FS.mkdir(path);
-    FS.mount(FS.filesystems.IDBFS, {}, path);
-    await syncFolder(true);
-    // A new folder gets the lesson's worlds and programs.
-    const lesson = '/lesson';
-    const fresh = FS.readdir(path).length <= 2;
-    if (FS.analyzePath(lesson).exists) {
-      for (const name of regularFiles(lesson)) {
-        if (fresh) FS.writeFile(`${path}/${name}`, FS.readFile(`${lesson}/${name}`));
-        FS.unlink(`${lesson}/${name}`);
-      }
-    }
-    // Nothing outside the folder would be kept: Karel may not write there.
-    for (const dir of ['/', '/tmp', '/home', '/home/web_user', lesson]) {
-      if (FS.analyzePath(dir).exists) FS.chmod(dir, 0o555);
-    }
-    if (fresh) await syncFolder(false);
-    watchFolder();
-  }
-
-  // ---- The tool bar ----
-
-  const exportDialog = document.getElementById('export-dialog');
-  const importInput = document.getElementById('import-files');
-  let noteTimer = 0;
-
-  function showNote(text) {
-    note.textContent = text;
-    clearTimeout(noteTimer);
-    noteTimer = setTimeout(() => { note.textContent = ''; }, 8000);
-  }
-
-  // A name that Karel's file dialog can show and a pupil can type back.
-  function usableName(name) {
-    if (name.startsWith('.') || /[/\\*?]/.test(name)) return false;
-    return [...name].every((c) => Module._karel_cp437_of(c.codePointAt(0)) > 0x20 ||
-                                  c === ' ');
-  }
-
-  async function importFiles(files) {
-    const FS = Module.FS;
-    const taken = [];
-    const refused = [];
-    for (const file of files) {
-      if (!/\.(kgb|kar|tavoite)$/i.test(file.name) || !usableName(file.name)) {
-        refused.push(file.name);
-        continue;
-      }
-      const path = `${folder}/${file.name}`;
-      if (FS.analyzePath(path).exists &&
-          !window.confirm(`Kansiossa on jo ${file.name}. Korvataanko se?`)) {
-        continue;
-      }
-      FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
-      taken.push(file.name);
-    }
-    await saveFolder();
-    const parts = [];
-    if (taken.length > 0) parts.push(`Tuotu: ${taken.join(', ')}`);
-    if (refused.length > 0) {
-      parts.push(`Ei tuotu (vain .KGB-, .KAR- ja .TAVOITE-tiedostoja): ${refused.join(', ')}`);
-    }
-    if (parts.length > 0) showNote(parts.join('. '));
-  }
-
-  function exportFile(name) {
-    const bytes = Module.FS.readFile(`${folder}/${name}`);
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }
-
-  function openExportDialog() {
-    if (!running) return;
-    const list = document.getElementById('export-list');
-    list.replaceChildren();
-    for (const name of regularFiles(folder).sort()) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = name;
-      button.addEventListener('click', () => {
-        exportDialog.close();
-        exportFile(name);
-      });
-      list.appendChild(button);
-    }
-    if (list.childElementCount === 0) list.textContent = 'Kansio on tyhjä.';
-    exportDialog.showModal();
-  }
+  // ---- The tool bar and the restart button ----
 
   for (const button of document.querySelectorAll('#toolbar button')) {
     // The keys stay Karel's: a tool bar button never keeps the focus.
     button.addEventListener('mousedown', (event) => event.preventDefault());
   }
-  document.getElementById('import').addEventListener('click', () => {
-    if (running) importInput.click();
-  });
-  importInput.addEventListener('change', () => {
-    const files = [...importInput.files];
-    importInput.value = '';
-    importFiles(files);
-  });
-  document.getElementById('export').addEventListener('click', openExportDialog);
   document.getElementById('guide').addEventListener('click', openGuide);
-  document.getElementById('export-cancel').addEventListener('click', () => exportDialog.close());
   document.getElementById('restart').addEventListener('click', () => window.location.reload());
 
   // ---- The language guide ----
@@ -515,7 +339,7 @@ var Module = (() => {
   // Esc closes it, and none reaches Karel.
   const guideDialog = document.getElementById('guide-dialog');
   guideDialog.addEventListener('keydown', (event) => {
-    // Once closed, the focus may linger inside for a moment; the keys are Karel's again.
+    // Once it is closed a key is Karel's, even while the focus is still on its way back.
     if (!guideDialog.open) return;
     event.stopPropagation();
     // A function key means Karel, never the browser's help or a reload.
@@ -541,39 +365,10 @@ var Module = (() => {
 
   let running = false;
 
-  function folderState() {
-    const FS = Module.FS;
-    const state = new Map();
-    for (const name of regularFiles(folder)) {
-      state.set(`${folder}/${name}`, FS.stat(`${folder}/${name}`).mtime.getTime());
-    }
-    return state;
-  }
-
-  // The files that changed between two states go to IndexedDB in requests made at once: a
-  // page being closed may not live to see the full write's later steps.
-  function storeAtOnce(before, now) {
-    const IDBFS = Module.FS.filesystems.IDBFS;
-    const db = IDBFS.dbs[folder];
-    if (!db) return;
-    const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
-    const store = transaction.objectStore(IDBFS.DB_STORE_NAME);
-    for (const [path, time] of now) {
-      if (before.get(path) === time) continue;
-      IDBFS.loadLocalEntry(path, (error, entry) => {
-        if (!error) store.put(entry, path);
-      });
-    }
-    for (const path of before.keys()) if (!now.has(path)) store.delete(path);
-    if (transaction.commit) transaction.commit();
-  }
-
   // Hidden or closed with unsaved work: the same emergency copies as a terminal hang-up.
   function pageHidden() {
     if (!running) return;
-    const before = folderState();
-    Module._karel_page_hidden();
-    storeAtOnce(before, folderState());
+    Module.karel.paused(() => Module._karel_page_hidden());
   }
 
   function showEnded(text) {
@@ -631,15 +426,30 @@ var Module = (() => {
       pcKey,
       deliver,
       cellSize,
-      loadFolder,
-      saveFolder,
       chirp,
       ended() {
         showEnded('Karel on päättynyt.');
       },
-      // For tests: whether the folder is written to IndexedDB.
+      // The folder, in memory only unless storage.js replaces these.
+      loadFolder(path) {
+        Module.FS.mkdir(path);
+      },
+      saveFolder() {},
+      refreshFolder() {},
+      storeFile() {
+        return null;
+      },
+      // Emergency copies are written inside write().
+      paused(write) {
+        write();
+      },
+      // For tests: resolves once what was written is kept.
       saved() {
-        return saving === null ? Promise.resolve() : saving;
+        return Promise.resolve();
+      },
+      // Whether a dialog of the page has the keys instead of Karel.
+      keysHeld() {
+        return false;
       },
     },
   };

@@ -12,15 +12,12 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
 # long line is then read to its end instead of skipping holes, which the page's files lack.
 target_compile_definitions(karel_platform PUBLIC SEEK_DATA=3)
 
-# The lesson's worlds with their goals and programs (the top of examples/, whatever is there
-# when building) go into the page and are copied into a pupil's empty folder on the first start.
-file(GLOB KAREL_LESSON_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*)
-list(FILTER KAREL_LESSON_FILES INCLUDE REGEX ".*\\.([kK][aA][rR]|[kK][gG][bB]|[tT][aA][vV][oO][iI][tT][eE])$")
-set(KAREL_LESSON_LINK)
-foreach(file ${KAREL_LESSON_FILES})
-  get_filename_component(name ${file} NAME)
-  list(APPEND KAREL_LESSON_LINK "SHELL:--embed-file ${file}@/lesson/${name}")
-endforeach()
+# The worlds with their goals and the programs a new folder of the page starts with: the .KAR,
+# .TAVOITE and .KGB files at the top of this directory (`make web LESSONS=DIR` for a school's
+# own). They go to the site as lesson.json, beside the program rather than in it, so that a
+# school's site needs no build of the program of its own.
+set(KAREL_LESSONS ${CMAKE_SOURCE_DIR}/examples CACHE PATH "The lesson of the page's new folders")
+file(GLOB KAREL_LESSON_FILES CONFIGURE_DEPENDS ${KAREL_LESSONS}/*)
 
 # Asyncify lets the blocking waits stay blocking; its buffer holds the deepest stack that can
 # wait (a compile error reported from inside the most deeply nested program).
@@ -33,35 +30,50 @@ set(KAREL_WEB_LINK_COMMON
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web
     -sFORCE_FILESYSTEM=1
-    -lidbfs.js
     "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_karel.js"
+    "SHELL:-sASYNCIFY_IMPORTS=['karel_folder_refresh','karel_folder_store']"
     "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS']")
-set(KAREL_WEB_LINK ${KAREL_WEB_LINK_COMMON} ${KAREL_LESSON_LINK})
 
+# The program, in app/; the site takes it from there.
+set(KAREL_APP ${CMAKE_BINARY_DIR}/app)
 add_executable(karel_web ${CMAKE_SOURCE_DIR}/src/shell/web_main.cpp)
 target_link_libraries(karel_web PRIVATE karel_shell)
-target_link_options(karel_web PRIVATE ${KAREL_WEB_LINK})
+target_link_options(karel_web PRIVATE ${KAREL_WEB_LINK_COMMON})
 set_target_properties(karel_web PROPERTIES OUTPUT_NAME karel SUFFIX ".js"
-                                           RUNTIME_OUTPUT_DIRECTORY ${KAREL_SITE})
+                                           RUNTIME_OUTPUT_DIRECTORY ${KAREL_APP})
 set_property(TARGET karel_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_karel.js)
-set_property(TARGET karel_web APPEND PROPERTY LINK_DEPENDS ${KAREL_LESSON_FILES})
 
-# The page itself, and the font from Debian's fonts-dejavu-core with its licence.
+# The site: the page, the program, the font from Debian's fonts-dejavu-core with its licence,
+# the lesson, the icons and the service worker (web/make_site.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KAREL_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KAREL_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
-set(KAREL_PAGE_FILES index.html page.js page.css touch.js)
-set(KAREL_PAGE_OUTPUTS)
-foreach(file ${KAREL_PAGE_FILES})
-  add_custom_command(OUTPUT ${KAREL_SITE}/${file}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${KAREL_SITE}/${file}
-                     DEPENDS ${CMAKE_SOURCE_DIR}/web/${file})
-  list(APPEND KAREL_PAGE_OUTPUTS ${KAREL_SITE}/${file})
+set(KAREL_PAGE_SOURCES)
+foreach(file index.html page.css page.js storage.js file_tools.js offline.js touch.js manifest.json
+             sw.js make_site.py)
+  list(APPEND KAREL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/${file})
 endforeach()
-add_custom_command(OUTPUT ${KAREL_SITE}/DejaVuSansMono.ttf ${KAREL_SITE}/DejaVuSansMono-LICENSE.txt
-                   COMMAND ${CMAKE_COMMAND} -E copy ${KAREL_FONT} ${KAREL_SITE}/DejaVuSansMono.ttf
-                   COMMAND ${CMAKE_COMMAND} -E copy ${KAREL_FONT_LICENCE} ${KAREL_SITE}/DejaVuSansMono-LICENSE.txt
-                   DEPENDS ${KAREL_FONT} ${KAREL_FONT_LICENCE})
-add_custom_target(karel_page ALL DEPENDS ${KAREL_PAGE_OUTPUTS} ${KAREL_SITE}/DejaVuSansMono.ttf)
+set(KAREL_SITE_STAMP ${CMAKE_BINARY_DIR}/site.version)
+add_custom_command(
+  OUTPUT ${KAREL_SITE_STAMP}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make_site.py assemble
+          --web ${CMAKE_SOURCE_DIR}/web --app ${KAREL_APP} --font ${KAREL_FONT}
+          --font-licence ${KAREL_FONT_LICENCE} --lessons ${KAREL_LESSONS} --out ${KAREL_SITE}
+          --stamp ${KAREL_SITE_STAMP}
+  DEPENDS karel_web ${KAREL_APP}/karel.js ${KAREL_PAGE_SOURCES} ${KAREL_LESSON_FILES}
+          ${KAREL_FONT} ${KAREL_FONT_LICENCE}
+  COMMENT "Karel's site in ${KAREL_SITE}"
+  VERBATIM)
+add_custom_target(karel_page ALL DEPENDS ${KAREL_SITE_STAMP})
+
+# The site as one tarball for a web server (`make site`).
+set(KAREL_SITE_ARCHIVE ${CMAKE_BINARY_DIR}/karel-site.tar.gz)
+add_custom_target(karel_site_archive
+                  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make_site.py archive
+                          --site ${KAREL_SITE} --out ${KAREL_SITE_ARCHIVE}
+                  DEPENDS karel_page
+                  COMMENT "Karel's site in ${KAREL_SITE_ARCHIVE}"
+                  VERBATIM)
 
 # The speed of a run in the browser (web/test/bench.mjs), in bench/ beside the site.
 set(KAREL_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)

@@ -58,6 +58,30 @@ const ReverseTable& reverse() {
 
 char32_t unicodeOf(std::uint8_t byte) { return Glyphs[byte]; }
 
+std::uint8_t foldCase(std::uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 'A');
+    switch (c) {
+        case 0x81:
+            return 0x9A;  // ü
+        case 0x82:
+            return 0x90;  // é
+        case 0x84:
+            return 0x8E;  // ä
+        case 0x86:
+            return 0x8F;  // å
+        case 0x87:
+            return 0x80;  // ç
+        case 0x91:
+            return 0x92;  // æ
+        case 0x94:
+            return 0x99;  // ö
+        case 0xA4:
+            return 0xA5;  // ñ
+        default:
+            return c;
+    }
+}
+
 int cp437Of(char32_t character) {
     if (character >= 0x20 && character < 0x7F) return static_cast<int>(character);
     const auto& entries = reverse().entries;

@@ -12,6 +12,9 @@ namespace platform {
 char32_t unicodeOf(std::uint8_t byte);
 // The CP437 byte that shows this character, or -1 when CP437 has none.
 int cp437Of(char32_t character);
+// Upper case in CP437: ASCII and the accented letters that have both cases there. File names
+// are matched and listed with it, case aside.
+std::uint8_t foldCase(std::uint8_t c);
 
 void appendUtf8(std::string& out, char32_t character);
 

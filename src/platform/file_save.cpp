@@ -18,6 +18,7 @@
 
 #include "platform/emergency_file.h"
 #include "platform/file_io.h"
+#include "platform/shared_folder.h"
 
 namespace platform {
 
@@ -373,6 +374,12 @@ WriteResult saveFile(const std::string& path, const std::string& bytes) {
     }
     if (exists && !S_ISREG(old.st_mode)) {
         result.error = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return result;
+    }
+    // Where other writers share the folder (the page's tabs), its storage takes the content
+    // first: when it refuses, the file here stays as it was, as the others see it.
+    if (int error = keepInSharedFolder(path, bytes)) {
+        result.error = error;
         return result;
     }
     // Every name of a file with hard links must see the new content, so it is written in place.

@@ -17,6 +17,7 @@
 #include "platform/file_io.h"
 #include "platform/file_names.h"
 #include "platform/file_save.h"
+#include "platform/shared_folder.h"
 
 namespace platform {
 
@@ -33,31 +34,6 @@ constexpr int MaxLinkDepth = 40;
 bool fail(int error) {
     if (pendingError == 0) pendingError = error;
     return false;
-}
-
-// Upper case in code page 437: ASCII and the accented letters that have both cases there.
-std::uint8_t foldCase(std::uint8_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 'A');
-    switch (c) {
-        case 0x81:
-            return 0x9A;  // ü
-        case 0x82:
-            return 0x90;  // é
-        case 0x84:
-            return 0x8E;  // ä
-        case 0x86:
-            return 0x8F;  // å
-        case 0x87:
-            return 0x80;  // ç
-        case 0x91:
-            return 0x92;  // æ
-        case 0x94:
-            return 0x99;  // ö
-        case 0xA4:
-            return 0xA5;  // ñ
-        default:
-            return c;
-    }
 }
 
 std::string folded(const std::string& s) {
@@ -330,6 +306,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 bool openForReading(FileHandle& file, const std::string& name, Deadline deadline) {
     file = FileHandle{};
     if (pendingError != 0) return false;
+    refreshSharedFolder();
     std::string path;
     if (int error = resolveName(name, path)) return fail(error);
     // What is not a plain file is not even opened: opening a device or a named pipe may wait,
@@ -358,6 +335,7 @@ bool createForWriting(FileHandle& file, const std::string& name) {
     ignoreWriteSignals();
     file = FileHandle{};
     if (pendingError != 0) return false;
+    refreshSharedFolder();
     std::string path;
     if (int error = resolveName(name, path)) return fail(error);
     if (int error = followLinks(path)) return fail(error);
@@ -453,6 +431,7 @@ WriteResult writeWholeFile(const std::string& name, const std::string& bytes) {
 
 bool findFirst(DirectorySearch& search, const std::string& pattern, DirectoryEntry& entry) {
     search = DirectorySearch{};
+    refreshSharedFolder();
     if (!hasDrive(pattern)) collectEntries(search.entries, pattern);
     return findNext(search, entry);
 }

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/large_stack_thread.h"
+#include "platform/shared_folder.h"
 
 // The page's half of each call is Module.karel in web/page.js.
 EM_JS(void, page_start, (const void* cells), { Module.karel.start(cells); });
@@ -35,6 +36,9 @@ EM_ASYNC_JS(void, page_turn, (), { await Module.karel.turn(); });
 EM_ASYNC_JS(void, page_load_folder, (const char* folder),
             { await Module.karel.loadFolder(UTF8ToString(folder)); });
 EM_ASYNC_JS(void, page_save_folder, (), { await Module.karel.saveFolder(); });
+// In web/library_karel.js: they wait for the page's storage only when the program may wait.
+extern "C" void karel_folder_refresh();
+extern "C" int karel_folder_store(const char* path, const char* bytes, std::size_t size);
 EM_JS(void, page_chirp, (int fromHz, int toHz), { Module.karel.chirp(fromHz, toHz); });
 EM_JS(void, page_ended, (), { Module.karel.ended(); });
 // Whether the browser's own stack, which is far smaller than the C stack and cannot be asked
@@ -167,7 +171,21 @@ std::vector<std::string> folderEntries() {
     return names;
 }
 
+// The copies of an earlier hiding are of work that was saved or left since, once the program
+// has ended in order.
+void removePageCopies() {
+    for (const std::string& name : pageCopies)
+        ::unlink((std::string(PageFolder) + "/" + name).c_str());
+    pageCopies.clear();
+}
+
 }  // namespace
+
+void refreshSharedFolder() { karel_folder_refresh(); }
+
+int keepInSharedFolder(const std::string& path, const std::string& bytes) {
+    return karel_folder_store(path.c_str(), bytes.data(), bytes.size());
+}
 
 int runInBrowser(int (*entry)()) {
     page_load_folder(PageFolder);
@@ -179,6 +197,7 @@ int runInBrowser(int (*entry)()) {
     int result = entry();
     programRunning = false;
     installBackend(nullptr);
+    removePageCopies();
     page_save_folder();
     page_ended();
     return result;
@@ -208,12 +227,10 @@ EMSCRIPTEN_KEEPALIVE void karel_page_hidden() {
     using namespace platform;
     HangupHandler handler = hangupHandler();
     if (!programRunning || handler == nullptr) return;
-    for (const std::string& name : pageCopies)
-        ::unlink((std::string(PageFolder) + "/" + name).c_str());
+    removePageCopies();
     std::vector<std::string> before = folderEntries();
     handler();
     std::vector<std::string> after = folderEntries();
-    pageCopies.clear();
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                         std::back_inserter(pageCopies));
 }
@@ -224,6 +241,11 @@ EMSCRIPTEN_KEEPALIVE int karel_unicode_of(int byte) {
 
 EMSCRIPTEN_KEEPALIVE int karel_cp437_of(int character) {
     return platform::cp437Of(static_cast<char32_t>(character));
+}
+
+// The page lists and matches the folder's names as Karel's file dialog does.
+EMSCRIPTEN_KEEPALIVE int karel_fold_case(int byte) {
+    return platform::foldCase(static_cast<std::uint8_t>(byte));
 }
 
 }  // extern "C"

@@ -5,12 +5,13 @@
 
 namespace platform {
 
-// The folder that is Karel's working directory in the page, kept in the browser's IndexedDB.
+// The folder that is Karel's working directory in the page, kept in the browser's IndexedDB
+// file by file and shared by the page's tabs (platform/shared_folder.h).
 constexpr const char* PageFolder = "/karel";
 
-// Loads the folder from the browser's storage (filling a new one with the lesson's files), runs
-// entry with the page as the console, writes the folder back and tells the page the program
-// has ended. Returns entry's result.
+// Loads the folder from the browser's storage (giving it the lesson's files it has not had),
+// runs entry with the page as the console, waits until the storage has every change and tells
+// the page the program has ended. Returns entry's result.
 int runInBrowser(int (*entry)());
 
 }  // namespace platform

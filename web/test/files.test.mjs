@@ -28,7 +28,12 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   const folder = await karel.folder();
   assert.ok(folder.includes('SEINA.KGB') && folder.includes('TYHJA.KAR'), folder.join());
   assert.ok(!folder.includes('KUVA.PNG'), 'only Karel files are imported');
-  assert.match(await karel.page.$eval('#note', (e) => e.textContent), /KUVA\.PNG/);
+  assert.match(await karel.note(), /KUVA\.PNG/);
+  // The refusal and its reason wait until they are read.
+  await karel.page.waitForSelector('#report-dialog[open]');
+  assert.match(await karel.page.$eval('#report-list', (e) => e.textContent),
+               /KUVA\.PNG: Karel lukee vain \.KGB-, \.KAR- ja \.TAVOITE-tiedostoja/);
+  await karel.page.click('#report-close');
   assert.deepEqual(await karel.readFile('SEINA.KGB'), Walk);
 
   assert.deepEqual(await karel.readFile('SANAT.KGB'), Finnish);
@@ -47,18 +52,15 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   await karel.session.send('Browser.setDownloadBehavior',
                            { behavior: 'allow', downloadPath: downloads });
   await karel.page.click('#export');
-  await karel.page.waitForSelector('#export-dialog[open]');
-  const names = await karel.page.$$eval('#export-list button', (b) => b.map((e) => e.textContent));
-  assert.deepEqual(names, [...await karel.folder()]);
-  const [button] = await karel.page.$$('#export-list button:not([disabled])').then(
-    (all) => Promise.all(all.map(async (b) => [b, await b.evaluate((e) => e.textContent)])))
-    .then((pairs) => pairs.filter(([, name]) => name === 'SEINA.KGB').map(([b]) => b));
-  await button.click();
+  await karel.page.waitForSelector('#files-dialog[open]');
+  const names = await karel.page.$$eval('#files-list button', (b) => b.map((e) => e.textContent));
+  assert.deepEqual([...names].sort(), await karel.folder());
+  await karel.clickButton('#files-list button', 'SEINA.KGB');
   const file = path.join(downloads, 'SEINA.KGB');
   for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
   assert.deepEqual(fs.readFileSync(file), Walk);
   // Keys go to Karel again once the dialog is closed.
-  assert.equal(await karel.page.$eval('#export-dialog', (e) => e.open), false);
+  assert.equal(await karel.page.$eval('#files-dialog', (e) => e.open), false);
   await karel.press('F2');
   await karel.waitForRow(1, 'TEKSTI:');
   assert.deepEqual(karel.errors, []);
@@ -87,12 +89,7 @@ test('a new folder starts with the lesson: the worlds, goals and programs at the
 
 test('unsaved work becomes emergency copies when the page goes away, one per work', async () => {
   const karel = await site.openAtMainMenu();
-  await karel.press('F2');
-  await karel.waitForRow(1, 'TEKSTI:');
-  await karel.press('F2');
-  await karel.waitForRow(25, 'F1=alku F2=loppu');
-  await karel.type('BEGINNING-OF-PROGRAM');
-  await karel.waitFor('BEGINNING-OF-PROGRAM');
+  await karel.typeInEditor('BEGINNING-OF-PROGRAM');
   // Hidden once while the pupil goes on typing: the copy holds what was there then...
   await karel.page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')));
   await karel.saved();

@@ -170,6 +170,72 @@ export class Karel {
     await this.waitForRow(1, 'PÄÄVALIKKO:');
   }
 
+  // From the main menu into the text editor, where text is typed (and left unsaved).
+  async typeInEditor(text) {
+    await this.press('F2');
+    await this.waitForRow(1, 'TEKSTI:');
+    await this.press('F2');
+    await this.waitForRow(25, 'F1=alku F2=loppu');
+    await this.type(text);
+    await this.waitFor(text);
+  }
+
+  // For the page's next load: resolves to the time from its start to the main menu's key line.
+  async timeToMainMenu() {
+    await this.page.evaluateOnNewDocument(() => {
+      new MutationObserver(() => {
+        if (window.keyLineAt === undefined &&
+            document.getElementById('screen')?.textContent.includes('F1=kenttä, F2=teksti')) {
+          window.keyLineAt = performance.now();
+        }
+      }).observe(document, { subtree: true, childList: true, characterData: true });
+    });
+    return async () => {
+      await this.page.waitForFunction(() => window.keyLineAt !== undefined);
+      return this.page.evaluate(() => window.keyLineAt);
+    };
+  }
+
+  // From the main menu: the text becomes lines, typed in the editor, and is saved as name
+  // (a question on the way, such as whether to save over another's newer file, answered K);
+  // Karel is left at the save's answer, in the text menu or a box.
+  async saveProgramAs(lines, name) {
+    await this.press('F2');
+    await this.waitForRow(1, 'TEKSTI:');
+    await this.press('F4');
+    await this.waitFor('Hävitetäänkö tämä teksti todellakin');
+    await this.press('k');
+    const asked = await this.until((screen) => screen.includes('Ohjelmaan viimeksi') ||
+                                               !screen.includes('Hävitetäänkö'), 'the text cleared');
+    if (asked.includes('Ohjelmaan viimeksi')) await this.press('e');
+    await this.waitForGone('(K/E)?');
+    await this.press('F2');
+    await this.waitForRow(25, 'F1=alku F2=loppu');
+    for (const line of lines) {
+      await this.type(line);
+      await this.press('Enter');
+    }
+    await this.waitFor(lines[lines.length - 1]);
+    await this.press('Ctrl+P');
+    await this.waitForRow(1, 'TEKSTI:');
+    await this.press('F3');
+    await this.waitForRow(1, 'TEKSTIN TALLETUS:');
+    await this.press('Ctrl+X');
+    await this.type(name);
+    await this.press('Enter');
+    const answer = await this.until((screen) => !screen.startsWith('TEKSTIN TALLETUS:'), 'the save');
+    if (answer.includes('(K/E)?')) await this.press('k');
+  }
+
+  // The same, back in the main menu after a save that went through.
+  async saveProgram(lines, name) {
+    await this.saveProgramAs(lines, name);
+    await this.waitForRow(1, 'TEKSTI:');
+    await this.waitForGone('(K/E)?');
+    await this.press('Ctrl+P');
+    await this.waitForRow(1, 'PÄÄVALIKKO:');
+  }
+
   // The colours drawn in the grid at the middle of a cell's top edge (its background) and the
   // attribute byte behind it, for cell (x, y), 1-based.
   cellLook(x, y) {
@@ -221,10 +287,31 @@ export class Karel {
 
   // Imports files through the tool bar's button, as a user choosing them does.
   async importFiles(...paths) {
+    // The import's note is the sign that it is done; an older one must not pass for it.
+    await this.page.$eval('#note', (note) => { note.textContent = ''; });
     const [chooser] = await Promise.all([this.page.waitForFileChooser(), this.page.click('#import')]);
     await chooser.accept(paths);
     await this.page.waitForFunction(() => document.getElementById('note').textContent !== '');
     await this.saved();
+  }
+
+  // Resolves once the page's service worker serves it.
+  servedByWorker() {
+    return this.page.waitForFunction(() => navigator.serviceWorker.controller !== null,
+                                     { timeout: 20000 });
+  }
+
+  // The tool bar's note.
+  note() {
+    return this.page.$eval('#note', (element) => element.textContent);
+  }
+
+  // Clicks, as a user does, the button among selector whose text is text.
+  async clickButton(selector, text) {
+    for (const button of await this.page.$$(selector)) {
+      if (await button.evaluate((element) => element.textContent) === text) return button.click();
+    }
+    throw new Error(`no button ${JSON.stringify(text)} in ${selector}`);
   }
 
   screenshot(name) {

@@ -55,7 +55,8 @@ async function toMainMenu(karel) {
 
 test('huge and random files load without harm', async () => {
   const dir = tempDir();
-  const big = Buffer.alloc(5 * 1024 * 1024, 'MOVE; TURNLEFT; PICKBEEPER; PUTBEEPER; TURNOFF \r\n');
+  // As big as the tool bar imports (1 MB); beyond that it refuses the file (file_tools.test).
+  const big = Buffer.alloc(1024 * 1024, 'MOVE; TURNLEFT; PICKBEEPER; PUTBEEPER; TURNOFF \r\n');
   fs.writeFileSync(path.join(dir, 'ISO.KGB'), big);
   fs.writeFileSync(path.join(dir, 'SOTKU.KAR'), crypto.randomBytes(1674));
   fs.writeFileSync(path.join(dir, 'SOTKU.KGB'), crypto.randomBytes(4000));

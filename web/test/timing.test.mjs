@@ -14,18 +14,12 @@ const FlashesBeforeKeyLine = 600;
 
 test('the page loads to the main menu in under a second plus the flashes, from under 2 MB', async (t) => {
   const karel = await Karel.open(site.browser, 'about:blank');
-  await karel.page.evaluateOnNewDocument(() => {
-    new MutationObserver(() => {
-      if (window.keyLineAt === undefined &&
-          document.getElementById('screen')?.textContent.includes('F1=kenttä, F2=teksti')) {
-        window.keyLineAt = performance.now();
-      }
-    }).observe(document, { subtree: true, childList: true, characterData: true });
-  });
+  const mainMenuAt = await karel.timeToMainMenu();
   await karel.page.goto(site.url);
-  await karel.page.waitForFunction(() => window.keyLineAt !== undefined);
-  const keyLineAt = await karel.page.evaluate(() => window.keyLineAt);
-  const files = ['index.html', 'page.css', 'page.js', 'touch.js', 'karel.js', 'karel.wasm', 'DejaVuSansMono.ttf'];
+  const keyLineAt = await mainMenuAt();
+  // Everything the site has, which the service worker keeps: the page loads all of it but the
+  // icons and the font's licence.
+  const files = fs.readdirSync(siteDir);
   const bytes = files.reduce((sum, name) => sum + fs.statSync(path.join(siteDir, name)).size, 0);
   t.diagnostic(`key line after ${keyLineAt.toFixed(0)} ms (${FlashesBeforeKeyLine} ms of flashes); page files ${bytes} bytes`);
   assert.ok(keyLineAt < 1000 + FlashesBeforeKeyLine, `${keyLineAt} ms`);

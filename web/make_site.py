@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""Karel's web site: plain static files, for any web server.
+
+  make_site.py assemble --web DIR --app DIR --font TTF --font-licence TXT --lessons DIR --out DIR
+      Puts the page (from web/), the program (karel.js and karel.wasm from --app), the font,
+      the lesson (the .KAR, .TAVOITE and .KGB files at the top of --lessons, as lesson.json),
+      the icons and the service worker with the files it keeps into --out, and nothing else. The
+      worker's cache version comes from the content of every file, so a build that changes
+      any of them is a new version for the browsers that have the site.
+  make_site.py archive --site DIR --out FILE.tar.gz
+      The site as one folder, karel/, in a tarball.
+"""
+import argparse
+import base64
+import gzip
+import hashlib
+import io
+import json
+import os
+import re
+import shutil
+import struct
+import sys
+import tarfile
+import zlib
+
+PAGE_FILES = ['index.html', 'page.css', 'page.js', 'storage.js', 'file_tools.js', 'offline.js',
+              'touch.js', 'manifest.json']
+APP_FILES = ['karel.js', 'karel.wasm']
+FONT = 'DejaVuSansMono.ttf'
+FONT_LICENCE = 'DejaVuSansMono-LICENSE.txt'
+WORKER = 'sw.js'
+LESSON = 'lesson.json'
+ICON_SIZES = [192, 512]
+
+# As the page's import takes them (web/file_tools.js).
+MAX_NAME_LENGTH = 255
+MAX_FILE_BYTES = 1024 * 1024
+WORLD_BYTES = 1674
+LESSON_FILE = re.compile(r'.*\.(kar|kgb|tavoite)$', re.IGNORECASE)
+WORLD_FILE = re.compile(r'.*\.(kar|tavoite)$', re.IGNORECASE)
+
+
+class SiteError(Exception):
+    pass
+
+
+# ---- The lesson ----
+
+def name_problem(name):
+    """Why the page could not offer a lesson file of this name, or None."""
+    if name.startswith('.'):
+        return 'a name beginning with "." is hidden in Karel'
+    for c in name:
+        if c in '*?':
+            return f'"{c}" is a wildcard in Karel'
+        if c in '\\/':
+            return f'"{c}" separates directories in Karel'
+        try:
+            byte = c.encode('cp437')[0]
+        except UnicodeEncodeError:
+            return f'"{c}" has no code page 437 form'
+        if byte < 0x20:
+            return f'"{c}" cannot be typed in Karel'
+    if re.match(r'[a-z]:', name, re.IGNORECASE):
+        return f'"{name[:2]}" is a drive in Karel'
+    if len(name) > MAX_NAME_LENGTH:
+        return f'longer than {MAX_NAME_LENGTH} characters'
+    return None
+
+
+def lesson_files(directory):
+    """The lesson's files, [(name, bytes)] in order; SiteError for anything the page cannot use."""
+    if not os.path.isdir(directory):
+        raise SiteError(f'LESSONS={directory}: not a directory')
+    files = []
+    problems = []
+    for name in sorted(os.listdir(directory)):
+        path = os.path.join(directory, name)
+        if not LESSON_FILE.match(name) or not os.path.isfile(path):
+            continue
+        size = os.path.getsize(path)
+        problem = name_problem(name)
+        if problem is None and size > MAX_FILE_BYTES:
+            problem = f'{size} bytes, more than {MAX_FILE_BYTES}'
+        if problem is None and WORLD_FILE.match(name) and size < WORLD_BYTES:
+            problem = f'{size} bytes: a world file has {WORLD_BYTES}'
+        if problem is not None:
+            problems.append(f'{path}: {problem}')
+            continue
+        with open(path, 'rb') as f:
+            files.append((name, f.read()))
+    folded = {}
+    for name, _ in files:
+        other = folded.setdefault(name.upper(), name)
+        if other != name:
+            problems.append(f'{directory}: {other} and {name} differ only in case')
+    if problems:
+        raise SiteError('the lesson has files the page cannot use:\n  ' + '\n  '.join(problems))
+    if not files:
+        raise SiteError(f'LESSONS={directory}: no .KAR, .TAVOITE or .KGB files at its top')
+    return files
+
+
+def lesson_json(files):
+    pack = {'files': [{'name': name, 'data': base64.b64encode(data).decode('ascii')}
+                      for name, data in files]}
+    return (json.dumps(pack, ensure_ascii=False, separators=(',', ':')) + '\n').encode('utf-8')
+
+
+# ---- The icon: Karel heading east in a walled world, in the PC's colours ----
+
+ICON_GRID = 32
+COLOURS = {
+    'blue': (0x00, 0x00, 0xAA, 255),
+    'white': (0xFF, 0xFF, 0xFF, 255),
+    'grey': (0xAA, 0xAA, 0xAA, 255),
+    'yellow': (0xFF, 0xFF, 0x55, 255),
+    'cyan': (0x55, 0xFF, 0xFF, 255),
+}
+
+
+def icon_pixels():
+    """The icon as rows of ICON_GRID colours (None for transparent)."""
+    n = ICON_GRID
+    pixels = [[None] * n for _ in range(n)]
+
+    def put(x, y, colour):
+        if 0 <= x < n and 0 <= y < n:
+            pixels[y][x] = colour
+
+    # A rounded square of blue.
+    radius = 4
+    for y in range(n):
+        for x in range(n):
+            cx = min(max(x, radius - 0.5), n - radius - 0.5)
+            cy = min(max(y, radius - 0.5), n - radius - 0.5)
+            if (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2:
+                put(x, y, 'blue')
+    # The world's border, a double wall.
+    for inset in (3, 5):
+        for i in range(inset, n - inset):
+            for x, y in ((i, inset), (i, n - 1 - inset), (inset, i), (n - 1 - inset, i)):
+                put(x, y, 'white')
+    # Street corners above and below.
+    for cy in (9, 22):
+        for cx in (9, 16, 23):
+            for d in (-1, 0, 1):
+                put(cx + d, cy, 'grey')
+                put(cx, cy + d, 'grey')
+    # A beeper on the corner ahead.
+    for y in range(12, 20):
+        for x in range(18, 27):
+            if (x - 22) ** 2 + (y - 15.5) ** 2 <= 9:
+                put(x, y, 'cyan')
+    # Karel, pointing east.
+    for dy in range(-5, 5):
+        reach = 5 - abs(dy + 0.5)
+        for x in range(8, 8 + round(1.6 * reach) + 1):
+            put(x, 16 + dy, 'yellow')
+    return pixels
+
+
+def icon_svg(pixels):
+    """The pixels as rectangles: runs of one colour in a row, the same runs of the rows below
+    taken in."""
+    n = len(pixels)
+    runs = {}  # (x, width, colour) -> [first row, rows]
+    done = []
+    for y, row in enumerate(pixels):
+        seen = set()
+        x = 0
+        while x < n:
+            end = x
+            while end < n and row[end] == row[x]:
+                end += 1
+            key = (x, end - x, row[x])
+            if row[x] is not None:
+                seen.add(key)
+                if key in runs and runs[key][0] + runs[key][1] == y:
+                    runs[key][1] += 1
+                else:
+                    if key in runs:
+                        done.append((key, runs[key]))
+                    runs[key] = [y, 1]
+            x = end
+        for key in [key for key in runs if key not in seen]:
+            done.append((key, runs.pop(key)))
+    done.extend(runs.items())
+    rects = []
+    for (x, width, colour), (y, height) in sorted(done, key=lambda item: (item[1][0], item[0][0])):
+        r, g, b, _ = COLOURS[colour]
+        rects.append(f'<rect x="{x}" y="{y}" width="{width}" height="{height}" '
+                     f'fill="#{r:02x}{g:02x}{b:02x}"/>')
+    return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {0} {0}" '
+            'shape-rendering="crispEdges">\n<title>Karel</title>\n{1}\n</svg>\n'
+            .format(n, '\n'.join(rects))).encode('utf-8')
+
+
+def icon_png(pixels, size):
+    """The pixels scaled to size × size (each grid cell a block), as an RGBA PNG."""
+    n = len(pixels)
+    raw = bytearray()
+    for y in range(size):
+        raw.append(0)
+        row = pixels[y * n // size]
+        for x in range(size):
+            colour = row[x * n // size]
+            raw.extend(COLOURS[colour] if colour is not None else (0, 0, 0, 0))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+
+    return (b'\x89PNG\r\n\x1a\n' +
+            chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+# ---- The site ----
+
+def version_of(contents):
+    digest = hashlib.sha256()
+    for name in sorted(contents):
+        digest.update(name.encode('utf-8') + b'\0')
+        digest.update(hashlib.sha256(contents[name]).digest())
+    return digest.hexdigest()[:20]
+
+
+def worker(template, version, names):
+    files = ['./'] + sorted(names)
+    text = template.replace("'@VERSION@'", json.dumps(version))
+    text = text.replace("['@FILES@']", json.dumps(files))
+    if '@VERSION@' in text or '@FILES@' in text:
+        raise SiteError('sw.js: the version or the file list has no place to go')
+    return text.encode('utf-8')
+
+
+def write_if_changed(path, data):
+    try:
+        with open(path, 'rb') as f:
+            if f.read() == data:
+                return
+    except OSError:
+        pass
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
+def assemble(args):
+    contents = {}
+    for name in PAGE_FILES:
+        with open(os.path.join(args.web, name), 'rb') as f:
+            contents[name] = f.read()
+    for name in APP_FILES:
+        with open(os.path.join(args.app, name), 'rb') as f:
+            contents[name] = f.read()
+    for name, source in ((FONT, args.font), (FONT_LICENCE, args.font_licence)):
+        with open(source, 'rb') as f:
+            contents[name] = f.read()
+    contents[LESSON] = lesson_json(lesson_files(args.lessons))
+    pixels = icon_pixels()
+    contents['icon.svg'] = icon_svg(pixels)
+    for size in ICON_SIZES:
+        contents[f'icon-{size}.png'] = icon_png(pixels, size)
+    version = version_of(contents)
+    with open(os.path.join(args.web, WORKER), encoding='utf-8') as f:
+        contents[WORKER] = worker(f.read(), version, contents.keys())
+
+    os.makedirs(args.out, exist_ok=True)
+    for name, data in contents.items():
+        write_if_changed(os.path.join(args.out, name), data)
+    # What an earlier build put there and this one does not.
+    for name in os.listdir(args.out):
+        if name not in contents:
+            path = os.path.join(args.out, name)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+    if args.stamp:
+        with open(args.stamp, 'w', encoding='utf-8') as f:
+            f.write(version + '\n')
+
+
+def archive(args):
+    """karel/ and the site's files, with the same owner, modes and time whatever the machine."""
+    names = sorted(os.listdir(args.site))
+    if WORKER not in names:
+        raise SiteError(f'{args.site}: no site there (build it first)')
+    stamp = int(os.path.getmtime(os.path.join(args.site, WORKER)))
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode='w', format=tarfile.PAX_FORMAT) as tar:
+        def entry(name, kind, mode, size=0):
+            info = tarfile.TarInfo(name)
+            info.type, info.mode, info.size, info.mtime = kind, mode, size, stamp
+            info.uid = info.gid = 0
+            info.uname = info.gname = 'root'
+            return info
+        tar.addfile(entry('karel', tarfile.DIRTYPE, 0o755))
+        for name in names:
+            with open(os.path.join(args.site, name), 'rb') as f:
+                data = f.read()
+            tar.addfile(entry(f'karel/{name}', tarfile.REGTYPE, 0o644, len(data)), io.BytesIO(data))
+    with open(args.out, 'wb') as f:
+        with gzip.GzipFile(filename='', mode='wb', fileobj=f, mtime=stamp) as packed:
+            packed.write(buffer.getvalue())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    commands = parser.add_subparsers(dest='command', required=True)
+    build = commands.add_parser('assemble')
+    for option in ('--web', '--app', '--font', '--font-licence', '--lessons', '--out'):
+        build.add_argument(option, required=True)
+    build.add_argument('--stamp')
+    pack = commands.add_parser('archive')
+    pack.add_argument('--site', required=True)
+    pack.add_argument('--out', required=True)
+    args = parser.parse_args()
+    try:
+        (assemble if args.command == 'assemble' else archive)(args)
+    except (SiteError, OSError) as error:
+        sys.exit(f'make_site: {error}')
+
+
+if __name__ == '__main__':
+    main()
