@@ -192,8 +192,9 @@
       if (beside > cellWidth()) {
         stage.classList.add('keys-beside');
       } else {
+        // It may still shrink, should the tool bar above grow.
         const screenHeight = karel.cellSize(display.clientWidth, display.clientHeight).height * Rows;
-        display.style.flex = 'none';
+        display.style.flex = '0 1 auto';
         display.style.height = `${Math.ceil(screenHeight)}px`;
       }
     }
@@ -218,5 +219,13 @@
 
   keysToggle.addEventListener('click', () => showKeyBar(keybar.hidden));
   window.addEventListener('resize', arrange);
+  // A tool bar that takes a second row (a long note, a narrow window) leaves less room.
+  let toolbarHeight = 0;
+  new ResizeObserver(() => {
+    const height = document.getElementById('toolbar').offsetHeight;
+    if (height === toolbarHeight) return;
+    toolbarHeight = height;
+    arrange();
+  }).observe(document.getElementById('toolbar'));
   showKeyBar(touchFirst.matches);
 })();
