@@ -25,7 +25,7 @@ import tarfile
 import zlib
 
 PAGE_FILES = ['index.html', 'page.css', 'page.js', 'storage.js', 'file_tools.js', 'offline.js',
-              'manifest.json']
+              'touch.js', 'manifest.json']
 APP_FILES = ['karel.js', 'karel.wasm']
 FONT = 'DejaVuSansMono.ttf'
 FONT_LICENCE = 'DejaVuSansMono-LICENSE.txt'

@@ -34,14 +34,31 @@ var Module = (() => {
     ArrowUp: 0x8D, ArrowDown: 0x91,
   };
   const PlainKeys = { Backspace: 0x08, Tab: 0x09, Enter: 0x0D, Escape: 0x1B };
+  const ShiftTab = 0x0F;
+  // The PC's Alt+letter scan codes, A to Z.
+  const AltLetters = [
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+  ];
+  // A Chromebook's top row, left to right, sends these where a PC keyboard has F1-F10 (the
+  // Search key with them gives the F keys themselves). Some models name a key differently.
+  const TopRowKeys = {
+    BrowserBack: 'F1', BrowserForward: 'F2', BrowserRefresh: 'F3', ZoomToggle: 'F4',
+    Fullscreen: 'F4', LaunchApplication1: 'F5', SelectTask: 'F5', BrightnessDown: 'F6',
+    BrightnessUp: 'F7', AudioVolumeMute: 'F8', AudioVolumeDown: 'F9', AudioVolumeUp: 'F10',
+  };
 
   // The PC key of a keydown event: a byte, Extended plus a scan code, or null for a key the
   // PC keyboard has no code for.
   function pcKey(event) {
     if (event.isComposing || event.metaKey) return null;
-    const key = event.key;
+    const key = TopRowKeys[event.key] ?? event.key;
     const ctrl = event.ctrlKey && !event.altKey;  // Ctrl and Alt together is AltGr
-    if (key in PlainKeys) return key === 'Tab' && event.shiftKey ? null : PlainKeys[key];
+    const alt = event.altKey && !event.ctrlKey;
+    if (key in PlainKeys) {
+      if (key === 'Tab' && event.shiftKey) return Extended | ShiftTab;
+      return PlainKeys[key];
+    }
     if (key in ExtendedKeys) {
       if (ctrl) return key in CtrlExtendedKeys ? Extended | CtrlExtendedKeys[key] : null;
       return event.altKey || event.shiftKey ? null : Extended | ExtendedKeys[key];
@@ -53,6 +70,9 @@ var Module = (() => {
       if (letter === null) return null;
       return letter === 'J' ? 0x0D : letter.charCodeAt(0) - 64;  // Ctrl+J is a line feed: Enter
     }
+    // Alt and a letter is the PC's Alt code, as in the terminal; a character typed with
+    // Alt (Option on a Mac) is that character.
+    if (alt && /^[a-z]$/i.test(key)) return Extended | AltLetters[key.toUpperCase().charCodeAt(0) - 65];
     if ([...key].length !== 1) return null;
     const byte = Module._karel_cp437_of(key.codePointAt(0));
     // CP437's glyphs for control codes cannot be typed as characters.
@@ -62,29 +82,48 @@ var Module = (() => {
   const keys = [];
   let keyWaiters = [];
 
-  function keyDown(event) {
-    if (!running || Module.karel.keysHeld()) return;
-    startAudio();
-    const key = pcKey(event);
-    // The browser's own meaning of these is never wanted while Karel runs.
-    if (key !== null || /^F\d+$/.test(event.key) || (event.ctrlKey && !event.altKey)) {
-      event.preventDefault();
-    }
-    if (key === null) return;
-    keys.push(key);
+  // A key for Karel, or a tap (Pointer plus row * 256 + column); false when Karel takes none.
+  function deliver(input) {
+    if (!running || Module.karel.keysHeld()) return false;
+    startAudioSoon();
+    keys.push(input);
     const waiting = keyWaiters;
     keyWaiters = [];
     waiting.forEach((wake) => wake());
+    return true;
+  }
+
+  function keyDown(event) {
+    if (!running || Module.karel.keysHeld()) return;
+    const key = pcKey(event);
+    // The browser's own meaning of these is never wanted while Karel runs.
+    if (key !== null || /^F\d+$/.test(event.key) || event.key in TopRowKeys ||
+        (event.ctrlKey && !event.altKey)) {
+      event.preventDefault();
+    }
+    if (key === null) {
+      startAudioSoon();
+      return;
+    }
+    deliver(key);
   }
 
   // ---- Sound ----
 
   let audio = null;
 
-  // Browsers let a page make sound only after the user has done something.
-  function startAudio() {
-    if (audio === null && typeof AudioContext !== 'undefined') audio = new AudioContext();
-    if (audio !== null && audio.state === 'suspended') audio.resume();
+  let audioStarting = false;
+
+  // Browsers let a page make sound only after the user has done something. Making the audio
+  // takes a tenth of a second, so the first key's screen is painted before it.
+  function startAudioSoon() {
+    if (audio !== null) {
+      if (audio.state === 'suspended') audio.resume();
+      return;
+    }
+    if (audioStarting || typeof AudioContext === 'undefined') return;
+    audioStarting = true;
+    requestAnimationFrame(() => setTimeout(() => { audio = new AudioContext(); }));
   }
 
   function chirp(fromHz, toHz) {
@@ -132,18 +171,31 @@ var Module = (() => {
     layout();
   });
 
-  // Cells of the PC's 1:2 shape filling the window. They are drawn at whole pixels (so that
-  // neighbours meet without seams) at least as large as shown, and the grid is scaled to fit.
+  // The largest cells of the PC's 1:2 shape for a box of width x height CSS pixels. Where
+  // those would be narrower than legible (a phone), they may be up to a fifth lower instead,
+  // as far as that makes them legible.
+  const LegibleCellWidth = 8;
+  const FlattestCell = 1.6;
+  function cellSize(width, height) {
+    const fit = Math.min(width / Columns, height / (Rows * 2));
+    if (fit >= LegibleCellWidth) return { width: fit, height: fit * 2 };
+    const wide = Math.max(fit, Math.min(width / Columns, height / (Rows * FlattestCell),
+                                        LegibleCellWidth));
+    return { width: wide, height: Math.min(height / Rows, wide * 2) };
+  }
+
+  // The cells fill the display box. They are drawn at whole pixels (so that neighbours meet
+  // without seams) at least as large as shown, and the grid is scaled to fit.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const display = document.getElementById('display');
-    const fit = Math.min(display.clientWidth / Columns, display.clientHeight / (Rows * 2));
-    cellWidth = Math.max(4, Math.ceil(fit * ratio));
-    cellHeight = cellWidth * 2;
+    const fit = cellSize(display.clientWidth, display.clientHeight);
+    cellWidth = Math.max(4, Math.ceil(fit.width * ratio));
+    cellHeight = Math.max(8, Math.ceil(fit.height * ratio));
     grid.width = cellWidth * Columns;
     grid.height = cellHeight * Rows;
-    grid.style.width = `${Math.floor(fit * Columns)}px`;
-    grid.style.height = `${Math.floor(fit * Rows * 2)}px`;
+    grid.style.width = `${Math.floor(fit.width * Columns)}px`;
+    grid.style.height = `${Math.floor(fit.height * Rows)}px`;
     shownValid = false;
     cursorDrawnAt = -1;
   }
@@ -401,6 +453,8 @@ var Module = (() => {
   window.addEventListener('unhandledrejection', stopped);
   window.addEventListener('keydown', keyDown);
   window.addEventListener('resize', layout);
+  // The display box changes with the window and with the key bar beside it.
+  new ResizeObserver(layout).observe(document.getElementById('display'));
   window.addEventListener('pagehide', pageHidden);
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState !== 'hidden') return;
@@ -430,6 +484,8 @@ var Module = (() => {
       turn,
       turnEnds,
       pcKey,
+      deliver,
+      cellSize,
       chirp,
       ended() {
         showEnded('Karel on päättynyt.');

@@ -49,8 +49,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KAREL_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KAREL_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 set(KAREL_PAGE_SOURCES)
-foreach(file index.html page.css page.js storage.js file_tools.js offline.js manifest.json sw.js
-             make_site.py)
+foreach(file index.html page.css page.js storage.js file_tools.js offline.js touch.js manifest.json
+             sw.js make_site.py)
   list(APPEND KAREL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/${file})
 endforeach()
 set(KAREL_SITE_STAMP ${CMAKE_BINARY_DIR}/site.version)

@@ -10,8 +10,11 @@ class Backend {
   public:
     virtual ~Backend() = default;
     virtual bool monochrome() = 0;
+    // A backend with a pointer delivers its presses among the keys, in the order they came.
     virtual bool keyWaiting() = 0;
     virtual KeyPress readKeyPress() = 0;
+    // True when the first waiting input is a pointer press (asked only while one waits).
+    virtual bool pointerFirst() { return false; }
     // Takes the first waiting key equal to key, leaving the others waiting in their order.
     // A backend that cannot look past the first waiting key finds nothing.
     virtual bool takeWaitingKey(KeyPress) { return false; }

@@ -1,11 +1,13 @@
 #pragma once
 // The machine as the rest of Karel sees it: a PC text screen of 80x25 cells held in plain
-// memory, a keyboard that delivers PC key events, a tone generator, a clock for pauses and a
-// random number source. Which backend stands behind it (a real terminal or the headless test
-// console) is chosen once, before the program starts.
+// memory, a keyboard that delivers PC key events (and a pointer, where there is one), a tone
+// generator, a clock for pauses and a random number source. Which backend stands behind it (a
+// real terminal, the browser page or the headless test console) is chosen once, before the
+// program starts.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -37,12 +39,28 @@ int cursorY();
 bool isMonochrome();
 
 // One key as a PC keyboard delivers it: a plain code, or (extended) a scan code that follows a
-// zero byte.
+// zero byte. A press of the pointer (a tap or a click) on a cell travels the same way: it has
+// no code and names its cell, 1-based; pointerX is 0 in every key.
 struct KeyPress {
     std::uint8_t code = 0;
     bool extended = false;
+    std::uint8_t pointerX = 0;
+    std::uint8_t pointerY = 0;
     bool operator==(const KeyPress&) const = default;
+    bool isPointer() const { return pointerX != 0; }
 };
+
+constexpr KeyPress pointerPress(int x, int y) {
+    return KeyPress{0, false, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)};
+}
+
+// What a pointer press means where the program waits: the key it stands for, the press itself
+// for a reader that handles presses, or nothing. The functions below ask it as each press
+// reaches the front of the input and drop a press that means nothing there, so that such a
+// press is never mistaken for a waiting key. Without a meaning every press is dropped.
+using PointerMeaning = std::optional<KeyPress> (*)(KeyPress press);
+// Returns the meaning installed before.
+PointerMeaning setPointerMeaning(PointerMeaning meaning);
 
 // True while a key is waiting; reads nothing.
 bool keyWaiting();

@@ -33,7 +33,7 @@ class HeadlessConsole : public Backend {
 
     // The key script. A key becomes ready once the program has polled for keys `polls` times
     // and the virtual clock has reached `atMs`; a blocking read takes it at once, advancing the
-    // clock if needed.
+    // clock if needed. A tap is scripted as its pointer press (platform::pointerPress).
     void pushKey(KeyPress key, int polls = 0, std::uint64_t atMs = 0);
     void pushKeys(std::initializer_list<KeyPress> keys);
     std::size_t pendingKeys() const { return script.size(); }
@@ -68,6 +68,7 @@ class HeadlessConsole : public Backend {
     bool monochrome() override { return monochromeDisplay; }
     bool keyWaiting() override;
     KeyPress readKeyPress() override;
+    bool pointerFirst() override { return !script.empty() && script.front().key.isPointer(); }
     bool takeWaitingKey(KeyPress key) override;
     void waitForKey() override;
     void toneOn(int hertz) override;

@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "platform/cp437.h"
@@ -243,11 +244,39 @@ bool KeyDecoder::decodeEscape() {
     if (known == Match::Prefix) return false;
     if (pending[1] == '[' || pending[1] == 'O') {
         if (matchGeneric(length) == Match::Prefix) return false;
-        pending.erase(0, length);  // a sequence this terminal sends for a key Karel lacks
+        // A mouse report, or a sequence this terminal sends for a key Karel lacks.
+        if (startsWith(pending, "\x1b[<"))
+            decodeMouseReport(std::string_view(pending).substr(0, length));
+        pending.erase(0, length);
         return true;
     }
     settleEscape();
     return true;
+}
+
+// Esc [ < button ; x ; y, then M for a press or m for a release. Button bits: 0-1 the button
+// (0 the left one), 2-4 Shift, Alt and Ctrl, 5 motion, 6 and 7 the wheel and extra buttons.
+void KeyDecoder::decodeMouseReport(std::string_view sequence) {
+    if (sequence.back() != 'M') return;
+    int numbers[3] = {0, 0, 0};
+    int count = 0;
+    bool digits = false;
+    for (char c : sequence.substr(3, sequence.size() - 4)) {
+        if (c >= '0' && c <= '9' && count < 3) {
+            numbers[count] = std::min(numbers[count] * 10 + (c - '0'), 10000);
+            digits = true;
+        } else if (c == ';' && digits && count < 2) {
+            ++count;
+            digits = false;
+        } else {
+            return;
+        }
+    }
+    if (!digits || count != 2) return;
+    const int button = numbers[0], x = numbers[1], y = numbers[2];
+    if ((button & ~0x1C) != 0) return;
+    if (x >= 1 && x <= ScreenColumns && y >= 1 && y <= ScreenRows)
+        keys.push_back(pointerPress(x, y));
 }
 
 // Esc with one byte after it, in time and not the start of a sequence: a letter makes it Alt

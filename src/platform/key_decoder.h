@@ -7,6 +7,10 @@
 // LoneEscMs pass without a following byte; Esc and a letter within that time is Alt and the
 // letter. Sequences nobody knows are swallowed whole, so that a key the program has no use for
 // never arrives as a handful of stray characters.
+//
+// A terminal that reports the mouse in xterm's SGR form (Esc [ < b ; x ; y M) gives a pointer
+// press for each press of the left button on a cell of the 80x25 screen; releases, motion,
+// other buttons and the wheel are swallowed like unknown sequences.
 
 #include <cstdint>
 #include <deque>
@@ -37,6 +41,8 @@ class KeyDecoder {
     std::uint64_t deadline() const;
 
     bool hasKey() const { return !keys.empty(); }
+    // The key takeKey would return (only while hasKey).
+    const KeyPress& nextKey() const { return keys.front(); }
     KeyPress takeKey();
     // Takes the first decoded key equal to key, leaving the others in their order.
     bool takeKey(KeyPress key);
@@ -55,6 +61,7 @@ class KeyDecoder {
     void decodeSingle(std::uint8_t byte);
     Match matchKnown(KeyPress& key, std::size_t& length) const;
     Match matchGeneric(std::size_t& length) const;
+    void decodeMouseReport(std::string_view sequence);
 
     std::vector<Sequence> sequences;
     std::string pending;  // bytes of a sequence or character not yet complete

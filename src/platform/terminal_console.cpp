@@ -143,6 +143,8 @@ class TerminalConsole : public Backend {
     bool monochrome() override { return display.depth() == ColourDepth::Monochrome; }
     bool keyWaiting() override;
     KeyPress readKeyPress() override;
+    // Mouse reporting stays off, so presses arrive only from a terminal that reports anyway.
+    bool pointerFirst() override { return decoder.hasKey() && decoder.nextKey().isPointer(); }
     bool takeWaitingKey(KeyPress key) override;
     void waitForKey() override;
     void toneOn(int hertz) override;

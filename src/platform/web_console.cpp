@@ -23,6 +23,7 @@ EM_JS(void, page_start, (const void* cells), { Module.karel.start(cells); });
 EM_JS(void, page_show_cursor, (int x, int y), { Module.karel.cursorAt(x, y); });
 EM_JS(int, page_keys_waiting, (), { return Module.karel.keys.length; });
 EM_JS(int, page_take_key, (), { return Module.karel.keys.shift(); });
+EM_JS(int, page_first_key, (), { return Module.karel.keys[0]; });
 EM_JS(int, page_take_waiting_key, (int key), {
     const keys = Module.karel.keys;
     const at = keys.indexOf(key);
@@ -57,6 +58,16 @@ namespace platform {
 
 namespace {
 
+// The page's inputs: a key is its code, plus Extended for a scan code; a tap or click is
+// PointerInput plus its cell (row * 256 + column, 1-based).
+constexpr int Extended = 0x100;
+constexpr int PointerInput = 0x10000;
+
+KeyPress inputOf(int input) {
+    if ((input & PointerInput) != 0) return pointerPress(input & 0xFF, (input >> 8) & 0xFF);
+    return KeyPress{static_cast<std::uint8_t>(input & 0xFF), (input & Extended) != 0};
+}
+
 // A run that never waits still hands the page a turn when the page says (before each frame is
 // due), so that the page repaints every frame and an Esc is answered at once.
 constexpr int LooksPerClockRead = 64;
@@ -67,6 +78,7 @@ class PageConsole : public Backend {
     bool keyWaiting() override;
     bool takeWaitingKey(KeyPress key) override;
     KeyPress readKeyPress() override;
+    bool pointerFirst() override { return (page_first_key() & PointerInput) != 0; }
     void waitForKey() override;
     void toneOn(int hertz) override;
     void toneOff() override;
@@ -104,13 +116,12 @@ bool PageConsole::keyWaiting() {
 // the key arrive.
 bool PageConsole::takeWaitingKey(KeyPress key) {
     if (!keyWaiting()) return false;
-    return page_take_waiting_key(key.code | (key.extended ? 0x100 : 0)) != 0;
+    return page_take_waiting_key(key.code | (key.extended ? Extended : 0)) != 0;
 }
 
 KeyPress PageConsole::readKeyPress() {
     waitForKey();
-    int key = page_take_key();
-    return KeyPress{static_cast<std::uint8_t>(key & 0xFF), (key & 0x100) != 0};
+    return inputOf(page_take_key());
 }
 
 void PageConsole::waitForKey() {

@@ -10,6 +10,7 @@
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
+#include "ui/taps.h"
 
 namespace text {
 
@@ -165,7 +166,34 @@ const EditorKey editorKeys[] = {
     {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelpWithGuide(), ui::LeftPane); }},
 };
 
+// A tap on the pane: the cursor to the character tapped, or to the end of its line when the
+// tap lies past the end; below the text, to the end of the last line.
+void moveToTap(ui::KeyEvent tap) {
+    const int row = tap.pointerY - 1;
+    int line = view.topLine + row - 1;
+    int column = view.firstColumn + tap.pointerX - PaneLeft;
+    if (line > lineCount()) {
+        line = lineCount();
+        column = MaxLineLength;
+    }
+    const int end = static_cast<int>(getLine(line).size()) + 1;
+    setRow(line - view.topLine + 1);
+    view.cursorColumn = static_cast<std::int16_t>(std::min({column, end, MaxLineLength}));
+    // An end left of the shown columns scrolls them, as a join does.
+    if (view.cursorColumn < view.firstColumn) {
+        view.firstColumn = static_cast<std::int16_t>(
+            view.cursorColumn > PaneWidth ? view.cursorColumn - (PaneWidth - 1) : 1);
+        redrawAll();
+    }
+}
+
+std::optional<ui::KeyEvent> tapOnPane(ui::KeyEvent tap) {
+    if (ui::tapInside(tap, PaneLeft, 2, PaneLeft + PaneWidth - 1, PaneRows + 1)) return tap;
+    return std::nullopt;
+}
+
 void handleEditorKey(ui::KeyEvent key) {
+    if (key.isPointer()) moveToTap(key);
     for (const EditorKey& entry : editorKeys) {
         if (entry.key == key) {
             entry.action();
@@ -203,6 +231,7 @@ ui::KeyEvent editStep() {
 }  // namespace
 
 void textEditor() {
+    ui::TapScope taps(tapOnPane);
     redrawAll();
     normaliseView();
     while (editStep() != ui::keys::CtrlP) {

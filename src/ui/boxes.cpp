@@ -3,6 +3,7 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
+#include "ui/taps.h"
 
 namespace ui {
 
@@ -23,6 +24,17 @@ void drawBandLine(int y, const Text& line) {
 
 std::uint8_t upper(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
+// A tap on the K or the E of the question's "(K/E)?" answers it.
+std::optional<KeyEvent> answerTapped(KeyEvent tap) {
+    if (!tapInside(tap, 1, 12, Width, 14)) return std::nullopt;
+    const std::size_t at = rowAsDrawn(tap.pointerY).find("(K/E)?");
+    if (at == Text::npos) return std::nullopt;
+    const int k = static_cast<int>(at) + 2;  // the K's column
+    if (tap.pointerX == k) return keys::plain('K');
+    if (tap.pointerX == k + 2) return keys::plain('E');
+    return std::nullopt;
+}
+
 }  // namespace
 
 void drawBox(const Text& line1, const Text& line2, const Text& line3) {
@@ -33,6 +45,7 @@ void drawBox(const Text& line1, const Text& line2, const Text& line3) {
 }
 
 void showError(const Text& message) {
+    TapScope taps;
     ScreenImage image;
     saveScreen(image);
     drawBox(Text(), message, Text());
@@ -42,6 +55,7 @@ void showError(const Text& message) {
 }
 
 void showInfo(const Text& line1, const Text& line2, const Text& line3) {
+    TapScope taps;
     ScreenImage image;
     saveScreen(image);
     drawBox(line1, line2, line3);
@@ -50,6 +64,7 @@ void showInfo(const Text& line1, const Text& line2, const Text& line3) {
 }
 
 bool askYesNo(const Text& line1, const Text& line2, const Text& line3) {
+    TapScope taps(answerTapped);
     ScreenImage image;
     saveScreen(image);
     drawBox(line1, line2, line3);

@@ -1,6 +1,7 @@
 #pragma once
 // The message band across rows 11-15 and the three modal boxes built on it. Each modal box
-// saves the whole screen and restores it when it closes.
+// saves the whole screen and restores it when it closes; a tap on the screen beneath it means
+// nothing while it is open.
 
 #include "platform/text.h"
 
@@ -13,7 +14,8 @@ void showError(const platform::Text& message);
 // Three lines, any key closes.
 void showInfo(const platform::Text& line1, const platform::Text& line2,
               const platform::Text& line3);
-// Three lines, a beep; K/k/Enter is yes, E/e/Esc is no.
+// Three lines, a beep; K/k/Enter is yes, E/e/Esc is no, and so is a tap on the K or the E of
+// "(K/E)?".
 bool askYesNo(const platform::Text& line1, const platform::Text& line2,
               const platform::Text& line3);
 

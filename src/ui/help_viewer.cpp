@@ -3,6 +3,7 @@
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/status_lines.h"
+#include "ui/taps.h"
 
 namespace ui {
 
@@ -83,6 +84,7 @@ void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReache
 }
 
 void showHelp(const HelpPage& page, Pane side) {
+    TapScope taps;
     ScreenImage image;
     saveScreen(image);
     std::int16_t screenful = 0;

@@ -10,6 +10,7 @@
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/screen.h"
+#include "ui/taps.h"
 
 namespace ui {
 
@@ -47,6 +48,7 @@ std::optional<std::int32_t> enterOnce(std::int32_t value) {
 }  // namespace
 
 void inputNumber(const Text& prompt, std::int32_t& value) {
+    TapScope taps;
     ScreenImage image;
     saveScreen(image);
     drawBox(prompt, Text(), Text());

@@ -4,6 +4,7 @@
 
 #include "ui/keyboard.h"
 #include "ui/status_lines.h"
+#include "ui/taps.h"
 
 namespace ui {
 
@@ -67,6 +68,7 @@ void restoreScreen(const ScreenImage& image) { platform::videoMemory() = image; 
 void initScreen() {
     colours = platform::isMonochrome() ? MonochromeColours : ColourColours;
     refusedWrites = 0;
+    understandTaps();
     setInsertMode(true);
     for (int y = 2; y <= 24; ++y) fillCells(1, y, platform::ScreenColumns, ' ', colours.paneAttr);
     showLeftTitle(ProductTitle, true);

@@ -39,7 +39,8 @@ using ScreenImage = platform::CellMemory;
 void saveScreen(ScreenImage& image);
 void restoreScreen(const ScreenImage& image);
 
-// Start-up: colours, insert mode on, rows 2-24 cleared, the titles and an empty key line.
+// Start-up: colours, taps understood, insert mode on, rows 2-24 cleared, the titles and an
+// empty key line.
 void initScreen();
 
 extern const platform::Text ProductTitle;

@@ -8,6 +8,7 @@
 #include "ui/screen.h"
 #include "ui/sound.h"
 #include "ui/status_lines.h"
+#include "ui/taps.h"
 #include "world/world.h"
 #include "world/world_display.h"
 
@@ -135,6 +136,35 @@ void moveCursor(Place& cursor, ui::KeyEvent key) {
         changeBeepers(cursor.x, cursor.y, paintErase);
 }
 
+// The place of a tap on the pane. A tap between two places (on a wall's place) goes to the
+// neighbour of the cursor's area that lies nearer the cursor.
+Place tappedPlace(Place cursor, ui::KeyEvent tap) {
+    Place p{tap.pointerX, tap.pointerY - 1};
+    if ((p.x & 1) == (p.y & 1)) return p;
+    const int parity = cursor.x & 1;
+    auto toward = [](int value, int from) { return value + (from < value ? -1 : 1); };
+    if ((p.x & 1) != parity) p.x = toward(p.x, cursor.x);
+    if ((p.y & 1) != parity) p.y = toward(p.y, cursor.y);
+    return p;
+}
+
+// A tap moves the cursor without drawing. Into the other area it switches as F1 does: painting
+// stops, and a single stroke armed at the intersections is dropped.
+void moveToTap(Place& cursor, ui::KeyEvent tap) {
+    const Place target = tappedPlace(cursor, tap);
+    if (isSquare(target.x, target.y) != isSquare(cursor.x, cursor.y)) {
+        if (isSquare(target.x, target.y)) singleOn = false;
+        paintOn = false;
+        showModeIndicators();
+    }
+    cursor = target;
+}
+
+std::optional<ui::KeyEvent> tapOnPane(ui::KeyEvent tap) {
+    if (ui::tapInside(tap, 1, 2, GridWidth, GridHeight + 1)) return tap;
+    return std::nullopt;
+}
+
 bool isArrow(ui::KeyEvent key) {
     return key == ui::keys::Up || key == ui::keys::Down || key == ui::keys::Left ||
            key == ui::keys::Right;
@@ -142,7 +172,9 @@ bool isArrow(ui::KeyEvent key) {
 
 void actOnKey(Place& cursor, ui::KeyEvent key) {
     const bool square = isSquare(cursor.x, cursor.y);
-    if (key == ui::keys::F1) {
+    if (key.isPointer()) {
+        moveToTap(cursor, key);
+    } else if (key == ui::keys::F1) {
         switchArea(cursor);
     } else if (key == ui::keys::F2 || key == ui::keys::F3) {
         bool erase = key == ui::keys::F3;
@@ -203,6 +235,7 @@ void initWorldEditor() {
 }
 
 void worldEditor() {
+    ui::TapScope taps(tapOnPane);
     ui::ScreenImage saved;
     ui::saveScreen(saved);
     Place cursor{2, 2};

@@ -35,9 +35,16 @@ Keys decode(const std::string& bytes) {
     return drain(decoder);
 }
 
+KeyPress tap(int x, int y) { return platform::pointerPress(x, y); }
+
 std::string show(const Keys& keys) {
     std::string text;
-    for (KeyPress k : keys) text += (k.extended ? " ext " : " ") + std::to_string(k.code);
+    for (KeyPress k : keys) {
+        if (k.isPointer())
+            text += " tap " + std::to_string(k.pointerX) + "," + std::to_string(k.pointerY);
+        else
+            text += (k.extended ? " ext " : " ") + std::to_string(k.code);
+    }
     return text;
 }
 
@@ -96,6 +103,14 @@ const Case Cases[] = {
     {"Esc and a UTF-8 letter in one read", "\x1b\xc3\xa4", {Esc, key(0x84)}},
     {"broken CSI keeps the byte that broke it", "\x1b[1\r", {key(0x0D)}},
     {"NUL dropped", std::string("\0a", 2), {key('a')}},
+    // xterm's SGR mouse reports: a press of the left button is a tap on its cell.
+    {"left button press between keys", "a\x1b[<0;12;5Mb", {key('a'), tap(12, 5), key('b')}},
+    {"press with Shift, Alt or Ctrl", "\x1b[<4;1;1M\x1b[<24;80;25M", {tap(1, 1), tap(80, 25)}},
+    {"release, motion, other buttons and wheel swallowed",
+     "\x1b[<0;3;3m\x1b[<32;3;3M\x1b[<1;3;3M\x1b[<2;3;3M\x1b[<64;3;3M\x1b[<128;3;3M",
+     {}},
+    {"press off the 80x25 screen", "\x1b[<0;81;5M\x1b[<0;5;26M\x1b[<0;0;5M", {}},
+    {"broken mouse reports", "\x1b[<0;5M\x1b[<0;;5M\x1b[<;1;1M\x1b[<0;1;1;1M", {}},
 };
 
 TEST(KeyDecoder, ByteSequencesBecomePcKeys) {

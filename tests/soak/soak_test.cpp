@@ -141,6 +141,10 @@ class KeySource {
             typeText(std::string(static_cast<std::size_t>(60 + below(60)), 'X'));
         } else if (choice < 900) {
             burst.push_back({keys::plain(static_cast<std::uint8_t>(below(256))), polls});
+        } else if (choice < 950) {
+            // A tap anywhere, often on the key line's labels.
+            int y = below(3) == 0 ? platform::ScreenRows : 1 + below(platform::ScreenRows);
+            burst.push_back({platform::pointerPress(1 + below(platform::ScreenColumns), y), polls});
         } else {
             burst.push_back({{static_cast<std::uint8_t>(below(256)), true}, polls});
         }

@@ -19,6 +19,8 @@ class Console {
     platform::HeadlessConsole& headless() { return console; }
 
     void press(ui::KeyEvent key) { console.pushKey(key); }
+    // Queues a tap on cell (x, y).
+    void tap(int x, int y) { console.pushKey(platform::pointerPress(x, y)); }
     void press(std::initializer_list<ui::KeyEvent> keys);
     // Queues the characters of a UTF-8 text as plain keys in CP437.
     void type(std::string_view utf8);

@@ -262,6 +262,82 @@ INSTANTIATE_TEST_SUITE_P(
         // the south-west square (1, 23) goes to (2, 22)
         SwitchCase{repeated(keys::Down, 10, {keys::F1, keys::Left, keys::F1}), {2, 22}}));
 
+// Taps on the pane, in grid places: place (x, y) is drawn at column x, row y + 1.
+struct TapCase {
+    const char* name;
+    bool fromSquare;  // from the square (3, 3) instead of the intersection (2, 2)
+    std::pair<int, int> tapped;
+    std::pair<int, int> reached;
+};
+
+void PrintTo(const TapCase& c, std::ostream* out) { *out << c.name; }
+
+class PaneTaps : public EditorTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(PaneTaps, ATapMovesTheCursorToThePlaceTapped) {
+    enter();
+    if (GetParam().fromSquare) s.run({keys::F1});
+    const auto [x, y] = GetParam().tapped;
+    s.tap(x, y + 1);
+    s.run();
+    EXPECT_EQ(cursor(), GetParam().reached);
+    const auto [rx, ry] = GetParam().reached;
+    EXPECT_EQ(s.rowText(1, 22, 33) == "Beepereitä: ", !world::isSquare(rx, ry)) << "the title";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PaneTaps,
+    ::testing::Values(TapCase{"intersection", false, {10, 8}, {10, 8}},
+                      TapCase{"wall place beside an intersection", false, {11, 8}, {10, 8}},
+                      TapCase{"west border column", false, {1, 8}, {2, 8}},
+                      TapCase{"square from the intersections", false, {11, 9}, {11, 9}},
+                      TapCase{"wall place beside a square", true, {10, 9}, {9, 9}},
+                      TapCase{"wall place below a square", true, {9, 10}, {9, 9}},
+                      TapCase{"intersection from the squares", true, {10, 10}, {10, 10}},
+                      TapCase{"corner square", true, {39, 23}, {39, 23}}));
+
+TEST_F(EditorTest, ATapDrawsNothingAndKeepsTheModesOfItsArea) {
+    enter();
+    s.run({keys::F4});
+    EXPECT_EQ(designed(2, 2), 1);
+    s.tap(10, 9);  // intersection (10, 8)
+    s.run();
+    EXPECT_EQ(designed(10, 8), 0);
+    EXPECT_EQ(modeLetters(), "  M+T");
+    s.run({keys::Down});
+    EXPECT_EQ(designed(10, 10), 1) << "painting goes on from the tapped place";
+
+    s.tap(11, 10);  // the square (11, 9): painting stops, as with F1
+    s.run();
+    EXPECT_EQ(cursor(), (std::pair{11, 9}));
+    EXPECT_EQ(modeLetters(), "    T");
+    s.run({keys::F2});
+    s.tap(15, 12);  // the square (15, 11): the armed stroke stays
+    s.run();
+    EXPECT_EQ(modeLetters(), "S+  T");
+    s.run({keys::Up});
+    EXPECT_EQ(designed(15, 10), world::WallNS);
+
+    s.run({keys::F2});
+    s.tap(16, 11);  // the intersection (16, 10): the stroke stays shown, as after F1
+    s.run();
+    EXPECT_EQ(modeLetters(), "S+  T");
+    s.tap(17, 12);  // back to a square (17, 11) drops it
+    s.run();
+    EXPECT_EQ(modeLetters(), "    T");
+    expectPaneShowsDesign();
+}
+
+TEST_F(EditorTest, TapsOffThePaneMoveNothing) {
+    enter();
+    s.run({keys::Right});
+    const platform::CellMemory screen = platform::videoMemory();
+    for (auto [x, y] : {std::pair{40, 5}, {45, 5}, {10, 1}, {76, 25}}) s.tap(x, y);
+    s.run();
+    EXPECT_EQ(cursor(), (std::pair{4, 2}));
+    EXPECT_EQ(platform::videoMemory(), screen);
+}
+
 TEST_F(EditorTest, HelpBesideTheWorldKeepsItsPlaceBetweenUses) {
     enter();
     EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");

@@ -30,7 +30,7 @@ const Cases = [
   ['Enter', { key: 'Enter' }, 0x0D],
   ['Esc', { key: 'Escape' }, 0x1B],
   ['Tab', { key: 'Tab' }, 0x09],
-  ['Shift+Tab is nothing', { key: 'Tab', shiftKey: true }, null],
+  ['Shift+Tab is the PC\'s Shift+Tab', { key: 'Tab', shiftKey: true }, E | 0x0F],
   ['Backspace', { key: 'Backspace' }, 0x08],
   ['Ctrl+A', { key: 'a', code: 'KeyA', ctrlKey: true }, 0x01],
   ['Ctrl+P with Shift', { key: 'P', code: 'KeyP', ctrlKey: true, shiftKey: true }, 0x10],
@@ -48,6 +48,23 @@ const Cases = [
   ['a dead key alone', { key: 'Dead', code: 'Equal' }, null],
   ['Cmd+C stays the browser\'s', { key: 'c', code: 'KeyC', metaKey: true }, null],
   ['space', { key: ' ', code: 'Space' }, 0x20],
+  ['Alt+F is the PC\'s Alt code', { key: 'f', code: 'KeyF', altKey: true }, E | 0x21],
+  ['Alt+Shift+X', { key: 'X', code: 'KeyX', altKey: true, shiftKey: true }, E | 0x2D],
+  ['Alt+A', { key: 'a', code: 'KeyA', altKey: true }, E | 0x1E],
+  ['Alt+Z', { key: 'z', code: 'KeyZ', altKey: true }, E | 0x2C],
+  // A Chromebook's top row, left to right, as F1-F10.
+  ['Chromebook Back', { key: 'BrowserBack', code: 'BrowserBack' }, E | 0x3B],
+  ['Chromebook Forward', { key: 'BrowserForward', code: 'BrowserForward' }, E | 0x3C],
+  ['Chromebook Refresh', { key: 'BrowserRefresh', code: 'BrowserRefresh' }, E | 0x3D],
+  ['Chromebook Fullscreen', { key: 'ZoomToggle', code: 'ZoomToggle' }, E | 0x3E],
+  ['Chromebook Fullscreen, other name', { key: 'Fullscreen' }, E | 0x3E],
+  ['Chromebook Overview', { key: 'LaunchApplication1', code: 'LaunchApp1' }, E | 0x3F],
+  ['Chromebook Overview, other name', { key: 'SelectTask' }, E | 0x3F],
+  ['Chromebook Brightness down', { key: 'BrightnessDown' }, E | 0x40],
+  ['Chromebook Brightness up', { key: 'BrightnessUp' }, E | 0x41],
+  ['Chromebook Mute', { key: 'AudioVolumeMute', code: 'AudioVolumeMute' }, E | 0x42],
+  ['Chromebook Volume down', { key: 'AudioVolumeDown', code: 'AudioVolumeDown' }, E | 0x43],
+  ['Chromebook Volume up', { key: 'AudioVolumeUp', code: 'AudioVolumeUp' }, E | 0x44],
 ];
 
 test('keydown events become PC keys', async () => {
@@ -78,4 +95,44 @@ test('Karel keeps F5, Ctrl+P, Ctrl+S and Backspace from the browser; letters of 
   await karel.press('Insert');
   await karel.waitForRow(25, '│INS');
   assert.deepEqual(karel.errors, []);
+});
+
+// Whether the browser was kept from acting on a key: a listener behind Karel's sees it.
+async function watchDefaults(page) {
+  await page.evaluate(() => {
+    window.kept = [];
+    window.addEventListener('keydown', (event) => window.kept.push([event.key, event.defaultPrevented]));
+  });
+}
+
+test('a Chromebook\'s top row acts as F1-F10 and stays from the browser; so do Shift+Tab and Alt+letter', async () => {
+  const page = await site.openAtMainMenu();
+  await watchDefaults(page.page);
+  // The top row's keys as a Chromebook sends them (no test browser knows them as keys):
+  // BrowserBack is F1, the world menu, and the page stays.
+  const topRow = (key) => page.page.evaluate((name) => {
+    const event = new KeyboardEvent('keydown', { key: name, code: name, cancelable: true });
+    window.dispatchEvent(event);
+    return event.defaultPrevented;
+  }, key);
+  assert.equal(await topRow('BrowserBack'), true);
+  await page.waitForRow(1, 'KENTTÄ:');
+  await page.press('Ctrl+P');
+  await page.waitForRow(1, 'PÄÄVALIKKO:');
+  assert.equal(await topRow('AudioVolumeMute'), true);
+  // Shift+Tab leaves the focus where it was, here in the field the device's keyboard types into.
+  await page.page.focus('#typing');
+  await page.page.keyboard.down('Shift');
+  await page.press('Tab');
+  await page.page.keyboard.up('Shift');
+  assert.equal(await page.page.evaluate(() => document.activeElement.id), 'typing');
+  await page.page.keyboard.down('Alt');
+  await page.press('f');
+  await page.page.keyboard.up('Alt');
+  const kept = await page.page.evaluate(() => window.kept);
+  for (const key of ['Tab', 'f']) {
+    assert.deepEqual(kept.find(([name]) => name === key), [key, true], `${key} in ${JSON.stringify(kept)}`);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.page.close();
 });

@@ -1,0 +1,231 @@
+'use strict';
+// Karel without a keyboard: a tap on the screen goes to the program, which decides what it
+// means; the key bar gives the keys a tablet lacks; a hidden text field brings up the device's
+// own keyboard, whose text arrives as the keys a keyboard would give. page.js draws the screen
+// and takes the physical keys; this file only feeds it, and places the key bar.
+(() => {
+  const Columns = 80;
+  const Rows = 25;
+  const Pointer = 0x10000;
+  const LegibleCellWidth = 8;
+  const TapSlop = 10;  // CSS pixels a finger may move and still tap
+  const RepeatAfterMs = 450;
+  const RepeatEveryMs = 70;
+  // The field always holds this one character before what is typed, so that a Backspace on
+  // the device's keyboard has something to delete and is seen.
+  const Before = '\u00a0';
+  // Characters a device keyboard may type that are keys.
+  const TypedKeys = { '\n': 'Enter', '\t': 'Tab' };
+
+  const karel = Module.karel;
+  const grid = document.getElementById('grid');
+  const stage = document.getElementById('stage');
+  const display = document.getElementById('display');
+  const keybar = document.getElementById('keybar');
+  const keysToggle = document.getElementById('keys-toggle');
+  const typing = document.getElementById('typing');
+  const deviceKeyboard = document.getElementById('device-keyboard');
+  const turnNotice = document.getElementById('turn-notice');
+  const touchFirst = window.matchMedia('(pointer: coarse)');
+
+  // ---- Taps on the screen ----
+
+  function cellOf(event) {
+    const box = grid.getBoundingClientRect();
+    if (box.width === 0 || box.height === 0) return null;
+    const x = Math.floor(((event.clientX - box.left) / box.width) * Columns) + 1;
+    const y = Math.floor(((event.clientY - box.top) / box.height) * Rows) + 1;
+    if (x < 1 || x > Columns || y < 1 || y > Rows) return null;
+    return { x, y };
+  }
+
+  // A tap is one finger (or the mouse's main button) pressed and lifted where it went down; a
+  // pinch, a scroll or a second finger makes none. It goes to Karel as the finger lifts, on the
+  // cell where it went down.
+  let press = null;
+
+  grid.addEventListener('pointerdown', (event) => {
+    // The focus stays in the typing field, and the device's keyboard as it was.
+    event.preventDefault();
+    press = event.isPrimary && event.button === 0
+      ? { id: event.pointerId, x: event.clientX, y: event.clientY, cell: cellOf(event) }
+      : null;
+  });
+  grid.addEventListener('pointerup', (event) => {
+    const tap = press;
+    press = null;
+    if (tap === null || tap.cell === null || event.pointerId !== tap.id) return;
+    if (Math.hypot(event.clientX - tap.x, event.clientY - tap.y) > TapSlop) return;
+    karel.deliver(Pointer | (tap.cell.y << 8) | tap.cell.x);
+  });
+  grid.addEventListener('pointercancel', () => { press = null; });
+  grid.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  // ---- Keys by name, with the sticky modifiers ----
+
+  const latched = { ctrl: false, alt: false };
+  const modifierButtons = {};
+  for (const button of keybar.querySelectorAll('[data-modifier]')) {
+    modifierButtons[button.dataset.modifier] = button;
+  }
+
+  function latch(name, on) {
+    latched[name] = on;
+    modifierButtons[name].setAttribute('aria-pressed', String(on));
+  }
+
+  // Sends the PC key of a DOM key name or a typed character, with the latched Ctrl and Alt,
+  // which it uses up. True when Karel took a key.
+  function send(name) {
+    const init = { key: name, ctrlKey: latched.ctrl, altKey: latched.alt };
+    if (/^[a-z]$/i.test(name)) init.code = `Key${name.toUpperCase()}`;
+    latch('ctrl', false);
+    latch('alt', false);
+    const key = karel.pcKey(new KeyboardEvent('keydown', init));
+    return key !== null && karel.deliver(key);
+  }
+
+  // ---- The key bar ----
+
+  let repeat = null;
+
+  function stopRepeat() {
+    if (repeat === null) return;
+    clearTimeout(repeat.timer);
+    clearInterval(repeat.interval);
+    repeat.button.classList.remove('down');
+    repeat = null;
+  }
+
+  keybar.addEventListener('contextmenu', (event) => event.preventDefault());
+  keybar.addEventListener('pointerdown', (event) => {
+    const button = event.target.closest('button');
+    // Keeps the focus where it is, and with it the device's keyboard.
+    event.preventDefault();
+    if (button === null || event.button !== 0) return;
+    stopRepeat();
+    if (button.dataset.modifier) {
+      latch(button.dataset.modifier, !latched[button.dataset.modifier]);
+      return;
+    }
+    const name = button.dataset.key;
+    if (name === undefined) return;
+    button.classList.add('down');
+    send(name);
+    repeat = { button, timer: 0, interval: 0 };
+    if ('repeat' in button.dataset) {
+      repeat.timer = setTimeout(() => {
+        repeat.interval = setInterval(() => send(name), RepeatEveryMs);
+      }, RepeatAfterMs);
+    }
+  });
+  for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
+    keybar.addEventListener(type, stopRepeat);
+  }
+
+  // ---- The device's own keyboard ----
+
+  // What was typed into the field since it was last emptied, each character with whether
+  // Karel took a key for it: an input method may still change it.
+  let typed = [];
+
+  function emptyField() {
+    typed = [];
+    typing.value = Before;
+    typing.setSelectionRange(Before.length, Before.length);
+  }
+
+  // The field's text against what it held: characters taken back are Backspaces (for those
+  // Karel got), new ones are typed.
+  function takeTyped() {
+    const value = [...typing.value];
+    const kept = value[0] === Before;
+    const text = kept ? value.slice(1) : value;
+    let same = 0;
+    while (kept && same < typed.length && same < text.length && typed[same].char === text[same]) {
+      same++;
+    }
+    for (let i = typed.length - 1; i >= same; i--) if (typed[i].sent) send('Backspace');
+    if (!kept) send('Backspace');
+    typed.length = same;
+    for (const char of text.slice(same)) {
+      typed.push({ char, sent: send(TypedKeys[char] ?? char) });
+    }
+  }
+
+  typing.addEventListener('input', (event) => {
+    takeTyped();
+    if (!event.isComposing) emptyField();
+  });
+  typing.addEventListener('compositionend', () => {
+    takeTyped();
+    emptyField();
+  });
+  typing.addEventListener('focus', () => {
+    emptyField();
+    deviceKeyboard.setAttribute('aria-pressed', 'true');
+  });
+  typing.addEventListener('blur', () => deviceKeyboard.setAttribute('aria-pressed', 'false'));
+  deviceKeyboard.addEventListener('click', () => {
+    if (document.activeElement === typing) typing.blur();
+    else typing.focus({ preventScroll: true });
+  });
+
+  // ---- Where the key bar goes ----
+
+  function cellWidth() {
+    return karel.cellSize(display.clientWidth, display.clientHeight).width;
+  }
+
+  // The bar goes below the screen or beside it, wherever the screen's cells come out larger.
+  // Below, it stands right under the screen, so that the room left at the bottom is where the
+  // device's keyboard comes up. A phone held upright is asked to turn, since 80 columns cannot
+  // be legible across it.
+  function arrange() {
+    display.style.flex = '';
+    display.style.height = '';
+    stage.classList.remove('turn');
+    if (!keybar.hidden) {
+      stage.classList.add('keys-beside');
+      const beside = cellWidth();
+      stage.classList.remove('keys-beside');
+      if (beside > cellWidth()) {
+        stage.classList.add('keys-beside');
+      } else {
+        // It may still shrink, should the tool bar above grow.
+        const screenHeight = karel.cellSize(display.clientWidth, display.clientHeight).height * Rows;
+        display.style.flex = '0 1 auto';
+        display.style.height = `${Math.ceil(screenHeight)}px`;
+      }
+    }
+    const upright = document.documentElement.clientHeight > document.documentElement.clientWidth;
+    const turn = touchFirst.matches && upright && cellWidth() < LegibleCellWidth;
+    if (turn) {
+      // Nothing but the request: the keys would be of no use yet.
+      display.style.flex = '';
+      display.style.height = '';
+      stage.classList.remove('keys-beside');
+      stage.classList.add('turn');
+    }
+    turnNotice.hidden = !turn;
+  }
+
+  function showKeyBar(on) {
+    keybar.hidden = !on;
+    keysToggle.setAttribute('aria-pressed', String(on));
+    if (!on) stopRepeat();
+    arrange();
+  }
+
+  keysToggle.addEventListener('click', () => showKeyBar(keybar.hidden));
+  window.addEventListener('resize', arrange);
+  // A tool bar that takes a second row (a long note, a narrow window) leaves less room.
+  let toolbarHeight = 0;
+  new ResizeObserver(() => {
+    const height = document.getElementById('toolbar').offsetHeight;
+    if (height === toolbarHeight) return;
+    toolbarHeight = height;
+    arrange();
+  }).observe(document.getElementById('toolbar'));
+  showKeyBar(touchFirst.matches);
+})();
