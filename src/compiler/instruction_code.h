@@ -30,37 +30,12 @@
 
 namespace compiler {
 
+// The instruction codes, 0-29; which word compiles to which is in language.def.
 enum Opcode : std::uint8_t {
-    OpOperand = 0,
-    OpMove = 1,
-    OpTurnLeft = 2,
-    OpPickBeeper = 3,
-    OpPutBeeper = 4,
-    OpTurnOff = 5,
-    OpFrontIsClear = 6,
-    OpFrontIsBlocked = 7,
-    OpLeftIsClear = 8,
-    OpLeftIsBlocked = 9,
-    OpRightIsClear = 10,
-    OpRightIsBlocked = 11,
-    OpNextToABeeper = 12,
-    OpNotNextToABeeper = 13,
-    OpFacingNorth = 14,
-    OpNotFacingNorth = 15,
-    OpFacingSouth = 16,
-    OpNotFacingSouth = 17,
-    OpFacingEast = 18,
-    OpNotFacingEast = 19,
-    OpFacingWest = 20,
-    OpNotFacingWest = 21,
-    OpCall = 22,
-    OpIf = 23,
-    OpJump = 24,
-    OpIterate = 25,
-    OpWhile = 26,
-    OpReturn = 27,
-    OpAnyBeepersInBeeperbag = 28,
-    OpNoBeepersInBeeperbag = 29,
+#define KAREL_PRIMITIVE(Name, word, code) Op##Name = code,
+#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) Op##Name = code,
+#define KAREL_CODE(Name, code, listedAs) Op##Name = code,
+#include "compiler/language.def"
 };
 
 // One compiled record. In an operand record `line` holds the operand (a count or an index);

@@ -38,13 +38,10 @@ bool isTerminator() {
 
 // primitive: MOVE | TURNLEFT | PICKBEEPER | PUTBEEPER | TURNOFF
 bool parsePrimitive() {
-    for (Keyword primitive : {KwMove, KwTurnLeft, KwPickBeeper, KwPutBeeper, KwTurnOff}) {
-        if (currentIs(primitive)) {
-            emitInstruction(static_cast<std::uint8_t>(primitive));
-            return true;
-        }
-    }
-    return false;
+    const KeywordEntry& entry = KeywordTable[keywordOf(currentWord)];
+    if (entry.role != WordRole::Primitive) return false;
+    emitInstruction(entry.code);
+    return true;
 }
 
 // call: the name of a new instruction already in the table
@@ -58,14 +55,10 @@ bool parseCall() {
 
 // test: one of the 18 test words, FRONT-IS-CLEAR .. NO-BEEPERS-IN-BEEPERBAG
 bool parseTest() {
-    for (int k = KwFrontIsClear; k <= KwNoBeepersInBeeperbag; ++k) {
-        Keyword test = static_cast<Keyword>(k);
-        if (currentIs(test)) {
-            emitInstruction(static_cast<std::uint8_t>(testCode(test)));
-            return true;
-        }
-    }
-    return reportError(BadTest);
+    const KeywordEntry& entry = KeywordTable[keywordOf(currentWord)];
+    if (entry.role != WordRole::Test) return reportError(BadTest);
+    emitInstruction(entry.code);
+    return true;
 }
 
 // body: statement-or-block terminator (the terminator is left for the enclosing rule)

@@ -82,13 +82,7 @@ bool currentIs(Keyword keyword) { return currentWord == Keywords[keyword]; }
 bool currentIsSemicolon() { return currentWord == ";"; }
 bool atEndOfText() { return currentWord == EndOfTextMarker; }
 
-bool isReservedWord() {
-    for (int k = 1; k <= KeywordCount; ++k) {
-        Keyword keyword = static_cast<Keyword>(k);
-        if (isReservedKeyword(keyword) && currentIs(keyword)) return true;
-    }
-    return false;
-}
+bool isReservedWord() { return isReservedKeyword(keywordOf(currentWord)); }
 
 bool isNameCharacter(std::uint8_t character) {
     return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9') ||

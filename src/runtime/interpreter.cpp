@@ -287,42 +287,10 @@ void Run::Loop::go(int entry) {
 
 inline bool Run::Loop::test(int index, int at) {
     switch (recordAt(index).opcode) {
-        case compiler::OpFrontIsClear:
-            return world::frontIsClear();
-        case compiler::OpFrontIsBlocked:
-            return !world::frontIsClear();
-        case compiler::OpLeftIsClear:
-            return world::leftIsClear();
-        case compiler::OpLeftIsBlocked:
-            return !world::leftIsClear();
-        case compiler::OpRightIsClear:
-            return world::rightIsClear();
-        case compiler::OpRightIsBlocked:
-            return !world::rightIsClear();
-        case compiler::OpNextToABeeper:
-            return world::nextToABeeper();
-        case compiler::OpNotNextToABeeper:
-            return !world::nextToABeeper();
-        case compiler::OpFacingNorth:
-            return world::facingNorth();
-        case compiler::OpNotFacingNorth:
-            return !world::facingNorth();
-        case compiler::OpFacingSouth:
-            return world::facingSouth();
-        case compiler::OpNotFacingSouth:
-            return !world::facingSouth();
-        case compiler::OpFacingEast:
-            return world::facingEast();
-        case compiler::OpNotFacingEast:
-            return !world::facingEast();
-        case compiler::OpFacingWest:
-            return world::facingWest();
-        case compiler::OpNotFacingWest:
-            return !world::facingWest();
-        case compiler::OpAnyBeepersInBeeperbag:
-            return world::anyBeepersInBeeperbag();
-        case compiler::OpNoBeepersInBeeperbag:
-            return !world::anyBeepersInBeeperbag();
+#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
+    case compiler::Op##Name:                                         \
+        return world::worldTest() == (holdsWhen);
+#include "compiler/language.def"
         default:
             fail(TestError, code[at]);
             return false;

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "compiler/instruction_code.h"
-#include "compiler/keywords.h"
 #include "platform/cp437.h"
 
 namespace compiler_testing {
@@ -23,29 +22,16 @@ std::string utf8(const std::string& cp437) {
     return out;
 }
 
-// The primitives and tests 1-21 share their numbers with the keyword table.
+// Primitives and tests by their words, the control codes by their names in language.def.
 std::string opcodeName(int code) {
-    using namespace compiler;
-    if (code >= OpMove && code <= OpNotFacingWest) return std::string(Keywords[code]);
     switch (code) {
-        case OpOperand:
-            return "OPERAND";
-        case OpCall:
-            return "CALL";
-        case OpIf:
-            return "IF";
-        case OpJump:
-            return "JUMP";
-        case OpIterate:
-            return "ITERATE";
-        case OpWhile:
-            return "WHILE";
-        case OpReturn:
-            return "RETURN";
-        case OpAnyBeepersInBeeperbag:
-            return std::string(Keywords[KwAnyBeepersInBeeperbag]);
-        case OpNoBeepersInBeeperbag:
-            return std::string(Keywords[KwNoBeepersInBeeperbag]);
+#define KAREL_PRIMITIVE(Name, word, code) \
+    case code:                            \
+        return word;
+#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
+    KAREL_PRIMITIVE(Name, word, code)
+#define KAREL_CODE(Name, code, listedAs) KAREL_PRIMITIVE(Name, listedAs, code)
+#include "compiler/language.def"
         default:
             return "code " + std::to_string(code);
     }
