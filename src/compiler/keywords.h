@@ -81,5 +81,7 @@ static_assert(codesAreDistinct(), "two rows of language.def share an instruction
 Keyword keywordOf(std::string_view word);
 
 inline bool isReservedKeyword(Keyword keyword) { return KeywordTable[keyword].reserved; }
+// One of the 36 reserved words: every keyword but the two beeper-bag tests.
+inline bool isReservedWord(std::string_view word) { return isReservedKeyword(keywordOf(word)); }
 
 }  // namespace compiler

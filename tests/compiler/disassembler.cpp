@@ -13,8 +13,6 @@ namespace {
 
 using compiler::Instruction;
 
-const compiler::Program* listed = nullptr;
-
 std::string utf8(const std::string& cp437) {
     std::string out;
     for (char c : cp437)
@@ -39,8 +37,9 @@ std::string opcodeName(int code) {
 
 // Records with a source line show line:column+length; operand records, whose line field holds
 // the operand, show only :column+length.
-void addLine(std::string& out, int index, const std::string& what, bool withLine) {
-    const Instruction& r = listed->instructions[index];
+void addLine(const compiler::Program& listed, std::string& out, int index, const std::string& what,
+             bool withLine) {
+    const Instruction& r = listed.instructions[index];
     char position[32];
     if (withLine)
         std::snprintf(position, sizeof position, "%d:%d+%d", int{r.line}, int{r.column},
@@ -52,38 +51,39 @@ void addLine(std::string& out, int index, const std::string& what, bool withLine
     out += text;
 }
 
-void addLabels(std::string& out, int index) {
-    for (int n = 1; n <= listed->userInstructionCount(); ++n)
-        if (listed->userInstructions[n].entry == index)
-            out += utf8(listed->userInstructions[n].name) + ":\n";
-    if (listed->mainEntry == index) out += "main:\n";
+void addLabels(const compiler::Program& listed, std::string& out, int index) {
+    for (int n = 1; n <= listed.userInstructionCount(); ++n)
+        if (listed.userInstructions[n].entry == index)
+            out += utf8(listed.userInstructions[n].name) + ":\n";
+    if (listed.mainEntry == index) out += "main:\n";
 }
 
-std::string calledName(int number) {
-    if (number < 1 || number > listed->userInstructionCount()) return "?";
-    return utf8(listed->userInstructions[number].name);
+std::string calledName(const compiler::Program& listed, int number) {
+    if (number < 1 || number > listed.userInstructionCount()) return "?";
+    return utf8(listed.userInstructions[number].name);
 }
 
 // Lists the record at index and its operand records; gives the index of the next instruction.
-int addInstruction(std::string& out, int index) {
-    int code = listed->instructions[index].opcode;
-    addLine(out, index, opcodeName(code), true);
+int addInstruction(const compiler::Program& listed, std::string& out, int index) {
+    int code = listed.instructions[index].opcode;
+    addLine(listed, out, index, opcodeName(code), true);
     auto operand = [&](int at, const char* label) {
-        if (at < listed->instructionCount())
-            addLine(out, at,
-                    std::string("  ") + label + " " + std::to_string(listed->instructions[at].line),
+        if (at < listed.instructionCount())
+            addLine(listed, out, at,
+                    std::string("  ") + label + " " + std::to_string(listed.instructions[at].line),
                     false);
     };
     auto test = [&](int at) {
-        if (at < listed->instructionCount())
-            addLine(out, at, "  test " + opcodeName(listed->instructions[at].opcode), true);
+        if (at < listed.instructionCount())
+            addLine(listed, out, at, "  test " + opcodeName(listed.instructions[at].opcode), true);
     };
     switch (code) {
         case compiler::OpCall:
-            if (index + 1 < listed->instructionCount()) {
-                int number = listed->instructions[index + 1].opcode;
-                addLine(out, index + 1,
-                        "  number " + std::to_string(number) + " " + calledName(number), true);
+            if (index + 1 < listed.instructionCount()) {
+                int number = listed.instructions[index + 1].opcode;
+                addLine(listed, out, index + 1,
+                        "  number " + std::to_string(number) + " " + calledName(listed, number),
+                        true);
             }
             return index + 2;
         case compiler::OpIf:
@@ -109,11 +109,10 @@ int addInstruction(std::string& out, int index) {
 }  // namespace
 
 std::string disassemble(const compiler::Program& program) {
-    listed = &program;
     std::string out;
-    for (int index = 0; index < listed->instructionCount();) {
-        addLabels(out, index);
-        index = addInstruction(out, index);
+    for (int index = 0; index < program.instructionCount();) {
+        addLabels(program, out, index);
+        index = addInstruction(program, out, index);
     }
     return out;
 }

@@ -3,9 +3,12 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "compile_fixture.h"
+#include "compiler/parser.h"
 #include "disassembler.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -43,5 +46,43 @@ TEST_P(GoldenListing, MatchesTheCheckedInListing) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, GoldenListing,
                          ::testing::Values("walk_to_wall", "climb_stairs", "maze_walker"));
+
+// A compile keeps all its state to itself: compiles on several threads at once, of programs
+// that compile and of programs with a message, each give what the same compile gives alone.
+TEST(Compiles, OnSeveralThreadsAtOnceGiveWhatEachGivesAlone) {
+    std::vector<std::vector<platform::Text>> texts;
+    for (const char* name : {"walk_to_wall", "climb_stairs", "maze_walker"}) {
+        texts.emplace_back();
+        for (const std::string& line : linesOf(readFile(GoldenDir + name + ".kgb")))
+            texts.back().push_back(platform::utf8ToCp437(line));
+    }
+    texts.push_back({"BEGINNING-OF-PROGRAM", "  ITERATE 3 TIMES MOVE;", "  IF FRONT-IS-CLEAR MOVE",
+                     "END-OF-PROGRAM"});
+    texts.push_back({"BEGINNING-OF-PROGRAM", "  DEFINE-NEW-INSTRUCTION 2X AS MOVE;"});
+    auto outcome = [](const std::vector<platform::Text>& text) {
+        const compiler::CompileResult result = compiler::compile(text);
+        std::string shown = compiler_testing::disassemble(result.program);
+        if (result.diagnostic)
+            shown += result.diagnostic->message + " at " + std::to_string(result.diagnostic->line) +
+                     ":" + std::to_string(result.diagnostic->column);
+        return shown;
+    };
+    std::vector<std::string> alone;
+    for (const auto& text : texts) alone.push_back(outcome(text));
+
+    constexpr int Threads = 6;
+    std::vector<int> differing(Threads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 40; ++round) {
+                // Each thread its own order, so different compiles overlap.
+                const std::size_t i = static_cast<std::size_t>(t + round) % texts.size();
+                if (outcome(texts[i]) != alone[i]) ++differing[static_cast<std::size_t>(t)];
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(differing, std::vector<int>(Threads, 0));
+}
 
 }  // namespace
