@@ -133,20 +133,24 @@ class Grader {
            const std::optional<world::World>& goalWorld, const ReportSubject& about)
         : options(o), start(startWorld), goal(goalWorld), subject(about) {}
 
-    Graded grade(const std::string& file, std::size_t number);
+    // Grades one program on a world of its own, so that programs may be graded side by side.
+    Graded grade(const std::string& file, std::size_t number) const;
 
   private:
-    ProgramResult runWithin(const std::string& file, std::string& err);
-    ProgramResult run(const std::string& file, std::string& err);
+    ProgramResult runWithin(const std::string& file, world::World& w, std::string& err) const;
+    ProgramResult run(const std::string& file, world::World& w, std::string& err,
+                      bool& reading) const;
 
     const Options& options;
     const world::World& start;
     const std::optional<world::World>& goal;
     const ReportSubject& subject;
-    bool reading = false;  // run is still reading the program file
 };
 
-ProgramResult Grader::run(const std::string& file, std::string& err) {
+// Reads, compiles and runs the program on w, which starts as the start world and is left as
+// the run leaves it. reading stays true until the file is read.
+ProgramResult Grader::run(const std::string& file, world::World& w, std::string& err,
+                          bool& reading) const {
     ProgramResult r;
     r.file = file;
     r.compared = goal.has_value();
@@ -185,15 +189,12 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         r.column = report.column;
         return r;
     }
-    // Every program starts from the same world, whichever ran before it here.
-    world::setWorld(start);
     runtime::Unattended nobody;
-    runtime::Run run(compiled.program, nobody);
+    runtime::Run run(compiled.program, w, nobody);
     run.settings = runtime::unattendedSettings(options.maxSteps);
     run.settings.deadline = deadline;
     runtime::RunResult result = run.fromMain();
 
-    const world::World& w = world::workingWorld;
     r.outcome = outcomeOf(result.end);
     r.message = messageOf(result);
     r.instructions = result.instructions;
@@ -213,10 +214,10 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
 
 // A program that needs more memory than there is fails alone: what it took is given back as
 // the exception unwinds, and the next program has it again.
-ProgramResult Grader::runWithin(const std::string& file, std::string& err) {
-    reading = true;
+ProgramResult Grader::runWithin(const std::string& file, world::World& w, std::string& err) const {
+    bool reading = true;
     try {
-        return run(file, err);
+        return run(file, w, err, reading);
     } catch (const std::bad_alloc&) {
         ProgramResult r;
         r.file = file;
@@ -235,16 +236,16 @@ ProgramResult Grader::runWithin(const std::string& file, std::string& err) {
     }
 }
 
-Graded Grader::grade(const std::string& file, std::size_t number) {
+Graded Grader::grade(const std::string& file, std::size_t number) const {
     Graded g;
-    ProgramResult r = runWithin(file, g.err);
+    world::World w = start;
+    ProgramResult r = runWithin(file, w, g.err);
     g.status = g.resultStatus = statusOf(r);
     g.out = formatResult(r, options.format, number, subject);
     if (!ran(r)) return g;
-    if (options.show) g.out += drawWorld(world::workingWorld);
+    if (options.show) g.out += drawWorld(w);
     if (options.saveFinal) {
-        const platform::WriteResult written =
-            world::writeWorldRecord(world::workingWorld, *options.saveFinal);
+        const platform::WriteResult written = world::writeWorldRecord(w, *options.saveFinal);
         if (written.error != 0) {
             g.err += "karel-check: the final world could not be written to " +
                      printable(*options.saveFinal) + ": " + platform::errorText(written.error);
