@@ -3,12 +3,12 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "compile_fixture.h"
 #include "compiler/parser.h"
 #include "disassembler.h"
 #include "platform/cp437.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -70,19 +70,9 @@ TEST(Compiles, OnSeveralThreadsAtOnceGiveWhatEachGivesAlone) {
     std::vector<std::string> alone;
     for (const auto& text : texts) alone.push_back(outcome(text));
 
-    constexpr int Threads = 6;
-    std::vector<int> differing(Threads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < Threads; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 40; ++round) {
-                // Each thread its own order, so different compiles overlap.
-                const std::size_t i = static_cast<std::size_t>(t + round) % texts.size();
-                if (outcome(texts[i]) != alone[i]) ++differing[static_cast<std::size_t>(t)];
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(differing, std::vector<int>(Threads, 0));
+    const std::vector<int> failures = testing_support::failuresSideBySide(
+        texts.size(), [&](std::size_t i) { return outcome(texts[i]) == alone[i]; }, 6, 40);
+    EXPECT_EQ(failures, std::vector<int>(6, 0));
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "compiler/parser.h"
 #include "platform/cp437.h"
 #include "runtime/interpreter.h"
+#include "support/side_by_side.h"
 #include "world/robot.h"
 #include "world/world.h"
 
@@ -73,19 +73,9 @@ TEST(SideBySide, RunsOnWorldsOfTheirOwnEndAsEachEndsAlone) {
     EXPECT_EQ(walked.beeperBag, 30 + 9 * 3);
     EXPECT_EQ(std::memcmp(&world::workingWorld, &working, sizeof working), 0);
 
-    constexpr int Threads = 6;
-    std::vector<int> differing(Threads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < Threads; ++t)
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < 12; ++round) {
-                // Each thread its own order, so different runs overlap.
-                const std::size_t i = static_cast<std::size_t>(t + round) % programs.size();
-                if (outcome(programs[i]) != alone[i]) ++differing[static_cast<std::size_t>(t)];
-            }
-        });
-    for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(differing, std::vector<int>(Threads, 0));
+    const std::vector<int> failures = testing_support::failuresSideBySide(
+        programs.size(), [&](std::size_t i) { return outcome(programs[i]) == alone[i]; });
+    EXPECT_EQ(failures, std::vector<int>(6, 0));
 }
 
 }  // namespace
