@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ TEST(ProgramGrader, ProgramsGradedSideBySideGiveWhatEachGivesAlone) {
         options.show = format == check::Format::Text;
         const check::ProgramGrader grader(options, start, goal, subject);
         std::vector<check::Graded> alone;
+        std::mutex lock;
+        std::string differences;
         for (std::size_t i = 0; i < paths.size(); ++i)
             alone.push_back(grader.grade(paths[i], i + 1));
         ASSERT_NE(alone[0].out, alone[1].out);
@@ -64,11 +67,19 @@ TEST(ProgramGrader, ProgramsGradedSideBySideGiveWhatEachGivesAlone) {
         const std::vector<int> failures =
             testing_support::failuresSideBySide(paths.size(), [&](std::size_t i) {
                 const check::Graded g = grader.grade(paths[i], i + 1);
-                return g.out == alone[i].out && g.err == alone[i].err &&
-                       g.status == alone[i].status && g.resultStatus == alone[i].resultStatus;
+                const bool same = g.out == alone[i].out && g.err == alone[i].err &&
+                                  g.status == alone[i].status &&
+                                  g.resultStatus == alone[i].resultStatus;
+                if (!same) {
+                    const std::lock_guard<std::mutex> hold(lock);
+                    differences +=
+                        paths[i] + ":\n" + g.out + g.err + "alone:\n" + alone[i].out + alone[i].err;
+                }
+                return same;
             });
         EXPECT_EQ(failures, std::vector<int>(failures.size(), 0))
-            << "format " << static_cast<int>(format);
+            << "format " << static_cast<int>(format) << "\n"
+            << differences;
     }
 }
 
