@@ -49,7 +49,7 @@ bool prepare(bool highlight) {
 Figures timedRun() {
     auto start = std::chrono::steady_clock::now();
     runtime::OnScreen screen;
-    runtime::Run run(walkProgram, screen);
+    runtime::Run run(walkProgram, world::workingWorld, screen);
     run.settings.highlight = walkHighlight;
     run.settings.stepDelay = 0;  // speed 9
     runtime::RunResult result = run.fromMain();

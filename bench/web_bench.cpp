@@ -32,7 +32,7 @@ double bestRate(bool highlight) {
     for (int i = 0; i < Repeats; ++i) {
         if (!prepare(highlight)) return 0;
         runtime::OnScreen screen;
-        runtime::Run run(walkProgram, screen);
+        runtime::Run run(walkProgram, world::workingWorld, screen);
         run.settings.highlight = highlight;
         run.settings.stepDelay = 0;  // speed 9
         auto start = std::chrono::steady_clock::now();

@@ -38,7 +38,7 @@ void runAtSpeedNine(bool highlight) {
     if (!compiled.compiled) return;
     world::resetWorld();
     runtime::OnScreen screen;
-    runtime::Run run(compiled.program, screen);
+    runtime::Run run(compiled.program, world::workingWorld, screen);
     run.settings = runtime::unattendedSettings(StepLimit);
     run.settings.highlight = highlight;
     runtime::RunResult result = run.fromMain();

@@ -23,7 +23,9 @@ namespace platform {
 
 namespace {
 
-int pendingError = 0;
+// One pending error per thread: threads that read files of their own (programs graded side by
+// side) never take or keep each other's errors.
+thread_local int pendingError = 0;
 bool osNames = false;
 
 constexpr std::size_t ReadChunk = 4096;

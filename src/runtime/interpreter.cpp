@@ -50,6 +50,7 @@ struct Run::Loop {
     Loop(Run& owner)
         : run(owner),
           settings(owner.settings),
+          runWorld(owner.runWorld),
           code(owner.program.instructions.data()),
           count(owner.program.instructionCount()),
           frames(owner.frames.get()) {
@@ -113,6 +114,7 @@ struct Run::Loop {
 
     Run& run;
     RunSettings& settings;
+    world::World& runWorld;
     const Instruction* const code;
     const int count;
     Frame* const frames;
@@ -196,18 +198,18 @@ void Run::Loop::go(int entry) {
         current = next;
         switch (record.opcode) {
             case compiler::OpMove:
-                if (!world::moveKarel()) fail(IntoAWall, record);
+                if (!world::moveKarel(runWorld)) fail(IntoAWall, record);
                 break;
             case compiler::OpTurnLeft:
-                world::turnLeft();
+                world::turnLeft(runWorld);
                 break;
             case compiler::OpPickBeeper:
-                if (!world::pickBeeper())
-                    fail(world::beeperBagFull() ? BagFull : NoBeeperHere, record);
+                if (!world::pickBeeper(runWorld))
+                    fail(world::beeperBagFull(runWorld) ? BagFull : NoBeeperHere, record);
                 break;
             case compiler::OpPutBeeper:
-                if (!world::putBeeper())
-                    fail(world::anyBeepersInBeeperbag() ? PlaceFull : BagEmpty, record);
+                if (!world::putBeeper(runWorld))
+                    fail(world::anyBeepersInBeeperbag(runWorld) ? PlaceFull : BagEmpty, record);
                 break;
             case compiler::OpTurnOff:
                 end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,
@@ -287,50 +289,18 @@ void Run::Loop::go(int entry) {
 
 inline bool Run::Loop::test(int index, int at) {
     switch (recordAt(index).opcode) {
-        case compiler::OpFrontIsClear:
-            return world::frontIsClear();
-        case compiler::OpFrontIsBlocked:
-            return !world::frontIsClear();
-        case compiler::OpLeftIsClear:
-            return world::leftIsClear();
-        case compiler::OpLeftIsBlocked:
-            return !world::leftIsClear();
-        case compiler::OpRightIsClear:
-            return world::rightIsClear();
-        case compiler::OpRightIsBlocked:
-            return !world::rightIsClear();
-        case compiler::OpNextToABeeper:
-            return world::nextToABeeper();
-        case compiler::OpNotNextToABeeper:
-            return !world::nextToABeeper();
-        case compiler::OpFacingNorth:
-            return world::facingNorth();
-        case compiler::OpNotFacingNorth:
-            return !world::facingNorth();
-        case compiler::OpFacingSouth:
-            return world::facingSouth();
-        case compiler::OpNotFacingSouth:
-            return !world::facingSouth();
-        case compiler::OpFacingEast:
-            return world::facingEast();
-        case compiler::OpNotFacingEast:
-            return !world::facingEast();
-        case compiler::OpFacingWest:
-            return world::facingWest();
-        case compiler::OpNotFacingWest:
-            return !world::facingWest();
-        case compiler::OpAnyBeepersInBeeperbag:
-            return world::anyBeepersInBeeperbag();
-        case compiler::OpNoBeepersInBeeperbag:
-            return !world::anyBeepersInBeeperbag();
+#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
+    case compiler::Op##Name:                                         \
+        return world::worldTest(runWorld) == (holdsWhen);
+#include "compiler/language.def"
         default:
             fail(TestError, code[at]);
             return false;
     }
 }
 
-Run::Run(const compiler::Program& compiled, RunObserver& watcher)
-    : program(compiled), observer(watcher), frames(new Frame[MaxActivations]) {}
+Run::Run(const compiler::Program& compiled, world::World& changed, RunObserver& watcher)
+    : program(compiled), runWorld(changed), observer(watcher), frames(new Frame[MaxActivations]) {}
 
 Run::~Run() = default;
 

@@ -1,8 +1,9 @@
 #pragma once
-// The interpreter: walks a compiled program from an entry and carries it out on workingWorld.
-// A run owns all its state (its activations, its settings, the stop request) and tells a
-// RunObserver what a face may want to show: the paced instruction, the moment to look at the
-// keys, the end. It draws nothing and waits for nothing itself.
+// The interpreter: walks a compiled program from an entry and carries it out on the world it
+// is given. A run owns all its state (its activations, its settings, the stop request) and
+// tells a RunObserver what a face may want to show: the paced instruction, the moment to look
+// at the keys, the end. It draws nothing and waits for nothing itself, so runs of their own
+// programs on their own worlds may go on side by side on several threads.
 //
 // Every call of a new instruction and every iteration of a loop body is one activation. The
 // activations live on a fixed stack of small frames rather than on the C++ stack, so the
@@ -16,6 +17,7 @@
 
 #include "compiler/instruction_code.h"
 #include "platform/text.h"
+#include "world/world.h"
 
 namespace runtime {
 
@@ -57,7 +59,7 @@ enum class RunEnd : std::uint8_t {
     TimeLimit,    // the deadline passed
 };
 
-// What a run did; workingWorld holds the world it left.
+// What a run did; the run's world is as the program left it.
 struct RunResult {
     RunEnd end = RunEnd::Finished;
     platform::Text message;         // the end message, empty when none was raised
@@ -93,7 +95,8 @@ constexpr int StepsPerKeyLook = 256;
 
 class Run {
   public:
-    Run(const compiler::Program& program, RunObserver& observer);
+    // The run carries the program out on world, which it changes; both outlive the run.
+    Run(const compiler::Program& program, world::World& world, RunObserver& observer);
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -110,6 +113,7 @@ class Run {
     struct Loop;
 
     const compiler::Program& program;
+    world::World& runWorld;
     RunObserver& observer;
     std::unique_ptr<Frame[]> frames;
 };

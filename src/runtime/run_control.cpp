@@ -118,7 +118,7 @@ bool compileAndRun() {
     std::optional<Run> made;
     try {
         compiling.emplace(compiler::compile(text::allLines()));
-        if (compiling->compiled) made.emplace(compiling->program, screen);
+        if (compiling->compiled) made.emplace(compiling->program, world::workingWorld, screen);
     } catch (const std::bad_alloc&) {
         ui::showError(platform::utf8ToCp437("Muisti ei riitä ohjelman kääntämiseen ja ajoon."));
         return true;

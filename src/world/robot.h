@@ -1,11 +1,13 @@
 #pragma once
-// Karel's primitive actions and tests on workingWorld, called by the interpreter once per
-// instruction. The actions change only the world and then tell the change observer which
-// places look different; a refused action changes nothing and tells nobody. On a world read
+// Karel's primitive actions and tests on the world a run is given, called by the interpreter
+// once per instruction. The actions change only that world and then tell the change observer
+// which places look different; a refused action changes nothing and tells nobody. On a world read
 // from a file the tests treat places outside the grid as walls, and a heading byte outside 0..3
 // faces no direction: nothing lies in front of, left or right of it.
 
 #include <cstdint>
+
+#include "world/world.h"
 
 namespace world {
 
@@ -21,24 +23,24 @@ using ChangeObserver = void (*)(Change change, int fromX, int fromY);
 // without any screen.
 void observeChanges(ChangeObserver observer);
 
-bool moveKarel();
+bool moveKarel(World& w);
 // (d + 3) mod 4, so any heading byte is a true heading after one turn.
-void turnLeft();
-bool pickBeeper();
-bool putBeeper();
+void turnLeft(World& w);
+bool pickBeeper(World& w);
+bool putBeeper(World& w);
 
-bool frontIsClear();
-bool leftIsClear();
-bool rightIsClear();
-bool nextToABeeper();
-bool facingNorth();
-bool facingEast();
-bool facingSouth();
-bool facingWest();
-bool anyBeepersInBeeperbag();
+bool frontIsClear(const World& w);
+bool leftIsClear(const World& w);
+bool rightIsClear(const World& w);
+bool nextToABeeper(const World& w);
+bool facingNorth(const World& w);
+bool facingEast(const World& w);
+bool facingSouth(const World& w);
+bool facingWest(const World& w);
+bool anyBeepersInBeeperbag(const World& w);
 // The bag holds MaxBeeperBag beepers and takes no more. Which condition refused a beeper
 // action shows after it: PICKBEEPER refuses a full bag before it looks for a beeper, and
 // PUTBEEPER, with beepers in the bag, refuses only a full intersection.
-bool beeperBagFull();
+bool beeperBagFull(const World& w);
 
 }  // namespace world

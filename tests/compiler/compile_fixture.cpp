@@ -13,6 +13,7 @@ namespace compiler_testing {
 namespace {
 
 compiler::Program kept;
+bool keptAtEnd = false;
 
 std::string trimmed(const std::string& s) {
     std::size_t first = s.find_first_not_of(' ');
@@ -39,12 +40,16 @@ void loadProgram(const std::vector<std::string>& lines) {
 }
 
 compiler::CompileResult compileText() {
-    compiler::CompileResult result = compiler::compile(text::allLines());
+    const std::vector<platform::Text> lines = text::allLines();
+    compiler::Compiler compiler(lines);
+    compiler::CompileResult result = compiler.compile();
     kept = result.program;
+    keptAtEnd = compiler.scanner().atEndOfText();
     return result;
 }
 
 const compiler::Program& lastProgram() { return kept; }
+bool lastCompileReadToTheEnd() { return keptAtEnd; }
 
 std::vector<std::uint8_t> compiledOpcodes() {
     std::vector<std::uint8_t> codes;
@@ -56,6 +61,7 @@ void CompilerTest::SetUp() {
     ui::initScreen();
     text::initProgramText();
     kept = {};
+    keptAtEnd = false;
 }
 
 Outcome CompilerTest::compile() {

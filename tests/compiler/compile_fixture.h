@@ -41,6 +41,8 @@ struct Outcome {
 compiler::CompileResult compileText();
 // The program of the last compile in this test.
 const compiler::Program& lastProgram();
+// Whether the last compile's scanner stood at the end of the text when it ended.
+bool lastCompileReadToTheEnd();
 std::vector<std::uint8_t> compiledOpcodes();
 
 class CompilerTest : public ::testing::Test, public testing_support::Console {

@@ -14,13 +14,17 @@ class DiskError : public ::testing::Test, public testing_support::Console {
 };
 
 TEST_F(DiskError, PendingErrorShowsTheBoxOnceAndIsCleared) {
-    platform::FileHandle f;
-    platform::openForReading(f, "/no/such/dir/x.kgb");
-    platform::closeFile(f);
     const platform::CellMemory before = platform::videoMemory();
     bool reported = false;
+    bool reportedAgain = true;
+    // The error is pending on the thread that met it, as Karel's file routines all run on one.
     headless().startProgram([&] {
+        platform::FileHandle f;
+        platform::openForReading(f, "/no/such/dir/x.kgb");
+        platform::closeFile(f);
         reported = files::checkDiskError();
+        // The check cleared the code: a second check shows nothing and reads no key.
+        reportedAgain = files::checkDiskError();
         return 0;
     });
     ASSERT_TRUE(headless().programRunning());  // the box waits for a key
@@ -28,13 +32,12 @@ TEST_F(DiskError, PendingErrorShowsTheBoxOnceAndIsCleared) {
     EXPECT_EQ(attrAt(1, 13), ui::colours.barAttr);
     EXPECT_EQ(headless().bells, 1);
     press(ui::keys::plain('x'));
+    press(ui::keys::plain('y'));
     headless().resume();
     ASSERT_TRUE(headless().programEnded());
     EXPECT_TRUE(reported);
     EXPECT_EQ(platform::videoMemory(), before);
-    // The check cleared the code: a second check shows nothing and reads no key.
-    press(ui::keys::plain('y'));
-    EXPECT_FALSE(files::checkDiskError());
+    EXPECT_FALSE(reportedAgain);
     EXPECT_EQ(headless().pendingKeys(), 1u);
     EXPECT_EQ(headless().bells, 1);
 }

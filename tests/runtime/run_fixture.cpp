@@ -62,7 +62,7 @@ runtime::RunResult FastRun::runFast(const std::vector<std::string>& lines, const
 runtime::RunResult FastRun::runCompiled(RunOptions options) {
     runtime::OnScreen screen;
     runtime::Unattended nobody;
-    runtime::Run run(compiled,
+    runtime::Run run(compiled, world::workingWorld,
                      options.unattended ? static_cast<runtime::RunObserver&>(nobody) : screen);
     run.settings = runtime::unattendedSettings(options.stepLimit);
     run.settings.highlight = highlight && !options.unattended;

@@ -57,7 +57,7 @@ class RunObserver : public FastRun {
     runtime::RunResult runWith(Recorder& recorder, const RunSettings& settings) {
         makeInitialWorld({});
         world::resetWorld();
-        runtime::Run run(compiled, recorder);
+        runtime::Run run(compiled, world::workingWorld, recorder);
         run.settings = settings;
         return run.fromMain();
     }

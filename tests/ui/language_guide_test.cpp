@@ -166,7 +166,8 @@ TEST(LanguageGuide, NamesEveryWordOfTheLanguage) {
     for (int k = 1; k <= compiler::KeywordCount; ++k) {
         const std::string word(compiler::Keywords[static_cast<std::size_t>(k)]);
         EXPECT_NE(text.find(word), std::string::npos) << word;
-        if (k <= compiler::KwNoBeepersInBeeperbag) {
+        if (compiler::KeywordTable[static_cast<std::size_t>(k)].role !=
+            compiler::WordRole::Syntax) {
             EXPECT_TRUE(terms.count(word)) << word << " has no entry of its own";
         }
     }
@@ -243,9 +244,8 @@ TEST(LanguageGuide, QuotesTheRunsOwnEndMessages) {
         world::World start = emptyWorld();
         start.beeperBag = c.bag;
         start.cells[world::cellIndex(2, 22)] = c.beepers;
-        world::setWorld(start);
         runtime::Unattended nobody;
-        runtime::Run run(compiled.program, nobody);
+        runtime::Run run(compiled.program, start, nobody);
         run.settings = runtime::unattendedSettings();
         const std::string message = platform::cp437ToUtf8(run.fromMain().message);
         ASSERT_FALSE(message.empty());

@@ -93,19 +93,19 @@ class RobotFuzz : public world_tests::WorldTest {
     bool act(int action) {
         switch (action) {
             case 0:
-                return world::moveKarel();
+                return world::moveKarel(world::workingWorld);
             case 1:
-                world::turnLeft();
+                world::turnLeft(world::workingWorld);
                 return true;
             case 2:
-                return world::pickBeeper();
+                return world::pickBeeper(world::workingWorld);
             default:
-                return world::putBeeper();
+                return world::putBeeper(world::workingWorld);
         }
     }
 
     void checkAction(int action, const World& before, const platform::CellMemory& screen) {
-        bool wasClear = world::frontIsClear();
+        bool wasClear = world::frontIsClear(world::workingWorld);
         bool done = act(action);
         const World& now = world::workingWorld;
         if (!done) {
@@ -140,12 +140,14 @@ class RobotFuzz : public world_tests::WorldTest {
     }
 
     void checkTests(const World& before, const platform::CellMemory& screen) {
-        bool front = world::frontIsClear(), left = world::leftIsClear(),
-             right = world::rightIsClear();
+        bool front = world::frontIsClear(world::workingWorld),
+             left = world::leftIsClear(world::workingWorld),
+             right = world::rightIsClear(world::workingWorld);
         int facing =
-            world::facingNorth() + world::facingEast() + world::facingSouth() + world::facingWest();
-        world::nextToABeeper();
-        world::anyBeepersInBeeperbag();
+            world::facingNorth(world::workingWorld) + world::facingEast(world::workingWorld) +
+            world::facingSouth(world::workingWorld) + world::facingWest(world::workingWorld);
+        world::nextToABeeper(world::workingWorld);
+        world::anyBeepersInBeeperbag(world::workingWorld);
         if (before.direction > 3) {
             ASSERT_EQ(facing, 0);
             ASSERT_FALSE(front || left || right);

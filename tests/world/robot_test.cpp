@@ -46,9 +46,11 @@ struct TestCase {
 
 std::string allTests() {
     const bool results[] = {
-        world::frontIsClear(),  world::leftIsClear(), world::rightIsClear(),
-        world::nextToABeeper(), world::facingNorth(), world::facingEast(),
-        world::facingSouth(),   world::facingWest(),  world::anyBeepersInBeeperbag()};
+        world::frontIsClear(world::workingWorld),         world::leftIsClear(world::workingWorld),
+        world::rightIsClear(world::workingWorld),         world::nextToABeeper(world::workingWorld),
+        world::facingNorth(world::workingWorld),          world::facingEast(world::workingWorld),
+        world::facingSouth(world::workingWorld),          world::facingWest(world::workingWorld),
+        world::anyBeepersInBeeperbag(world::workingWorld)};
     std::string out;
     for (bool r : results) out += r ? '1' : '0';
     return out;
@@ -119,14 +121,14 @@ enum class Action { Move, TurnLeft, Pick, Put };
 bool perform(Action action) {
     switch (action) {
         case Action::Move:
-            return world::moveKarel();
+            return world::moveKarel(world::workingWorld);
         case Action::TurnLeft:
-            world::turnLeft();
+            world::turnLeft(world::workingWorld);
             return true;
         case Action::Pick:
-            return world::pickBeeper();
+            return world::pickBeeper(world::workingWorld);
         case Action::Put:
-            return world::putBeeper();
+            return world::putBeeper(world::workingWorld);
     }
     return false;
 }
@@ -389,7 +391,7 @@ TEST_F(RobotTest, FourLeftTurnsComeBackAndEachRedrawsKarel) {
         world::workingWorld.direction = start;
         for (int turn = 1; turn <= 4; ++turn) {
             ui::putCell(2, 23, 'X', 0);
-            world::turnLeft();
+            world::turnLeft(world::workingWorld);
             std::uint8_t d = world::workingWorld.direction;
             EXPECT_EQ(d, (start + 3 * turn) % 4);
             EXPECT_EQ(charAt(2, 23), glyphs[d]);
@@ -403,16 +405,16 @@ TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
     World w = world::designedWorld;
     w.beeperBag = 300;
     show(w);
-    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::putBeeper()) << i;
-    EXPECT_FALSE(world::putBeeper());
+    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::putBeeper(world::workingWorld)) << i;
+    EXPECT_FALSE(world::putBeeper(world::workingWorld));
     EXPECT_EQ(world::codeAt(world::workingWorld, 2, 22), 244);
     EXPECT_EQ(world::workingWorld.beeperBag, 56);
     EXPECT_EQ(rowText(2, 28, 37), "        56");
-    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::pickBeeper()) << i;
-    EXPECT_FALSE(world::nextToABeeper());
-    EXPECT_FALSE(world::pickBeeper());
+    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::pickBeeper(world::workingWorld)) << i;
+    EXPECT_FALSE(world::nextToABeeper(world::workingWorld));
+    EXPECT_FALSE(world::pickBeeper(world::workingWorld));
     EXPECT_EQ(world::workingWorld.beeperBag, 300);
-    EXPECT_TRUE(world::moveKarel());
+    EXPECT_TRUE(world::moveKarel(world::workingWorld));
     EXPECT_EQ(charAt(2, 23), 0xC5);
     EXPECT_EQ(attrAt(2, 23), ui::colours.paneAttr);
 }
@@ -489,9 +491,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UnseenWorld, RefusedActionsTellNobody) {
     world::observeChanges(record);
     world::workingWorld.direction = world::DirWest;
-    EXPECT_FALSE(world::moveKarel());
-    EXPECT_FALSE(world::putBeeper());
-    EXPECT_FALSE(world::pickBeeper());
+    EXPECT_FALSE(world::moveKarel(world::workingWorld));
+    EXPECT_FALSE(world::putBeeper(world::workingWorld));
+    EXPECT_FALSE(world::pickBeeper(world::workingWorld));
     EXPECT_TRUE(told.empty());
 }
 
@@ -499,10 +501,10 @@ TEST_F(UnseenWorld, WithNoObserverTheActionsDrawNothing) {
     world::observeChanges(nullptr);
     platform::videoMemory().fill({'X', 7});
     world::workingWorld.beeperBag = 1;
-    EXPECT_TRUE(world::putBeeper());
-    EXPECT_TRUE(world::moveKarel());
-    world::turnLeft();
-    EXPECT_TRUE(world::moveKarel());
+    EXPECT_TRUE(world::putBeeper(world::workingWorld));
+    EXPECT_TRUE(world::moveKarel(world::workingWorld));
+    world::turnLeft(world::workingWorld);
+    EXPECT_TRUE(world::moveKarel(world::workingWorld));
     EXPECT_EQ(world::workingWorld.karelX, 4);
     EXPECT_EQ(world::workingWorld.karelY, 20);
     for (const platform::Cell& cell : platform::videoMemory()) {

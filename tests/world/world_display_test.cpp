@@ -184,9 +184,9 @@ TEST_F(WorldTest, ResetWorldRestoresTheInitialWorldAfterARun) {
     world::resetWorld();
     EXPECT_EQ(platform::videoMemory(), expected) << screenText();
 
-    EXPECT_TRUE(world::putBeeper());
-    EXPECT_TRUE(world::moveKarel());
-    world::turnLeft();
+    EXPECT_TRUE(world::putBeeper(world::workingWorld));
+    EXPECT_TRUE(world::moveKarel(world::workingWorld));
+    world::turnLeft(world::workingWorld);
     world::setWorkingCell(10, 10, 77);
     world::drawCell(10, 10);
     world::workingWorld.taskLines[0].length = 9;

@@ -43,9 +43,9 @@ TEST(MainMenuF4, PutsTheWorldBackAsBeforeTheRun) {
     // What a run leaves behind: Karel moved and turned, a beeper put down from a bag of 3.
     world::initialWorld.beeperBag = 3;
     world::resetWorld();
-    ASSERT_TRUE(world::moveKarel());
-    world::turnLeft();
-    ASSERT_TRUE(world::putBeeper());
+    ASSERT_TRUE(world::moveKarel(world::workingWorld));
+    world::turnLeft(world::workingWorld);
+    ASSERT_TRUE(world::putBeeper(world::workingWorld));
     EXPECT_EQ(s.rowText(23, 4, 4), "▲");
     EXPECT_EQ(s.rowText(2, 28, 37), "         2");
 
