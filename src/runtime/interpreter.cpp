@@ -37,23 +37,24 @@ constexpr std::string_view PlaceFull = "SHUTOFF!  Risteykseen ei mahdu yli 244 b
 // millisecond apart, and the clock costs nothing per step.
 constexpr int TrapsPerClockLook = 16;
 
-bool paced(std::uint8_t opcode) {
-    return opcode != compiler::OpReturn && opcode != compiler::OpJump;
-}
+// What a trap lets the record at hand do.
+enum class Verdict : std::uint8_t {
+    Carry,      // carry it out and count it
+    Uncounted,  // carry it out uncounted: the run has stopped, and this record still goes
+    End,        // end the run before it
+};
 
 }  // namespace
 
-// One walk through the program. The step counts, the stop and the countdown to the next look
-// outside (the "trap": the step limit, the keys, the pacing) are checked in one place per
-// step, so the common step costs a decrement and a branch.
+// The state of one walk that the loop leaves in memory: what only the traps read or write.
+// The hot state (the record index, the countdown, the depth, the counts, the pacing flag)
+// lives in locals of go() and is handed over at each trap.
 struct Run::Loop {
-    Loop(Run& owner)
+    explicit Loop(Run& owner)
         : run(owner),
           settings(owner.settings),
-          runWorld(owner.runWorld),
           code(owner.program.instructions.data()),
-          count(owner.program.instructionCount()),
-          frames(owner.frames.get()) {
+          count(owner.program.instructionCount()) {
         result.end = RunEnd::Interrupted;  // unless the run ends in another way
     }
 
@@ -63,6 +64,7 @@ struct Run::Loop {
     void end(RunEnd how, const platform::Text& message, Instruction at) {
         if (stopped) return;
         stopped = true;
+        bodyToEnter = false;
         result.end = how;
         result.message = message;
         endedBy = at;
@@ -71,206 +73,326 @@ struct Run::Loop {
         end(RunEnd::Failed, platform::utf8ToCp437(utf8Message), at);
     }
 
-    bool insideProgram(int index) const {
-        return static_cast<unsigned>(index) < static_cast<unsigned>(count);
-    }
     // A record that a control instruction refers to. A compiled program refers only to its
     // own records; in a damaged array anything else reads as an unknown code pointing
     // nowhere, which ends the run with a message instead of reading outside the array.
     Instruction recordAt(int index) const {
-        if (!insideProgram(index)) return {0xFF, 0, -1, 0};
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(count)) return {0xFF, 0, -1, 0};
         return code[index];
     }
-    std::int16_t operand(int index) const { return recordAt(index).line; }
 
-    // The test record at index; a damaged one ends the run at the record at `at`. Indices, not
-    // records, travel here: a packed record passed by value costs a stall on the hot path.
-    [[gnu::always_inline]] inline bool test(int index, int at);
-    bool enter(Activation kind, int index, int iterations, Instruction at);
-    bool beginIteration(int loop);
-    bool limitReached() const {
-        return settings.stepLimit > 0 &&
-               result.instructions + result.iterations >= settings.stepLimit;
-    }
-    // The step limit, or now and then the deadline: true (and the run stopped) when either
-    // has run out.
-    bool outOfSteps() {
-        if (limitReached()) return stopAt(RunEnd::StepLimit);
-        if (settings.deadline && ++trapsSinceClockLook >= TrapsPerClockLook) {
-            trapsSinceClockLook = 0;
-            if (std::chrono::steady_clock::now() >= *settings.deadline)
-                return stopAt(RunEnd::TimeLimit);
-        }
-        return false;
-    }
-    bool stopAt(RunEnd how) {
+    // The traps. Each takes the countdown as the loop left it and sets countdown and pacing
+    // afresh; the counts in result are the loop's, the record at hand not yet counted.
+    [[gnu::noinline]] Verdict pacedTrap(int at, std::int64_t left);
+    [[gnu::noinline]] Verdict iterationTrap(int loop, std::int64_t left);
+    [[gnu::noinline]] Verdict recordTrap(int at, std::int64_t left);
+    Verdict whileStopped(Instruction record);
+    bool outOfSteps(bool atStep);
+    Verdict stopAt(RunEnd how) {
         result.end = how;
         stopped = true;
-        return true;
+        return Verdict::End;
     }
-    [[gnu::noinline]] bool pacedTrap(Instruction record);
-    [[gnu::noinline]] void loopTrap(int loop);
     void resetCountdown(int atStep);
 
     Run& run;
     RunSettings& settings;
-    world::World& runWorld;
     const Instruction* const code;
     const int count;
-    Frame* const frames;
     RunResult result;
     Instruction endedBy{};
-    int depth = 0;
-    // Steps left before the next trap: at most StepsPerKeyLook, and the step that reaches the
-    // limit traps.
-    std::int64_t untilTrap = 0;
-    bool pacing = false;   // every paced instruction traps
-    bool stopped = false;  // a stop request or an end message
+    std::int64_t nextCountdown = 0;  // as a trap leaves it for the loop
+    bool pacing = false;             // every paced instruction traps
+    bool stopped = false;            // a stop request or an end message
+    // After a stop at a call, the first record of its body still goes; and so on through a
+    // call there.
+    bool bodyToEnter = false;
     int trapsSinceClockLook = 0;
+    // Countdown ticks spent before the current countdown, and what it was set to.
+    std::int64_t ticks = 0;
+    std::int64_t countdownSet = 0;
 };
 
-// At a trap the step at hand is counted after the countdown is set (atStep 1); at the start
-// there is none. The steps left are compared before the one is added, so that a limit near
-// the largest count cannot overflow into a countdown that never ends.
+// At a trap of a step the step at hand is counted after the countdown is set (atStep 1); at
+// the start and at a record that is no step there is none. The steps left are compared before
+// the one is added, so that a limit near the largest count cannot overflow into a countdown
+// that never ends. A stopped run traps at its next record.
 void Run::Loop::resetCountdown(int atStep) {
     pacing = settings.paced();
-    stopped = stopped || settings.stopRequested;
-    untilTrap = StepsPerKeyLook;
+    nextCountdown = StepsPerKeyLook;
     if (settings.stepLimit > 0) {
         const std::int64_t left = settings.stepLimit - result.instructions - result.iterations;
-        if (left < untilTrap + atStep - 1) untilTrap = left - atStep + 1;
+        if (left < nextCountdown + atStep - 1) nextCountdown = left - atStep + 1;
     }
+    if (stopped) nextCountdown = 1;
+    countdownSet = nextCountdown;
 }
 
-bool Run::Loop::pacedTrap(Instruction record) {
-    if (outOfSteps()) return false;
+// The step limit, or now and then the deadline: true (and the run stopped) when either has
+// run out. A compiled program carries out at most two records a step and one more (a jump
+// after its IF, a return after its call or loop, the main program's return), so a count of
+// records past that is a damaged array going round without steps: it ends at the limit too.
+bool Run::Loop::outOfSteps(bool atStep) {
+    ticks += countdownSet - nextCountdown;
+    countdownSet = nextCountdown;
+    const std::int64_t limit = settings.stepLimit;
+    if (limit > 0) {
+        if (atStep && result.instructions + result.iterations >= limit) {
+            stopAt(RunEnd::StepLimit);
+            return true;
+        }
+        if ((ticks - 1) / 2 > limit) {
+            stopAt(RunEnd::StepLimit);
+            return true;
+        }
+    }
+    if (settings.deadline && ++trapsSinceClockLook >= TrapsPerClockLook) {
+        trapsSinceClockLook = 0;
+        if (std::chrono::steady_clock::now() >= *settings.deadline) {
+            stopAt(RunEnd::TimeLimit);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A stopped run ends before its next record, unless a call entered at the stop: then the first
+// record of its body goes, uncounted, as well.
+Verdict Run::Loop::whileStopped(Instruction record) {
+    if (!bodyToEnter) return Verdict::End;
+    bodyToEnter = record.opcode == compiler::OpCall;
+    resetCountdown(0);
+    return Verdict::Uncounted;
+}
+
+Verdict Run::Loop::pacedTrap(int at, std::int64_t left) {
+    nextCountdown = left;
+    const Instruction record = code[at];
+    if (stopped) return whileStopped(record);
+    if (outOfSteps(true)) return Verdict::End;
     if (pacing)
         run.observer.beforeStep(settings, record);
     else
         run.observer.lookAtKeys(settings, record, false);
+    // A stop lets the instruction at hand go, and through a call the first of its body.
+    stopped = settings.stopRequested;
+    bodyToEnter = stopped && record.opcode == compiler::OpCall;
     resetCountdown(1);
-    return true;
+    return Verdict::Carry;
 }
 
-void Run::Loop::loopTrap(int loop) {
-    if (stopped || outOfSteps()) return;
-    if (!stopped) run.observer.lookAtKeys(settings, recordAt(loop - 1), true);
+// A new iteration of the loop whose first operand record is at loop. A body that paces
+// nothing still reaches the trap now and then, so that every loop can be interrupted; a stop
+// there ends the loop before the iteration.
+Verdict Run::Loop::iterationTrap(int loop, std::int64_t left) {
+    nextCountdown = left;
+    if (stopped || outOfSteps(true)) return Verdict::End;
+    run.observer.lookAtKeys(settings, recordAt(loop - 1), true);
+    stopped = settings.stopRequested;
+    if (stopped) return Verdict::End;
     resetCountdown(1);
+    return Verdict::Carry;
 }
 
-// A new iteration of the loop whose first operand record is at loop; false when the run has
-// stopped. A body that paces nothing still reaches the trap now and then, so that every loop
-// can be interrupted.
-bool Run::Loop::beginIteration(int loop) {
-    if (--untilTrap <= 0) loopTrap(loop);
-    if (stopped) return false;
-    ++result.iterations;
-    return true;
-}
-
-bool Run::Loop::enter(Activation kind, int index, int iterations, Instruction at) {
-    if (depth == MaxActivations) {
-        fail("SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)", at);
-        return false;
-    }
-    frames[depth++] = {kind, static_cast<std::int16_t>(iterations),
-                       static_cast<std::int16_t>(index)};
-    return true;
-}
-
-void Run::Loop::go(int entry) {
+// A jump or a return that begins no iteration: no step, but the countdown covers it, so that
+// even a damaged array going round without steps reaches the keys, the limit and the deadline.
+Verdict Run::Loop::recordTrap(int at, std::int64_t left) {
+    nextCountdown = left;
+    if (stopped) return whileStopped(code[at]);
+    if (outOfSteps(false)) return Verdict::End;
+    run.observer.lookAtKeys(settings, code[at], true);
+    stopped = settings.stopRequested;
+    if (stopped) return Verdict::End;
     resetCountdown(0);
-    enter(Activation::Main, 0, 0, {});
-    int current = entry;
-    Instruction record{};
+    return Verdict::Carry;
+}
+
+// The loop, in the manner of a register machine's: the record index (pc), the countdown to
+// the next trap, the depth of the activations, the counts and the pacing flag live in locals;
+// the world's tests and Karel's actions are inlined; each record is dispatched by one dense
+// switch on its opcode. Every record costs a decrement of the countdown (a step that begins a
+// loop's iteration one more), and the one check `--countdown <= 0` (with the pacing flag at a
+// paced instruction) leads out of line to a trap, which settles all that is rare: the step
+// limit, the deadline, the keys, the pacing, a stop. Around a trap the counts go to memory
+// (SAVE) and the countdown and the flag come back (LOAD). A record that ends the run with a
+// message raises it and leaves at once; a stop makes the next record trap.
+void Run::Loop::go(int entry) {
+    world::World& w = run.runWorld;
+    Frame* const frames = run.frames.get();
+    const compiler::UserInstruction* const called = run.program.userInstructions.data();
+    const int calledCount = run.program.userInstructionCount();
+    const unsigned records = static_cast<unsigned>(count);
+    int pc = entry;
+    int from = -1;  // the record carried out last, which led to pc
+    int depth = 0;
+    std::int64_t instructions = 0;
+    std::int64_t iterations = 0;
+    stopped = settings.stopRequested;
+    bodyToEnter = stopped;  // a run stopped before it began carries out its first record
+    resetCountdown(0);
+    std::int64_t countdown = nextCountdown;
+    bool paced = pacing;
+    Verdict verdict;
+
+#define SAVE() (result.instructions = instructions, result.iterations = iterations)
+#define LOAD() (countdown = nextCountdown, paced = pacing)
+#define LEAVE() \
+    do {        \
+        SAVE(); \
+        return; \
+    } while (0)
+#define TRAP(call) (SAVE(), verdict = (call), LOAD(), verdict)
+    // A paced instruction: shown first while pacing, and counted.
+#define STEP()                                                       \
+    if (--countdown <= 0 || paced) [[unlikely]] {                    \
+        if (TRAP(pacedTrap(pc, countdown)) == Verdict::End) LEAVE(); \
+        instructions += verdict == Verdict::Carry;                   \
+    } else {                                                         \
+        ++instructions;                                              \
+    }
+    // The start of an iteration of the loop whose first operand record is at loop.
+#define ITERATION(loop)                                                                        \
+    do {                                                                                       \
+        if (--countdown <= 0 && TRAP(iterationTrap(loop, countdown)) == Verdict::End) LEAVE(); \
+        ++iterations;                                                                          \
+    } while (0)
+    // A record that is no step.
+#define TICK()                                                                            \
+    do {                                                                                  \
+        if (--countdown <= 0 && TRAP(recordTrap(pc, countdown)) == Verdict::End) LEAVE(); \
+    } while (0)
+#define FAIL(message)            \
+    do {                         \
+        fail(message, code[pc]); \
+        LEAVE();                 \
+    } while (0)
+    // The activation of a call or a loop body, returned to at `index`.
+#define ENTER(activation, index, times)                                       \
+    do {                                                                      \
+        if (depth == MaxActivations)                                          \
+            FAIL("SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)"); \
+        frames[depth++] = {activation, static_cast<std::int16_t>(times),      \
+                           static_cast<std::int16_t>(index)};                 \
+    } while (0)
+
+    // The test record at index; an unknown code fails the run at the record at `at` and makes
+    // the next record trap, so the run ends there.
+    auto test = [&](int index, int at) __attribute__((always_inline))->bool {
+        switch (recordAt(index).opcode) {
+#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
+    case compiler::Op##Name:                                         \
+        return world::worldTest(w) == (holdsWhen);
+#include "compiler/language.def"
+            default:
+                fail(TestError, code[at]);
+                countdown = 0;
+                return false;
+        }
+    };
+    auto operand = [&](int index) __attribute__((always_inline)) { return recordAt(index).line; };
+
+    frames[depth++] = {Activation::Main, 0, 0};
     for (;;) {
-        if (!insideProgram(current)) {
-            fail(RunError, record);
-            return;
+        if (static_cast<unsigned>(pc) >= records) [[unlikely]] {
+            fail(RunError, from < 0 ? Instruction{} : code[from]);
+            LEAVE();
         }
-        record = code[current];
-        if (paced(record.opcode) && !stopped) {
-            if ((--untilTrap <= 0 || pacing) && !pacedTrap(record)) return;
-            ++result.instructions;
-        }
-        bool entered = false;  // the instruction started the body of a call
-        const int next = current + 1;
-        current = next;
-        switch (record.opcode) {
+        from = pc;
+        switch (code[pc].opcode) {
             case compiler::OpMove:
-                if (!world::moveKarel(runWorld)) fail(IntoAWall, record);
+                STEP();
+                if (!world::moveKarel(w)) FAIL(IntoAWall);
+                ++pc;
                 break;
             case compiler::OpTurnLeft:
-                world::turnLeft(runWorld);
+                STEP();
+                world::turnLeft(w);
+                ++pc;
                 break;
             case compiler::OpPickBeeper:
-                if (!world::pickBeeper(runWorld))
-                    fail(world::beeperBagFull(runWorld) ? BagFull : NoBeeperHere, record);
+                STEP();
+                if (!world::pickBeeper(w)) FAIL(world::beeperBagFull(w) ? BagFull : NoBeeperHere);
+                ++pc;
                 break;
             case compiler::OpPutBeeper:
-                if (!world::putBeeper(runWorld))
-                    fail(world::anyBeepersInBeeperbag(runWorld) ? PlaceFull : BagEmpty, record);
+                STEP();
+                if (!world::putBeeper(w))
+                    FAIL(world::anyBeepersInBeeperbag(w) ? PlaceFull : BagEmpty);
+                ++pc;
                 break;
             case compiler::OpTurnOff:
+                STEP();
                 end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,
-                    record);
-                break;
+                    code[pc]);
+                LEAVE();
             case compiler::OpCall: {
-                int number = recordAt(next).opcode;
-                if (number < 1 || number > run.program.userInstructionCount()) {
-                    fail(RunError, record);
-                } else if (enter(Activation::Call, next + 1, 0, record)) {
-                    current = run.program.userInstructions[static_cast<std::size_t>(number)].entry;
-                    entered = true;
-                }
+                STEP();
+                const int number = recordAt(pc + 1).opcode;
+                if (number < 1 || number > calledCount) FAIL(RunError);
+                ENTER(Activation::Call, pc + 2, 0);
+                pc = called[number].entry;
                 break;
             }
             case compiler::OpIf:
-                current = test(next, next - 1) ? next + 2 : operand(next + 1);
+                STEP();
+                pc = test(pc + 1, pc) ? pc + 3 : operand(pc + 2);
                 break;
             case compiler::OpJump:
-                current = operand(next);
+                TICK();
+                pc = operand(pc + 1);
                 break;
             case compiler::OpIterate: {
-                std::int16_t times = operand(next);
-                if (times > 0 && beginIteration(next) &&
-                    enter(Activation::Iterate, next, times, record))
-                    current = next + 2;
-                else
-                    current = operand(next + 1);
+                STEP();
+                const std::int16_t times = operand(pc + 1);
+                if (times > 0) {
+                    ITERATION(pc + 1);
+                    ENTER(Activation::Iterate, pc + 1, times);
+                    pc += 3;
+                } else {
+                    pc = operand(pc + 2);
+                }
                 break;
             }
             case compiler::OpWhile:
+                STEP();
                 // The test comes before the look at the stop, in every iteration.
-                if (test(next, next - 1) && beginIteration(next) &&
-                    enter(Activation::While, next, 0, record))
-                    current = next + 2;
-                else
-                    current = operand(next + 1);
+                if (test(pc + 1, pc)) {
+                    ITERATION(pc + 1);
+                    ENTER(Activation::While, pc + 1, 0);
+                    pc += 3;
+                } else {
+                    pc = operand(pc + 2);
+                }
                 break;
             case compiler::OpReturn: {
                 Frame& frame = frames[depth - 1];
                 switch (frame.kind) {
                     case Activation::Main:
+                        TICK();
                         result.end = RunEnd::Finished;
-                        return;
+                        LEAVE();
                     case Activation::Call:
-                        current = frame.index;
+                        TICK();
+                        pc = frame.index;
                         --depth;
                         break;
                     case Activation::Iterate:
-                        if (--frame.count > 0 && beginIteration(frame.index)) {
-                            current = frame.index + 2;
+                        if (--frame.count > 0) {
+                            ITERATION(frame.index);
+                            pc = frame.index + 2;
                         } else {
-                            current = operand(frame.index + 1);
+                            TICK();
+                            pc = operand(frame.index + 1);
                             --depth;
                         }
                         break;
                     case Activation::While:
-                        if (test(frame.index, next - 1) && beginIteration(frame.index)) {
-                            current = frame.index + 2;
+                        if (test(frame.index, pc)) {
+                            ITERATION(frame.index);
+                            pc = frame.index + 2;
                         } else {
-                            current = operand(frame.index + 1);
+                            TICK();
+                            pc = operand(frame.index + 1);
                             --depth;
                         }
                         break;
@@ -278,25 +400,19 @@ void Run::Loop::go(int entry) {
                 break;
             }
             default:
-                fail(RunError, record);
-                break;
+                STEP();
+                FAIL(RunError);
         }
-        // After a stop the instruction is still carried out, and through a call the first
-        // instruction of its body as well; then every activation returns.
-        if (stopped && !entered) return;
     }
-}
-
-inline bool Run::Loop::test(int index, int at) {
-    switch (recordAt(index).opcode) {
-#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
-    case compiler::Op##Name:                                         \
-        return world::worldTest(runWorld) == (holdsWhen);
-#include "compiler/language.def"
-        default:
-            fail(TestError, code[at]);
-            return false;
-    }
+#undef SAVE
+#undef LOAD
+#undef LEAVE
+#undef TRAP
+#undef STEP
+#undef ITERATION
+#undef TICK
+#undef FAIL
+#undef ENTER
 }
 
 Run::Run(const compiler::Program& compiled, world::World& changed, RunObserver& watcher)
