@@ -1,5 +1,8 @@
 // Grading a course: 1,000 pupils' programs of one exercise (collect the beepers of the first
 // street and stop at the wall) with karel-check, one at a time and on every processor.
+// With --walk [KAREL-CHECK]: only the rate of one long program, the walk that bench_run runs on
+// the screen, graded by this build's karel-check or the one given (another build's, to set
+// the two side by side).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_walk.h"
 #include "platform/worker_processes.h"
 #include "world/world.h"
 
@@ -84,12 +88,50 @@ double grade(const fs::path& dir, std::size_t jobs, const fs::path& out,
     return took.count();
 }
 
+// Instructions per second of karel-check on the walk, the best of bench::Repeats runs: the
+// instructions it reports over the time of the whole process, its start included.
+int walkRate(const fs::path& dir, const std::string& checker) {
+    world::World start{};
+    world::clearWorld(start);
+    writeWorld(dir / "empty.kar", start);
+    {
+        std::ofstream program(dir / "walk.kgb", std::ios::binary);
+        for (const std::string& line : bench::walk(bench::RoundsPlain)) program << line << "\r\n";
+    }
+    const std::string command = "'" + checker + "' --max-steps 1000000000 --format csv '" +
+                                (dir / "empty.kar").string() + "' '" + (dir / "walk.kgb").string() +
+                                "' > '" + (dir / "walk.csv").string() + "'";
+    double best = 0;
+    long long instructions = 0;
+    for (int run = 0; run < bench::Repeats; ++run) {
+        auto begin = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) return 1;
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        // The instructions are the sixth field of the data row, as in bench_run's figures.
+        const std::string csv = readAll(dir / "walk.csv");
+        std::size_t field = csv.find('\n');
+        for (int comma = 0; comma < 5 && field != std::string::npos; ++comma)
+            field = csv.find(',', field + 1);
+        if (field == std::string::npos) return 1;
+        instructions = std::stoll(csv.substr(field + 1));
+        best = std::max(best, static_cast<double>(instructions) / took.count());
+    }
+    std::printf("karel-check on the walk: %lld instructions: %12.0f instructions/s\n", instructions,
+                best);
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     char pattern[] = "/tmp/karel-bench-check-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 1;
     const fs::path dir = pattern;
+    if (argc > 1 && std::string(argv[1]) == "--walk") {
+        const int status = walkRate(dir, argc > 2 ? argv[2] : Checker);
+        fs::remove_all(dir);
+        return status;
+    }
     world::World start{};
     world::clearWorld(start);
     for (int x = 6; x <= 36; x += 6) start.cells[world::cellIndex(x, 22)] = x == 18 ? 2 : 1;

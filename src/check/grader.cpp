@@ -254,8 +254,6 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         err << "karel-check: " << parsed.error << "\n\n" << UsageText;
         return 2;
     } else {
-        // No console and no pane: the robot's actions change only the world.
-        world::observeChanges(nullptr);
         platform::setOsNames(true);
         try {
             status = gradeAll(parsed.options, out, err);

@@ -77,7 +77,10 @@ struct Watching {
 
 }  // namespace
 
+// The world pane is brought up to date wherever the run hands over to the screen: the robot's
+// actions since the last look only changed the world.
 void OnScreen::beforeStep(RunSettings& settings, compiler::Instruction record) {
+    world::showWorldChanges();
     if (settings.highlight) showWord(record);
     if (settings.stepMode())
         platform::waitForKey();
@@ -87,6 +90,7 @@ void OnScreen::beforeStep(RunSettings& settings, compiler::Instruction record) {
 }
 
 void OnScreen::lookAtKeys(RunSettings& settings, compiler::Instruction record, bool inLoop) {
+    world::showWorldChanges();
     // A single step waits for its own key: the keys typed ahead for the next steps stay where
     // they are, and only an Esc among them is answered in a loop.
     if (inLoop && settings.stepMode()) {
@@ -97,6 +101,7 @@ void OnScreen::lookAtKeys(RunSettings& settings, compiler::Instruction record, b
 }
 
 void OnScreen::runEnded(const RunResult& result, compiler::Instruction endedBy) {
+    world::showWorldChanges();
     if (result.message.empty()) return;
     // The highlight first, so the word is visible beside the box while it waits.
     showWord(endedBy);

@@ -1,106 +1,27 @@
+// The actions and tests are inline in robot.h, so that the run loop carries them out without
+// a call; this file holds what checks them at compile time and places robot.h in the world
+// model's library.
 #include "world/robot.h"
 
 namespace world {
 
 namespace {
 
-struct Step {
-    int dx;
-    int dy;
-};
+using robot_detail::leftOf;
+using robot_detail::rightOf;
+using robot_detail::StepX;
+using robot_detail::StepY;
 
-// One place towards each heading, in Direction order.
-constexpr Step Steps[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-
-bool knownHeading(std::uint8_t d) { return d <= DirWest; }
-
-// The place one step from Karel towards heading d is not a wall. Outside the grid, and for a
-// heading byte that names no direction, there is nothing to pass.
-bool clearTowards(const World& w, std::uint8_t d) {
-    if (!knownHeading(d)) return false;
-    const Step step = Steps[d];
-    return !isWall(codeAt(w, w.karelX + step.dx, w.karelY + step.dy));
-}
-
-std::uint8_t leftOf(std::uint8_t d) { return static_cast<std::uint8_t>((d + 3) % 4); }
-std::uint8_t rightOf(std::uint8_t d) { return static_cast<std::uint8_t>((d + 1) % 4); }
-
-std::uint8_t& karelPlace(World& w) {
-    return w.cells[static_cast<std::size_t>(cellIndex(w.karelX, w.karelY))];
-}
-
-ChangeObserver observer = nullptr;
-
-void tell(Change change, int fromX = 0, int fromY = 0) {
-    if (observer != nullptr) observer(change, fromX, fromY);
-}
+// Each heading's step goes one place that way: north up the rows, east along the columns.
+static_assert(StepX[DirNorth] == 0 && StepY[DirNorth] == -1);
+static_assert(StepX[DirEast] == 1 && StepY[DirEast] == 0);
+static_assert(StepX[DirSouth] == 0 && StepY[DirSouth] == 1);
+static_assert(StepX[DirWest] == -1 && StepY[DirWest] == 0);
+// A left turn goes round the compass against the clock, and a right turn undoes it.
+static_assert(leftOf(DirNorth) == DirWest && leftOf(DirWest) == DirSouth &&
+              leftOf(DirSouth) == DirEast && leftOf(DirEast) == DirNorth);
+static_assert(rightOf(leftOf(DirNorth)) == DirNorth && rightOf(leftOf(DirEast)) == DirEast);
 
 }  // namespace
-
-void observeChanges(ChangeObserver newObserver) { observer = newObserver; }
-
-bool frontIsClear(const World& w) { return clearTowards(w, w.direction); }
-
-bool leftIsClear(const World& w) {
-    std::uint8_t d = w.direction;
-    return knownHeading(d) && clearTowards(w, leftOf(d));
-}
-
-bool rightIsClear(const World& w) {
-    std::uint8_t d = w.direction;
-    return knownHeading(d) && clearTowards(w, rightOf(d));
-}
-
-bool nextToABeeper(const World& w) { return holdsBeepers(codeAt(w, w.karelX, w.karelY)); }
-
-bool facingNorth(const World& w) { return w.direction == DirNorth; }
-bool facingEast(const World& w) { return w.direction == DirEast; }
-bool facingSouth(const World& w) { return w.direction == DirSouth; }
-bool facingWest(const World& w) { return w.direction == DirWest; }
-
-bool anyBeepersInBeeperbag(const World& w) { return w.beeperBag > 0; }
-
-bool beeperBagFull(const World& w) { return w.beeperBag == MaxBeeperBag; }
-
-// frontIsClear holds only when the place in front lies inside the grid, so Karel moves from
-// at most one place beyond it and the coordinates stay far from the 16-bit limits.
-bool moveKarel(World& w) {
-    if (!frontIsClear(w)) return false;
-    const int fromX = w.karelX;
-    const int fromY = w.karelY;
-    const Step step = Steps[w.direction];
-    // One coordinate changes: written alone, it is what the pane reads back at once.
-    if (step.dx != 0)
-        w.karelX = static_cast<std::int16_t>(fromX + 2 * step.dx);
-    else
-        w.karelY = static_cast<std::int16_t>(fromY + 2 * step.dy);
-    tell(Change::Move, fromX, fromY);
-    return true;
-}
-
-void turnLeft(World& w) {
-    w.direction = leftOf(w.direction);
-    tell(Change::Karel);
-}
-
-// The place test reads outside the grid as a wall, so both beeper actions refuse there and
-// write only inside the grid.
-bool putBeeper(World& w) {
-    if (!anyBeepersInBeeperbag(w)) return false;
-    if (codeAt(w, w.karelX, w.karelY) >= MaxBeepers) return false;
-    --w.beeperBag;
-    ++karelPlace(w);
-    tell(Change::Beepers);
-    return true;
-}
-
-bool pickBeeper(World& w) {
-    if (beeperBagFull(w)) return false;
-    if (!nextToABeeper(w)) return false;
-    ++w.beeperBag;
-    --karelPlace(w);
-    tell(Change::Beepers);
-    return true;
-}
 
 }  // namespace world

@@ -1,8 +1,8 @@
 #pragma once
 // The world pane: workingWorld drawn place by place, place (x, y) at screen column x, row
-// y + 1, with Karel's glyph on its place and the beeper-bag counter in the top border. There
-// is no picture besides the screen: every change is drawn at once, cell by cell; the robot's
-// actions tell the pane which places they changed.
+// y + 1, with Karel's glyph on its place and the beeper-bag counter in the top border. The
+// robot's actions only change the world; the pane keeps what it last drew and, brought up to
+// date at each frame of a run, draws only what differs.
 
 #include <cstdint>
 
@@ -20,10 +20,13 @@ void drawKarel();
 // places calls this afterwards.
 void showBeeperBag();
 
+// Draws what changed in workingWorld since the pane last drew it, as a full redraw would
+// show it: after the robot's actions, before the screen is shown.
+void showWorldChanges();
+
 // workingWorld becomes initialWorld again and the whole pane is redrawn.
 void resetWorld();
-// Start-up: the empty world becomes the designed, initial and working world and is drawn, and
-// from now on the pane shows what each robot action changes.
+// Start-up: the empty world becomes the designed, initial and working world and is drawn.
 void initWorld();
 
 }  // namespace world

@@ -46,8 +46,6 @@ TEST(SideBySide, RunsOnWorldsOfTheirOwnEndAsEachEndsAlone) {
         ASSERT_TRUE(compiled.compiled) << platform::cp437ToUtf8(text[1]);
         programs.push_back(std::move(compiled.program));
     }
-    // Nobody draws: the pane would read the one working world.
-    world::observeChanges(nullptr);
     auto outcome = [&](const compiler::Program& program) {
         world::World w = start;
         runtime::Unattended nobody;

@@ -158,9 +158,10 @@ class RobotFuzz : public world_tests::WorldTest {
         ASSERT_EQ(firstDifference(platform::videoMemory(), screen), "");
     }
 
-    // Everything but columns 1-39 of rows 2-24 belongs to others; the pane itself equals a
-    // full redraw of workingWorld.
+    // Everything but columns 1-39 of rows 2-24 belongs to others; the pane, brought up to date
+    // as at a frame of a run, equals a full redraw of workingWorld.
     void checkScreen(const platform::CellMemory& outsideBefore) {
+        world::showWorldChanges();
         const platform::CellMemory& now = platform::videoMemory();
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Action { Move, TurnLeft, Pick, Put };
 
-bool perform(Action action) {
+bool act(Action action) {
     switch (action) {
         case Action::Move:
             return world::moveKarel(world::workingWorld);
@@ -131,6 +131,13 @@ bool perform(Action action) {
             return world::putBeeper(world::workingWorld);
     }
     return false;
+}
+
+// The action, and the pane brought up to date as at the run's next frame.
+bool perform(Action action) {
+    const bool done = act(action);
+    world::showWorldChanges();
+    return done;
 }
 
 enum Look { Pane, Bright, Blink };
@@ -389,9 +396,9 @@ TEST_F(RobotTest, FourLeftTurnsComeBackAndEachRedrawsKarel) {
     const std::uint8_t glyphs[] = {Up, Right, Down, Left};
     for (std::uint8_t start = 0; start < 4; ++start) {
         world::workingWorld.direction = start;
+        world::drawKarel();
         for (int turn = 1; turn <= 4; ++turn) {
-            ui::putCell(2, 23, 'X', 0);
-            world::turnLeft(world::workingWorld);
+            EXPECT_TRUE(perform(Action::TurnLeft));
             std::uint8_t d = world::workingWorld.direction;
             EXPECT_EQ(d, (start + 3 * turn) % 4);
             EXPECT_EQ(charAt(2, 23), glyphs[d]);
@@ -407,6 +414,7 @@ TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
     show(w);
     for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::putBeeper(world::workingWorld)) << i;
     EXPECT_FALSE(world::putBeeper(world::workingWorld));
+    world::showWorldChanges();
     EXPECT_EQ(world::codeAt(world::workingWorld, 2, 22), 244);
     EXPECT_EQ(world::workingWorld.beeperBag, 56);
     EXPECT_EQ(rowText(2, 28, 37), "        56");
@@ -415,98 +423,81 @@ TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
     EXPECT_FALSE(world::pickBeeper(world::workingWorld));
     EXPECT_EQ(world::workingWorld.beeperBag, 300);
     EXPECT_TRUE(world::moveKarel(world::workingWorld));
+    world::showWorldChanges();
     EXPECT_EQ(charAt(2, 23), 0xC5);
     EXPECT_EQ(attrAt(2, 23), ui::colours.paneAttr);
 }
 
-// --- Without a pane -------------------------------------------------------------------------
+// --- The pane at the frame ---------------------------------------------------------------
 
-// The world alone: whoever observes the actions is told exactly what changed, and with no
-// observer an action touches no screen cell.
-class UnseenWorld : public ::testing::Test {
-  protected:
-    struct Told {
-        world::Change change;
-        int fromX, fromY;
-    };
-    static inline std::vector<Told> told;
-
-    static void record(world::Change change, int fromX, int fromY) {
-        told.push_back({change, fromX, fromY});
-    }
-
-    void SetUp() override {
-        told.clear();
-        World w;
-        world::clearWorld(w);
-        world::setWorld(w);
-    }
-    // The pane observes again, as the other tests expect.
-    void TearDown() override { world::initWorld(); }
-};
-
-struct ToldCase {
+// Many actions between two frames: the pane, brought up to date once, shows what a full redraw
+// of the world shows, and an action that changed nothing draws nothing.
+struct FrameCase {
     const char* name;
     Arrange arrange;
-    Action action;
-    world::Change change;
-    int fromX, fromY;  // for a move
+    std::vector<Action> actions;
 };
 
-class TellTheObserver : public UnseenWorld, public ::testing::WithParamInterface<ToldCase> {};
+class PaneAtTheFrame : public RobotTest, public ::testing::WithParamInterface<FrameCase> {};
 
-TEST_P(TellTheObserver, OnceWithWhatChanged) {
-    const ToldCase& c = GetParam();
-    c.arrange(world::workingWorld);
-    world::observeChanges(record);
-    ASSERT_TRUE(perform(c.action));
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].change, c.change);
-    if (c.change == world::Change::Move) {
-        EXPECT_EQ(told[0].fromX, c.fromX);
-        EXPECT_EQ(told[0].fromY, c.fromY);
-    }
+TEST_P(PaneAtTheFrame, ShowsWhatAFullRedrawShows) {
+    const FrameCase& c = GetParam();
+    arrange(c.arrange);
+    for (Action action : c.actions) act(action);
+    world::showWorldChanges();
+    const platform::CellMemory caughtUp = platform::videoMemory();
+    world::initialWorld = world::workingWorld;
+    world::resetWorld();
+    EXPECT_EQ(platform::videoMemory(), caughtUp) << screenText();
 }
-
-using world::Change;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TellTheObserver,
+    Sequences, PaneAtTheFrame,
     ::testing::Values(
-        ToldCase{"MoveTellsThePlaceLeft", [](World& w) { putKarel(w, 6, 10, world::DirNorth); },
-                 Action::Move, Change::Move, 6, 10},
-        ToldCase{"MoveOutThroughAnOpenBorder",
-                 [](World& w) {
-                     place(w, 39, 22, 0);
-                     putKarel(w, 38, 22, world::DirEast);
-                 },
-                 Action::Move, Change::Move, 38, 22},
-        ToldCase{"TurnChangesOnlyKarel", [](World&) {}, Action::TurnLeft, Change::Karel, 0, 0},
-        ToldCase{"PutChangesTheBag", [](World& w) { w.beeperBag = 2; }, Action::Put,
-                 Change::Beepers, 0, 0},
-        ToldCase{"PickChangesTheBag", [](World& w) { place(w, 2, 22, 1); }, Action::Pick,
-                 Change::Beepers, 0, 0}),
+        FrameCase{"WalkAndTurn",
+                  [](World&) {},
+                  {Action::Move, Action::Move, Action::TurnLeft, Action::Move, Action::TurnLeft}},
+        FrameCase{"PutAlongTheWayAndPickOneBack",
+                  [](World& w) { w.beeperBag = 3; },
+                  {Action::Put, Action::Move, Action::Put, Action::Move, Action::Put,
+                   Action::TurnLeft, Action::TurnLeft, Action::Move, Action::Pick}},
+        FrameCase{"BackWhereItStartedWithTheBagChanged",
+                  [](World& w) { place(w, 4, 22, 2); },
+                  {Action::Move, Action::Pick, Action::TurnLeft, Action::TurnLeft, Action::Move,
+                   Action::TurnLeft, Action::TurnLeft}},
+        FrameCase{"UnderTheCounter",
+                  [](World& w) {
+                      place(w, 30, 1, 0);
+                      place(w, 32, 1, 0);
+                      putKarel(w, 30, 1, world::DirEast);
+                      w.beeperBag = -2'000'000'000;
+                  },
+                  {Action::Put, Action::Move, Action::Put, Action::TurnLeft, Action::TurnLeft,
+                   Action::Move, Action::Pick}},
+        FrameCase{"OutThroughAnOpenBorderAndBack",
+                  [](World& w) {
+                      place(w, 39, 22, 0);
+                      putKarel(w, 38, 22, world::DirEast);
+                  },
+                  {Action::Move, Action::TurnLeft, Action::TurnLeft, Action::Move, Action::Move}}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(UnseenWorld, RefusedActionsTellNobody) {
-    world::observeChanges(record);
-    world::workingWorld.direction = world::DirWest;
-    EXPECT_FALSE(world::moveKarel(world::workingWorld));
-    EXPECT_FALSE(world::putBeeper(world::workingWorld));
-    EXPECT_FALSE(world::pickBeeper(world::workingWorld));
-    EXPECT_TRUE(told.empty());
-}
-
-TEST_F(UnseenWorld, WithNoObserverTheActionsDrawNothing) {
-    world::observeChanges(nullptr);
-    platform::videoMemory().fill({'X', 7});
+TEST_F(RobotTest, ActionsDrawNothingAndAnUnchangedWorldIsNotDrawnAgain) {
     world::workingWorld.beeperBag = 1;
+    platform::videoMemory().fill({'X', 7});
     EXPECT_TRUE(world::putBeeper(world::workingWorld));
     EXPECT_TRUE(world::moveKarel(world::workingWorld));
     world::turnLeft(world::workingWorld);
     EXPECT_TRUE(world::moveKarel(world::workingWorld));
     EXPECT_EQ(world::workingWorld.karelX, 4);
     EXPECT_EQ(world::workingWorld.karelY, 20);
+    for (const platform::Cell& cell : platform::videoMemory()) {
+        ASSERT_EQ(cell.character, 'X');
+        ASSERT_EQ(cell.attribute, 7);
+    }
+    // Back where the pane last drew it, with the bag as it was: nothing to draw.
+    world::workingWorld = world::initialWorld;
+    world::showWorldChanges();
     for (const platform::Cell& cell : platform::videoMemory()) {
         ASSERT_EQ(cell.character, 'X');
         ASSERT_EQ(cell.attribute, 7);

@@ -46,6 +46,7 @@ TEST(MainMenuF4, PutsTheWorldBackAsBeforeTheRun) {
     ASSERT_TRUE(world::moveKarel(world::workingWorld));
     world::turnLeft(world::workingWorld);
     ASSERT_TRUE(world::putBeeper(world::workingWorld));
+    world::showWorldChanges();
     EXPECT_EQ(s.rowText(23, 4, 4), "▲");
     EXPECT_EQ(s.rowText(2, 28, 37), "         2");
 
