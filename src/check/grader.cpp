@@ -156,7 +156,7 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(*options.timeoutSeconds));
     // The time limit covers the reading too: a file that is slow to read fails with it.
-    const text::ProgramFile loaded = text::readProgramLines(file, deadline);
+    const text::ProgramFile loaded = text::readProgramLines(file, deadline, platform::Names::Os);
     reading = false;
     if (loaded.error) {
         r.outcome = Outcome::Unreadable;
@@ -244,7 +244,7 @@ Graded Grader::grade(const std::string& file, std::size_t number) {
     if (options.show) g.out += drawWorld(world::workingWorld);
     if (options.saveFinal) {
         const platform::WriteResult written =
-            world::writeWorldRecord(world::workingWorld, *options.saveFinal);
+            world::writeWorldRecord(world::workingWorld, *options.saveFinal, platform::Names::Os);
         if (written.error != 0) {
             g.err += "karel-check: the final world could not be written to " +
                      printable(*options.saveFinal) + ": " + platform::errorText(written.error);
@@ -364,7 +364,8 @@ std::string goalBeside(const std::string& worldFile, std::string& why) {
 int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     world::World start{};
     std::optional<world::World> goal;
-    if (int error = world::readWorldRecord(start, options.worldFile)) {
+    if (int error =
+            world::readWorldRecord(start, options.worldFile, nullptr, platform::Names::Os)) {
         err << problem("world file", options.worldFile, reasonOf(error, options.worldFile));
         return 2;
     }
@@ -378,7 +379,8 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
         }
     }
     if (options.goalFile) {
-        if (int error = world::readWorldRecord(goal.emplace(), *options.goalFile)) {
+        if (int error = world::readWorldRecord(goal.emplace(), *options.goalFile, nullptr,
+                                               platform::Names::Os)) {
             err << problem("goal world file", *options.goalFile,
                            reasonOf(error, *options.goalFile));
             return 2;
@@ -458,14 +460,12 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     } else {
         // No console and no pane: the robot's actions change only the world.
         world::observeChanges(nullptr);
-        platform::setOsNames(true);
         try {
             status = gradeAll(parsed.options, out, err);
         } catch (const std::bad_alloc&) {
             err << std::string("karel-check: out of memory\n");
             status = 2;
         }
-        platform::setOsNames(false);
     }
     out.flush();
     if (!out) {

@@ -1,6 +1,5 @@
 #include "files/disk_error.h"
 
-#include "platform/file_system.h"
 #include "ui/boxes.h"
 
 namespace files {
@@ -12,7 +11,5 @@ bool reportDiskError(int error) {
     ui::showError("L E V Y V I R H E !"_cp);
     return true;
 }
-
-bool checkDiskError() { return reportDiskError(platform::takeFileError()); }
 
 }  // namespace files

@@ -30,10 +30,7 @@ constexpr int PageStep = 22;  // also the distance from the top index to the las
 
 // Every entry of one search in the order the search gives them, filtered.
 void appendSearch(DirectoryListing& listing, const platform::Text& pattern, bool directories) {
-    platform::DirectorySearch search;
-    platform::DirectoryEntry entry;
-    for (bool found = platform::findFirst(search, pattern, entry); found;
-         found = platform::findNext(search, entry)) {
+    for (const platform::DirectoryEntry& entry : platform::matchingEntries(pattern)) {
         if (entry.name == "." || entry.directory != directories) continue;
         listing.push_back(directories ? DirPrefix + entry.name : entry.name);
     }

@@ -13,14 +13,13 @@ class DiskError : public ::testing::Test, public testing_support::Console {
     void SetUp() override { ui::initScreen(); }
 };
 
-TEST_F(DiskError, PendingErrorShowsTheBoxOnceAndIsCleared) {
-    platform::FileHandle f;
-    platform::openForReading(f, "/no/such/dir/x.kgb");
-    platform::closeFile(f);
+TEST_F(DiskError, FailureShowsTheBoxAndNoFailureNothing) {
+    const int error = platform::FileReader::open("/no/such/dir/x.kgb").error();
+    ASSERT_EQ(error, ENOENT);
     const platform::CellMemory before = platform::videoMemory();
     bool reported = false;
     headless().startProgram([&] {
-        reported = files::checkDiskError();
+        reported = files::reportDiskError(error);
         return 0;
     });
     ASSERT_TRUE(headless().programRunning());  // the box waits for a key
@@ -32,9 +31,9 @@ TEST_F(DiskError, PendingErrorShowsTheBoxOnceAndIsCleared) {
     ASSERT_TRUE(headless().programEnded());
     EXPECT_TRUE(reported);
     EXPECT_EQ(platform::videoMemory(), before);
-    // The check cleared the code: a second check shows nothing and reads no key.
+    // No failure shows nothing and reads no key.
     press(ui::keys::plain('y'));
-    EXPECT_FALSE(files::checkDiskError());
+    EXPECT_FALSE(files::reportDiskError(0));
     EXPECT_EQ(headless().pendingKeys(), 1u);
     EXPECT_EQ(headless().bells, 1);
 }

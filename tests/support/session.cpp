@@ -1,10 +1,13 @@
 #include "support/session.h"
 
+#include "platform/file_system.h"
 #include "shell/program.h"
 
 namespace testing_support {
 
 Session::Session(Options options) {
+    // As the terminal's face starts: a write beyond a limit fails, it ends nothing.
+    platform::ignoreWriteSignals();
     console.monochromeDisplay = options.monochrome;
     console.startProgram([] { return shell::runKarel(); });
 }

@@ -8,6 +8,7 @@
 #include "platform/file_save.h"
 #include "platform/file_system.h"
 #include "support/failing_allocation.h"
+#include "support/save_faults.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -397,7 +398,7 @@ TEST_F(TextCommands, FailedSaveInPlaceNamesTheBackupThatHoldsTheOldFile) {
     dir.write("vanha.kgb", "OLD\r\n");
     ASSERT_EQ(::link("vanha.kgb", "toinen.kgb"), 0);
     typeProgram({"MOVE;"});
-    platform::setSaveStepHook([](platform::SaveStep step) {
+    testing_support::setSaveFaults([](platform::SaveStep step) {
         return step == platform::SaveStep::InPlaceWritten || step == platform::SaveStep::Restoring
                    ? EIO
                    : 0;
@@ -405,7 +406,7 @@ TEST_F(TextCommands, FailedSaveInPlaceNamesTheBackupThatHoldsTheOldFile) {
     s.run({keys::F3});
     s.type("vanha.kgb");
     s.run({keys::Enter});
-    platform::setSaveStepHook(nullptr);
+    testing_support::setSaveFaults(nullptr);
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});
     EXPECT_EQ(band(12), "Tiedoston vanha sisältö jäi varmuuskopioon:");
