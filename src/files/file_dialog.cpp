@@ -102,7 +102,8 @@ struct Dialog {
     ui::KeyEvent editCursorRow() {
         platform::Text text = rowText(cursor);
         ui::KeyEvent key = ui::editLineStep(Left, cursor - top + 2, Width, MaxLength, text, column,
-                                            first, '_', ui::colours.barAttr);
+                                            first, '_', ui::colours.barAttr)
+                               .key;
         if (cursor == NameRow) fileName = text;
         if (cursor == PatternRow) pattern = text;
         return key;

@@ -216,10 +216,11 @@ ui::KeyEvent editStep() {
     std::int16_t firstBefore = view.firstColumn;
     std::int16_t columnBefore = view.cursorColumn;
     // The row is drawn as the pane draws it, so a mark on it shows while the key is awaited.
-    const ui::KeyEvent key = ui::editLineStep(
+    const ui::LineStep step = ui::editLineStep(
         PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine, view.cursorColumn,
         view.firstColumn, ' ', ui::colours.paneAttr, [] { drawPaneRow(view.cursorRow); });
-    if (ui::lineChanged) textModified = true;
+    const ui::KeyEvent key = step.key;
+    if (step.changed) textModified = true;
     if (view.firstColumn != firstBefore) redrawAll();
     setLine(line, editedLine);
     drawPaneRow(view.cursorRow);

@@ -9,8 +9,6 @@ namespace ui {
 
 using platform::Text;
 
-bool lineChanged = false;
-
 namespace {
 
 constexpr std::size_t MaxTextLength = 255;
@@ -20,6 +18,7 @@ constexpr int TabWidth = 4;
 struct Field {
     Text& text;
     int cursor;
+    bool changed = false;
     int length() const { return static_cast<int>(text.size()); }
     char at(int index) const { return text[static_cast<std::size_t>(index - 1)]; }
 };
@@ -36,7 +35,7 @@ void typeCharacter(Field& f, char c, int maxLength) {
     }
     ++f.cursor;
     if (f.length() > maxLength) f.text.resize(static_cast<std::size_t>(maxLength));
-    lineChanged = true;
+    f.changed = true;
 }
 
 // Onto the last character of the previous word.
@@ -63,7 +62,7 @@ void wordRight(Field& f) {
 
 void deleteAtCursor(Field& f) {
     if (f.cursor <= f.length()) f.text.erase(static_cast<std::size_t>(f.cursor - 1), 1);
-    lineChanged = true;
+    f.changed = true;
 }
 
 void applyExtendedKey(Field& f, std::uint8_t code) {
@@ -109,11 +108,11 @@ void applyPlainKey(Field& f, std::uint8_t code, int maxLength) {
         case keys::CtrlX.code:
             f.cursor = 1;
             f.text.clear();
-            lineChanged = true;
+            f.changed = true;
             break;
         case keys::CtrlY.code:
             f.text.resize(std::min(f.text.size(), static_cast<std::size_t>(f.cursor - 1)));
-            lineChanged = true;
+            f.changed = true;
             break;
         case keys::Tab.code:
             for (int i = 0; i < TabWidth; ++i) typeCharacter(f, ' ', maxLength);
@@ -136,10 +135,9 @@ void keepInRange(int& cursor, int& first, int width, int maxLength) {
 
 }  // namespace
 
-KeyEvent editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
+LineStep editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
                       std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
                       void (*drawField)()) {
-    lineChanged = false;
     if (drawField != nullptr)
         drawField();
     else
@@ -159,7 +157,7 @@ KeyEvent editLineStep(int x, int y, int width, int maxLength, Text& text, std::i
     first = static_cast<std::int16_t>(shownFirst);
     std::size_t end = text.find_last_not_of(' ');
     text.resize(end == Text::npos ? 0 : end + 1);
-    return key;
+    return {key, f.changed};
 }
 
 }  // namespace ui

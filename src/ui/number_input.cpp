@@ -39,7 +39,8 @@ std::optional<std::int32_t> enterOnce(std::int32_t value) {
     KeyEvent key;
     do {
         key = editLineStep(FieldX, FieldY, FieldWidth, FieldWidth, text, cursor, first, ' ',
-                           colours.barAttr);
+                           colours.barAttr)
+                  .key;
     } while (!endsEntry(key));
     if (key == keys::Esc) return value;
     return parseEntry(text);

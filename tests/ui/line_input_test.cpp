@@ -31,7 +31,7 @@ struct StepCase {
     std::string after;
     int cursorAfter, firstAfter;
     int beeps;
-    bool changed;  // lineChanged after the last step
+    bool changed;  // what the last step says of the text
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
@@ -45,15 +45,16 @@ TEST_P(LineStep, AppliesKeys) {
     platform::Text text = c.text;
     auto cursor = static_cast<std::int16_t>(c.cursor);
     auto first = static_cast<std::int16_t>(c.first);
+    ui::LineStep step;
     for (ui::KeyEvent key : c.keys) {
         press(key);
-        ui::editLineStep(10, 5, c.width, c.maxLength, text, cursor, first, '_', 0x70);
+        step = ui::editLineStep(10, 5, c.width, c.maxLength, text, cursor, first, '_', 0x70);
     }
     EXPECT_EQ(text, c.after);
     EXPECT_EQ(cursor, c.cursorAfter);
     EXPECT_EQ(first, c.firstAfter);
     EXPECT_EQ(headless().bells, c.beeps);
-    EXPECT_EQ(ui::lineChanged, c.changed);
+    EXPECT_EQ(step.changed, c.changed);
 }
 
 const std::string AbcDef = "abc def";
@@ -378,7 +379,7 @@ TEST_F(LineField, TabComesBackAsSpace) {
     platform::Text text;
     std::int16_t cursor = 1, first = 1;
     press(keys::Tab);
-    EXPECT_EQ(ui::editLineStep(10, 5, 40, 80, text, cursor, first, ' ', 0x07), keys::Space);
+    EXPECT_EQ(ui::editLineStep(10, 5, 40, 80, text, cursor, first, ' ', 0x07).key, keys::Space);
 }
 
 TEST_F(LineField, InsTogglesModeWithinTheStep) {
