@@ -101,7 +101,10 @@ TerminalFigures terminalRun(bool highlight) {
         setenv("TERM", "xterm-256color", 1);
         reportFd = report[1];
         terminalHighlight = highlight;
-        _exit(platform::runInTerminal(runInsideTerminal));
+        struct InsideTerminal final : platform::Application {
+            int run() override { return runInsideTerminal(); }
+        } inside;
+        _exit(platform::runInTerminal(inside));
     }
     close(slave);
     close(report[1]);

@@ -54,4 +54,11 @@ int benchmark() {
 
 }  // namespace
 
-int main() { return platform::runInBrowser(benchmark); }
+struct Benchmark final : platform::Application {
+    int run() override { return benchmark(); }
+};
+
+int main() {
+    Benchmark bench;
+    return platform::runInBrowser(bench);
+}

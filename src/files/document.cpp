@@ -5,7 +5,6 @@
 
 #include "files/disk_error.h"
 #include "files/file_dialog.h"
-#include "platform/console.h"
 #include "platform/emergency_file.h"
 #include "platform/file_system.h"
 #include "ui/boxes.h"
@@ -34,22 +33,22 @@ std::string copyBase(const Document& document) {
     return document.words.copyDefault;
 }
 
-// One line for standard error: where the copy went, or that it could not go, and every place
-// that refused it and why.
-void report(const char* what, const platform::EmergencyCopy& copy) {
+// The line for the user: where the copy went, or that it could not go, and every place that
+// refused it and why.
+std::string report(const char* what, const platform::EmergencyCopy& copy) {
     std::string refusals;
     for (const platform::RefusedCopy& refused : copy.refused)
-        refusals += (refusals.empty() ? "" : "; ") + refused.path + ": " +
-                    std::strerror(refused.error);
+        refusals +=
+            (refusals.empty() ? "" : "; ") + refused.path + ": " + std::strerror(refused.error);
     std::string line = "Karel: " + std::string(what);
     if (copy.written.empty())
         line += " ei voitu tallentaa: " + refusals;
     else if (refusals.empty())
         line += " tallennettiin tiedostoon " + copy.written;
     else
-        line += " tallennettiin tiedostoon " + copy.written + " (ei voitu tallentaa: " +
-                refusals + ")";
-    platform::noteAfterHangup(line);
+        line +=
+            " tallennettiin tiedostoon " + copy.written + " (ei voitu tallentaa: " + refusals + ")";
+    return line;
 }
 
 }  // namespace
@@ -141,10 +140,12 @@ void loadCommand(Document& document) {
     document.showLoaded();
 }
 
-void saveEmergencyCopy(const Document& document, const std::vector<std::string>& fallbacks) {
-    if (!document.modified) return;
-    report(document.words.copyWhat,
-           platform::writeEmergencyCopy(copyBase(document), document.fileBytes(), fallbacks));
+std::optional<std::string> saveEmergencyCopy(const Document& document,
+                                             const std::vector<std::string>& fallbacks) {
+    if (!document.modified) return std::nullopt;
+    return report(
+        document.words.copyWhat,
+        platform::writeEmergencyCopy(copyBase(document), document.fileBytes(), fallbacks));
 }
 
 }  // namespace files

@@ -4,6 +4,7 @@
 // handler writes. A Document says what differs: its file format, its words, and what the
 // screen shows of it. The text and the world each provide one; this layer knows neither.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,10 @@ void clearCommand(Document& document);
 bool askToSave(Document& document);
 
 // The emergency copy of unsaved work, beside its file (or under its default name in the
-// current directory), else in each fallback directory in turn; one line for standard error
-// says where it went or every place that refused it and why. Work without changes is left.
-void saveEmergencyCopy(const Document& document, const std::vector<std::string>& fallbacks);
+// current directory), else in each fallback directory in turn. Returns the line for the user
+// that says where it went or every place that refused it and why; nothing for work without
+// changes, which is left.
+std::optional<std::string> saveEmergencyCopy(const Document& document,
+                                             const std::vector<std::string>& fallbacks);
 
 }  // namespace files

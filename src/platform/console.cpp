@@ -16,8 +16,6 @@ std::optional<KeyPress> pressedKey;
 void settlePress(KeyPress press) {
     if (pointerMeaning != nullptr) pressedKey = pointerMeaning(press);
 }
-HangupHandler onHangup = nullptr;
-std::string hangupNotes;
 }  // namespace
 
 CellMemory& videoMemory() { return memory; }
@@ -84,19 +82,5 @@ void toneOff() { current->toneOff(); }
 void pause(int milliseconds) { current->pause(milliseconds); }
 int randomBelow(int bound) { return current->randomBelow(bound); }
 void disableBreak() { current->disableBreak(); }
-
-void setHangupHandler(HangupHandler handler) { onHangup = handler; }
-HangupHandler hangupHandler() { return onHangup; }
-
-void noteAfterHangup(const std::string& line) {
-    hangupNotes += line;
-    hangupNotes += '\n';
-}
-
-std::string takeHangupNotes() {
-    std::string notes;
-    notes.swap(hangupNotes);
-    return notes;
-}
 
 }  // namespace platform

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace platform {
 
@@ -80,15 +79,5 @@ int randomBelow(int bound);
 
 // Ctrl+Break (here Ctrl+C and SIGINT) never ends the program.
 void disableBreak();
-
-// Called, outside any signal handler, when the terminal hangs up or the program is told to end
-// while work may be unsaved; the program ends after it returns.
-using HangupHandler = void (*)();
-void setHangupHandler(HangupHandler handler);
-HangupHandler hangupHandler();
-// What the handler has to tell the user: each line goes to standard error once the terminal
-// is restored, where it can still be read.
-void noteAfterHangup(const std::string& line);
-std::string takeHangupNotes();
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "shell/emergency_save.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/document.h"
@@ -10,12 +12,15 @@
 
 namespace shell {
 
-void saveUnsavedWork() {
+std::vector<std::string> saveUnsavedWork() {
     // Beside the file first, then where the user surely may write, then where anyone may.
     const std::vector<std::string> fallbacks = {platform::homeDirectory(),
                                                 platform::temporaryDirectory()};
-    files::saveEmergencyCopy(text::programDocument(), fallbacks);
-    files::saveEmergencyCopy(world::worldDocument(), fallbacks);
+    std::vector<std::string> notes;
+    for (const files::Document* document : {&text::programDocument(), &world::worldDocument()})
+        if (std::optional<std::string> note = files::saveEmergencyCopy(*document, fallbacks))
+            notes.push_back(std::move(*note));
+    return notes;
 }
 
 }  // namespace shell

@@ -26,7 +26,7 @@ void clearForExit() {
 
 }  // namespace
 
-int runKarel() {
+int Karel::run() {
     ui::initScreen();
     text::initProgramText();
     text::taskTextViewer = world::showTaskText;
@@ -35,10 +35,11 @@ int runKarel() {
     world::initWorldFiles();
     text::initTextCommands();
     platform::disableBreak();
-    platform::setHangupHandler(saveUnsavedWork);
     mainMenu();
     clearForExit();
     return 0;
 }
+
+std::vector<std::string> Karel::saveUnsavedWork() { return shell::saveUnsavedWork(); }
 
 }  // namespace shell

@@ -1,9 +1,19 @@
 #pragma once
+// Karel itself, as each face runs it on its console: start-up in its fixed order, the main menu
+// until the user leaves, then the screen cleared.
+
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
 
 namespace shell {
 
-// The whole program on the console backend already installed: start-up in its fixed order,
-// the main menu until the user leaves, then the screen cleared. Returns the exit code, 0.
-int runKarel();
+class Karel final : public platform::Application {
+  public:
+    // Returns the exit code, 0.
+    int run() override;
+    std::vector<std::string> saveUnsavedWork() override;
+};
 
 }  // namespace shell

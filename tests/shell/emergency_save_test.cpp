@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/console.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/text_commands.h"
@@ -30,9 +29,8 @@ class HangUp : public ::testing::Test {
         s.run({keys::CtrlP, keys::CtrlP});
     }
     void hangUp() {
-        ASSERT_NE(platform::hangupHandler(), nullptr);
-        platform::hangupHandler()();
-        notes = platform::takeHangupNotes();
+        notes.clear();
+        for (const std::string& line : s.karel().saveUnsavedWork()) notes += line + "\n";
     }
     std::string worldBytes() const {
         return std::string(reinterpret_cast<const char*>(&world::designedWorld),

@@ -238,12 +238,13 @@ class Soak {
     std::map<std::string, long> keysByTitle;  // where the keys were read, by the title line
 
   private:
+    shell::Karel karel;
     void start() {
         ++starts;
         loadedRing.clear();
         exitAsked = false;
         console.clearKeys();
-        console.startProgram([] { return shell::runKarel(); });
+        console.startProgram([this] { return karel.run(); });
     }
 
     void pushNext() {

@@ -1,7 +1,6 @@
 #include "support/session.h"
 
 #include "platform/file_system.h"
-#include "shell/program.h"
 
 namespace testing_support {
 
@@ -9,7 +8,7 @@ Session::Session(Options options) {
     // As the terminal's face starts: a write beyond a limit fails, it ends nothing.
     platform::ignoreWriteSignals();
     console.monochromeDisplay = options.monochrome;
-    console.startProgram([] { return shell::runKarel(); });
+    console.startProgram([this] { return program.run(); });
 }
 
 Session::~Session() { console.stopProgram(); }

@@ -95,6 +95,9 @@ test('unsaved work becomes emergency copies when the page goes away, one per wor
   await karel.saved();
   assert.deepEqual((await karel.readFile('karel.KGB.save')).toString('latin1'),
                    'BEGINNING-OF-PROGRAM\r\n');
+  // What a terminal would write to standard error, the page keeps.
+  assert.deepEqual(await karel.page.evaluate(() => Module.karel.lastHangupNotes()),
+                   ['Karel: Tallentamaton ohjelma tallennettiin tiedostoon karel.KGB.save']);
   await karel.press('Enter');
   await karel.type('MOVE');
   await karel.waitFor('MOVE');
