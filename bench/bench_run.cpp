@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,18 +38,19 @@ struct Figures {
 };
 
 compiler::Program walkProgram;
+std::unique_ptr<bench::Walk> walkShown;
 bool walkHighlight = false;
 
 // The system as start-up leaves it, with the walk compiled.
 bool prepare(bool highlight) {
-    if (!bench::prepareWalk(highlight, walkProgram)) return false;
+    if (!bench::prepareWalk(highlight, walkShown, walkProgram)) return false;
     walkHighlight = highlight;
     return true;
 }
 
 Figures timedRun() {
     auto start = std::chrono::steady_clock::now();
-    runtime::OnScreen screen;
+    runtime::OnScreen screen(walkShown->pane);
     runtime::Run run(walkProgram, screen);
     run.settings.highlight = walkHighlight;
     run.settings.stepDelay = 0;  // speed 9

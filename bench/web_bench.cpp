@@ -3,6 +3,7 @@
 // highlight off and on. web/test/bench.mjs runs it beside the native bench_run.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,14 +25,15 @@ namespace {
 using bench::Repeats;
 
 compiler::Program walkProgram;
+std::unique_ptr<bench::Walk> walkShown;
 
-bool prepare(bool highlight) { return bench::prepareWalk(highlight, walkProgram); }
+bool prepare(bool highlight) { return bench::prepareWalk(highlight, walkShown, walkProgram); }
 
 double bestRate(bool highlight) {
     double best = 0;
     for (int i = 0; i < Repeats; ++i) {
         if (!prepare(highlight)) return 0;
-        runtime::OnScreen screen;
+        runtime::OnScreen screen(walkShown->pane);
         runtime::Run run(walkProgram, screen);
         run.settings.highlight = highlight;
         run.settings.stepDelay = 0;  // speed 9

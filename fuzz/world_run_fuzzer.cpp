@@ -34,10 +34,10 @@ bool loadWorld(const std::uint8_t* data, std::size_t size) {
 }
 
 void runAtSpeedNine(bool highlight) {
-    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    compiler::CompileResult compiled = compiler::compile(fuzzing::workspace().program.allLines());
     if (!compiled.compiled) return;
     world::resetWorld();
-    runtime::OnScreen screen;
+    runtime::OnScreen screen(fuzzing::workspace().textPane);
     runtime::Run run(compiled.program, screen);
     run.settings = runtime::unattendedSettings(StepLimit);
     run.settings.highlight = highlight;

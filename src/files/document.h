@@ -1,8 +1,9 @@
 #pragma once
 // The commands every kind of work shares, the program text and the world alike: load, save,
-// clear, the question that offers to save unsaved changes, and the emergency copy the hang-up
-// handler writes. A Document says what differs: its file format, its words, and what the
-// screen shows of it. The text and the world each provide one; this layer knows neither.
+// clear, the question that offers to save unsaved changes, and the emergency copy made when the
+// console goes away. A Document holds what a kind of work keeps of its files (the pattern, the
+// names, the stamp) and says what differs: its file format, its words, and what the screen
+// shows of it. The text and the world each provide one; this layer knows neither.
 
 #include <optional>
 #include <string>
@@ -28,21 +29,20 @@ struct DocumentWords {
 
 class Document {
   public:
-    // The state lives with the work itself; the document only refers to it.
-    Document(const DocumentWords& itsWords, platform::Text& itsPattern, platform::Text& itsFileName,
-             platform::Text& itsSourceName, bool& itsModified)
-        : words(itsWords),
-          pattern(itsPattern),
-          fileName(itsFileName),
-          sourceName(itsSourceName),
-          modified(itsModified) {}
+    // The file commands start afresh: the pattern given, no name and no file behind the work.
+    // modified is the work's own flag of unsaved changes.
+    Document(const DocumentWords& itsWords, const platform::Text& startPattern, bool& itsModified)
+        : words(itsWords), pattern(startPattern), modified(itsModified) {}
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
     const DocumentWords& words;
-    platform::Text& pattern;  // the file dialog's search pattern and last chosen name
-    platform::Text& fileName;
-    platform::Text& sourceName;  // the file last really read or written; empty when none
+    // The file dialog's search pattern and last chosen name, shared by loading and saving.
+    platform::Text pattern;
+    platform::Text fileName;
+    // The file the work was last really read from or written to; empty when none. Unlike
+    // fileName it changes only when a file was read or written.
+    platform::Text sourceName;
     bool& modified;
     // The file sourceName as it was read or written: a save over it after somebody else has
     // written it asks first.

@@ -19,17 +19,10 @@ using platform::operator""_cp;
 
 namespace {
 
-RunSettings lastSettings;
-const RunSettings* watched = &lastSettings;
-
 void showRunKeyLine(bool highlight) {
     ui::showKeyLine(
         highlight ? "0=askellus,  1-9=suoritusnopeus,  +=älä näytä suoritusta,  ESC=keskeytys"_cp
                   : "0=askellus,  1-9=suoritusnopeus,  +=näytä suoritus,  ESC=keskeytys"_cp);
-}
-
-void showWord(compiler::Instruction record) {
-    text::showSpan(record.line, record.column, record.length);
 }
 
 // Esc during a run: asks whether to interrupt it; true (and the stop requested) on yes.
@@ -39,8 +32,14 @@ bool askToInterrupt(RunSettings& settings) {
     return true;
 }
 
+}  // namespace
+
+void OnScreen::showWord(compiler::Instruction record) {
+    pane.showSpan(record.line, record.column, record.length);
+}
+
 // True when the key lets the paced instruction go.
-bool actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent key) {
+bool OnScreen::actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent key) {
     if (key.extended) return true;
     if (key == ui::keys::Esc) return askToInterrupt(settings);
     if (key.code >= '0' && key.code <= '9') {
@@ -58,24 +57,10 @@ bool actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent k
 
 // Reads the waiting key and acts on it. In single-step mode "+" and an Esc answered no wait
 // for another key.
-void handleRunKey(RunSettings& settings, compiler::Instruction paced) {
+void OnScreen::handleRunKey(RunSettings& settings, compiler::Instruction paced) {
     while (!actOnKey(settings, paced, ui::readKey()) && settings.stepMode()) {
     }
 }
-
-// The run's settings are watchedRunSettings while it lasts, and kept when it ends, also by an
-// exception.
-struct Watching {
-    explicit Watching(const RunSettings& settings) { watched = &settings; }
-    ~Watching() {
-        lastSettings = *watched;
-        watched = &lastSettings;
-    }
-    Watching(const Watching&) = delete;
-    Watching& operator=(const Watching&) = delete;
-};
-
-}  // namespace
 
 void OnScreen::beforeStep(RunSettings& settings, compiler::Instruction record) {
     if (settings.highlight) showWord(record);
@@ -103,21 +88,41 @@ void OnScreen::runEnded(const RunResult& result, compiler::Instruction endedBy) 
     ui::showError(result.message);
 }
 
-void showDiagnostic(const compiler::Diagnostic& diagnostic) {
-    text::showSpan(diagnostic.word.line, diagnostic.word.column, diagnostic.word.length);
+void showDiagnostic(text::TextPane& pane, const compiler::Diagnostic& diagnostic) {
+    pane.showSpan(diagnostic.word.line, diagnostic.word.column, diagnostic.word.length);
     ui::showError(diagnostic.message);
 }
 
-const RunSettings& watchedRunSettings() { return *watched; }
+namespace {
 
-bool compileAndRun() {
+// The run's settings are the control's while it lasts, and kept when it ends, also by an
+// exception.
+struct Watching {
+    Watching(const RunSettings*& itsRunning, RunSettings& itsLast, const RunSettings& settings)
+        : running(itsRunning), last(itsLast) {
+        running = &settings;
+    }
+    ~Watching() {
+        last = *running;
+        running = nullptr;
+    }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+    const RunSettings*& running;
+    RunSettings& last;
+};
+
+}  // namespace
+
+bool RunControl::compileAndRun() {
     // The compiler's tables and the run's frames are taken here, before anything changes: when
     // there is not memory enough for them, the user is told and nothing has happened.
     std::optional<compiler::CompileResult> compiling;
-    OnScreen screen;
+    OnScreen screen(pane);
     std::optional<Run> made;
     try {
-        compiling.emplace(compiler::compile(text::allLines()));
+        compiling.emplace(compiler::compile(program.allLines()));
         if (compiling->compiled) made.emplace(compiling->program, screen);
     } catch (const std::bad_alloc&) {
         ui::showError(platform::utf8ToCp437("Muisti ei riitä ohjelman kääntämiseen ja ajoon."));
@@ -125,17 +130,17 @@ bool compileAndRun() {
     }
     const compiler::CompileResult& compiled = *compiling;
     if (!compiled.compiled) {
-        if (compiled.diagnostic) showDiagnostic(*compiled.diagnostic);
+        if (compiled.diagnostic) showDiagnostic(pane, *compiled.diagnostic);
         return false;
     }
     Run& run = *made;
-    Watching watching(run.settings);
+    Watching watching(running, last, run.settings);
     showRunKeyLine(run.settings.highlight);
     world::resetWorld();
     const RunEnd end = run.fromMain().end;
     // A run that ended well is measured against the task's goal; a failed one is not.
     if (end == RunEnd::TurnedOff || end == RunEnd::Finished) world::showGoalCheck();
-    text::showSpan(1, 1, 0);
+    pane.showSpan(1, 1, 0);
     return true;
 }
 

@@ -5,26 +5,51 @@
 
 #include "compiler/compile_errors.h"
 #include "runtime/interpreter.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
+#include "ui/keyboard.h"
 
 namespace runtime {
 
-// Compiles the program text and, when that succeeded, runs it from the initial world in
-// single-step mode with the highlight on. False when the compile gave a message.
-bool compileAndRun();
+// The main menu's run command on the program text and the world.
+class RunControl {
+  public:
+    RunControl(const text::ProgramText& text, text::TextPane& textPane)
+        : program(text), pane(textPane) {}
+
+    // Compiles the program text and, when that succeeded, runs it from the initial world in
+    // single-step mode with the highlight on. False when the compile gave a message.
+    bool compileAndRun();
+
+    // The settings of the run on the screen, or of the last one when none is running (each
+    // run sets them afresh).
+    const RunSettings& settings() const { return running != nullptr ? *running : last; }
+
+  private:
+    const text::ProgramText& program;
+    text::TextPane& pane;
+    const RunSettings* running = nullptr;
+    RunSettings last;
+};
 
 // A run watched on the screen: the paced word highlighted, the step delay or the single
 // step, the keys answered, the end message over its instruction's highlighted word.
 class OnScreen final : public RunObserver {
   public:
+    explicit OnScreen(text::TextPane& textPane) : pane(textPane) {}
     void beforeStep(RunSettings& settings, compiler::Instruction record) override;
     void lookAtKeys(RunSettings& settings, compiler::Instruction record, bool inLoop) override;
     void runEnded(const RunResult& result, compiler::Instruction endedBy) override;
+
+  private:
+    void showWord(compiler::Instruction record);
+    void handleRunKey(RunSettings& settings, compiler::Instruction paced);
+    bool actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent key);
+
+    text::TextPane& pane;
 };
 
 // The word highlighted in the text pane and the message in the error box, waiting for a key.
-void showDiagnostic(const compiler::Diagnostic& diagnostic);
-
-// The settings of the run on the screen, or of the last one when none is running.
-const RunSettings& watchedRunSettings();
+void showDiagnostic(text::TextPane& pane, const compiler::Diagnostic& diagnostic);
 
 }  // namespace runtime

@@ -12,12 +12,13 @@
 
 namespace shell {
 
-std::vector<std::string> saveUnsavedWork() {
+std::vector<std::string> saveUnsavedWork(const Workspace& workspace) {
     // Beside the file first, then where the user surely may write, then where anyone may.
     const std::vector<std::string> fallbacks = {platform::homeDirectory(),
                                                 platform::temporaryDirectory()};
     std::vector<std::string> notes;
-    for (const files::Document* document : {&text::programDocument(), &world::worldDocument()})
+    const files::Document* documents[] = {&workspace.programFile, &world::worldDocument()};
+    for (const files::Document* document : documents)
         if (std::optional<std::string> note = files::saveEmergencyCopy(*document, fallbacks))
             notes.push_back(std::move(*note));
     return notes;

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/workspace.h"
+
 namespace shell {
 
-std::vector<std::string> saveUnsavedWork();
+std::vector<std::string> saveUnsavedWork(const Workspace& workspace);
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "files/document.h"
 #include "platform/console.h"
 #include "runtime/run_control.h"
 #include "text/program_files.h"
@@ -26,14 +27,14 @@ namespace {
 // A menu key and its command; the command returns true when the menu is to be left.
 struct MenuEntry {
     ui::KeyEvent key;
-    bool (*command)();
+    bool (*command)(Workspace& workspace);
 };
 
 // Shows the key line and the title (both flash), reads a key and runs its command, until a
 // command asks to leave. A key the menu ignores redraws both lines, unless more keys are
 // already waiting: a burst of mistyped keys is passed over at once instead of costing a flash
 // each while the screen stays behind.
-void runMenu(const platform::Text& title, const platform::Text& keyLine,
+void runMenu(Workspace& workspace, const platform::Text& title, const platform::Text& keyLine,
              std::span<const MenuEntry> entries) {
     bool leave = false;
     bool redraw = true;
@@ -50,56 +51,71 @@ void runMenu(const platform::Text& title, const platform::Text& keyLine,
                 break;
             }
         }
-        if (chosen) leave = chosen->command();
+        if (chosen) leave = chosen->command(workspace);
         redraw = chosen || !platform::keyWaiting();
     }
 }
 
-bool leaveMenu() { return true; }
+bool leaveMenu(Workspace&) { return true; }
 
-bool openWorldMenu() {
-    worldMenu();
+bool openWorldMenu(Workspace& workspace) {
+    worldMenu(workspace);
     return false;
 }
 
-bool openTextMenu() {
-    textMenu();
+bool openTextMenu(Workspace& workspace) {
+    textMenu(workspace);
     return false;
 }
 
-bool run() {
-    runCommand();
+bool run(Workspace& workspace) {
+    runCommand(workspace);
     return false;
 }
 
-// A command after which the menu goes on.
+// A command of the world after which the menu goes on.
 template <void (*command)()>
-bool andStay() {
+bool andStay(Workspace&) {
     command();
     return false;
 }
 
-bool refreshWorld() {
+bool refreshWorld(Workspace&) {
     world::resetWorld();
     return false;
 }
 
-bool editText() {
-    text::editTextCommand();
+bool loadText(Workspace& workspace) {
+    files::loadCommand(workspace.programFile);
     return false;
 }
 
-bool showMainMenuHelp() {
+bool editText(Workspace& workspace) {
+    text::editTextCommand(workspace.textPane);
+    return false;
+}
+
+bool saveText(Workspace& workspace) {
+    files::saveCommand(workspace.programFile);
+    return false;
+}
+
+bool clearText(Workspace& workspace) {
+    files::clearCommand(workspace.programFile);
+    return false;
+}
+
+bool showMainMenuHelp(Workspace&) {
     ui::showHelp(ui::helppages::mainMenuHelp, ui::RightPane);
     return false;
 }
 
-bool showWorldMenuHelp() {
+bool showWorldMenuHelp(Workspace&) {
     ui::showHelp(ui::helppages::worldMenuHelp, ui::RightPane);
     return false;
 }
 
-bool showTextMenuHelp() {
+bool showTextMenuHelp(Workspace&) {
     // The language guide follows the page: the text menu is where a program is written.
     ui::showHelp(ui::helppages::textMenuHelpWithGuide(), ui::LeftPane);
     return false;
@@ -107,7 +123,7 @@ bool showTextMenuHelp() {
 
 }  // namespace
 
-void mainMenu() {
+void mainMenu(Workspace& workspace) {
     static const MenuEntry entries[] = {
         {ui::keys::F1, openWorldMenu},
         {ui::keys::F2, openTextMenu},
@@ -116,11 +132,11 @@ void mainMenu() {
         {ui::keys::CtrlA, showMainMenuHelp},
         {ui::keys::CtrlP, confirmExit},
     };
-    runMenu("PÄÄVALIKKO:"_cp,
+    runMenu(workspace, "PÄÄVALIKKO:"_cp,
             "F1=kenttä, F2=teksti, F3=ajo, F4=kentän päivitys, ^P=poistuminen, ^A=apu"_cp, entries);
 }
 
-void worldMenu() {
+void worldMenu(Workspace& workspace) {
     static const MenuEntry entries[] = {
         {ui::keys::F1, andStay<world::loadWorldCommand>},
         {ui::keys::F2, andStay<world::worldEditor>},
@@ -130,38 +146,38 @@ void worldMenu() {
         {ui::keys::CtrlP, leaveMenu},
         {ui::keys::CtrlO, andStay<world::editTaskText>},
     };
-    runMenu("KENTTÄ:"_cp,
+    runMenu(workspace, "KENTTÄ:"_cp,
             "F1=lataa F2=muokkaa F3=talleta F4=hävitä ^O=ohje ^P=päävalikkoon ^A=apu"_cp, entries);
 }
 
-void textMenu() {
+void textMenu(Workspace& workspace) {
     static const MenuEntry entries[] = {
-        {ui::keys::F1, andStay<text::loadTextCommand>},
+        {ui::keys::F1, loadText},
         {ui::keys::F2, editText},
-        {ui::keys::F3, andStay<text::saveTextCommand>},
-        {ui::keys::F4, andStay<text::clearTextCommand>},
+        {ui::keys::F3, saveText},
+        {ui::keys::F4, clearText},
         {ui::keys::CtrlA, showTextMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
     };
-    runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,
-            entries);
+    runMenu(workspace, "TEKSTI:"_cp,
+            "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp, entries);
 }
 
-void runCommand() {
+void runCommand(Workspace& workspace) {
     ui::showLeftTitle("AJO:"_cp, true);
-    if (runtime::compileAndRun()) return;
+    if (workspace.run.compileAndRun()) return;
     // The error's word is highlighted: the editor opens on it, then the text menu follows.
-    text::editTextCommand();
-    textMenu();
+    text::editTextCommand(workspace.textPane);
+    textMenu(workspace);
 }
 
-bool confirmExit() {
+bool confirmExit(Workspace& workspace) {
     if (!ui::askYesNo("Olet nyt poistumassa Karelista."_cp, "Tahdotko todellakin suorittaa sen"_cp,
                       "(K/E)?"_cp))
         return false;
     // Both questions are asked even when the first save did not happen, world first.
     bool worldUnsaved = world::askToSaveWorld();
-    bool textUnsaved = text::askToSaveText();
+    bool textUnsaved = files::askToSave(workspace.programFile);
     return !worldUnsaved && !textUnsaved;
 }
 

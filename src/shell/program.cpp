@@ -3,8 +3,6 @@
 #include "platform/console.h"
 #include "shell/emergency_save.h"
 #include "shell/menus.h"
-#include "text/editor_pane.h"
-#include "text/text_commands.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/task_text.h"
@@ -26,20 +24,25 @@ void clearForExit() {
 
 }  // namespace
 
+Karel::Karel() = default;
+Karel::~Karel() = default;
+
 int Karel::run() {
+    work.reset();
     ui::initScreen();
-    text::initProgramText();
-    text::taskTextViewer = world::showTaskText;
     world::initWorld();
     world::initWorldEditor();
     world::initWorldFiles();
-    text::initTextCommands();
+    work = std::make_unique<Workspace>();
     platform::disableBreak();
-    mainMenu();
+    mainMenu(*work);
     clearForExit();
     return 0;
 }
 
-std::vector<std::string> Karel::saveUnsavedWork() { return shell::saveUnsavedWork(); }
+std::vector<std::string> Karel::saveUnsavedWork() {
+    if (!work) return {};
+    return shell::saveUnsavedWork(*work);
+}
 
 }  // namespace shell

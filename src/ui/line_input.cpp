@@ -137,8 +137,8 @@ void keepInRange(int& cursor, int& first, int width, int maxLength) {
 
 LineStep editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
                       std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
-                      void (*drawField)()) {
-    if (drawField != nullptr)
+                      const std::function<void()>& drawField) {
+    if (drawField)
         drawField();
     else
         writeField(x, y, width, text, first, fill, attribute);

@@ -4,6 +4,7 @@
 // caller repeats it and looks at the key each step returns to decide what it means to it.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/text.h"
 #include "ui/keyboard.h"
@@ -24,6 +25,6 @@ struct LineStep {
 // more than the text (a mark on it) gives drawField, which then draws it instead.
 LineStep editLineStep(int x, int y, int width, int maxLength, platform::Text& text,
                       std::int16_t& cursor, std::int16_t& first, std::uint8_t fill,
-                      std::uint8_t attribute, void (*drawField)() = nullptr);
+                      std::uint8_t attribute, const std::function<void()>& drawField = {});
 
 }  // namespace ui

@@ -29,8 +29,9 @@ void showDifferences(const std::vector<std::string>& differences) {
 
 void showGoalCheck() {
     // A world changed since its file was read is no longer the task the goal was made for.
-    if (worldModified || worldSourceName.empty()) return;
-    const std::string goalName = goalNameOf(worldSourceName);
+    const platform::Text& sourceName = worldDocument().sourceName;
+    if (worldModified || sourceName.empty()) return;
+    const std::string goalName = goalNameOf(sourceName);
     if (goalName.empty()) return;
     World goal{};
     if (int error = readWorldRecord(goal, goalName)) {

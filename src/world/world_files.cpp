@@ -30,8 +30,7 @@ void showNewWorld() {
 
 class WorldDocument final : public files::Document {
   public:
-    WorldDocument()
-        : Document(WorldWords, worldPattern, worldFileName, worldSourceName, worldModified) {}
+    WorldDocument() : Document(WorldWords, "*.KAR"_cp, worldModified) {}
 
     std::string fileBytes() const override { return worldFileBytes(designedWorld); }
     bool read(const platform::Text& name, platform::FileStamp& stamp) override {
@@ -46,10 +45,6 @@ class WorldDocument final : public files::Document {
 };
 
 }  // namespace
-
-platform::Text worldPattern;
-platform::Text worldFileName;
-platform::Text worldSourceName;
 
 bool readWorldFile(World& w, const platform::Text& name, platform::FileStamp* stamp) {
     return !files::reportDiskError(readWorldRecord(w, name, stamp));
@@ -70,11 +65,12 @@ void clearWorldCommand() { files::clearCommand(worldDocument()); }
 bool askToSaveWorld() { return files::askToSave(worldDocument()); }
 
 void initWorldFiles() {
-    worldPattern = "*.KAR"_cp;
-    worldFileName.clear();
-    worldSourceName.clear();
-    worldDocument().cutFileName.clear();
-    worldDocument().sourceStamp = platform::FileStamp{};
+    files::Document& document = worldDocument();
+    document.pattern = "*.KAR"_cp;
+    document.fileName.clear();
+    document.sourceName.clear();
+    document.cutFileName.clear();
+    document.sourceStamp = platform::FileStamp{};
 }
 
 }  // namespace world

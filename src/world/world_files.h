@@ -10,13 +10,6 @@
 
 namespace world {
 
-// The file dialog's search pattern and last chosen name, shared by loading and saving.
-extern platform::Text worldPattern;
-extern platform::Text worldFileName;
-// The file the world was last loaded from or saved to; empty when there was none. Unlike
-// worldFileName it changes only when a file was really read or written.
-extern platform::Text worldSourceName;
-
 // w is changed only by a read that succeeded; false after a disk error (the box shown). stamp,
 // when given, gets the file as it was read.
 bool readWorldFile(World& w, const platform::Text& name, platform::FileStamp* stamp = nullptr);

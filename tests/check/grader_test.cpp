@@ -755,14 +755,15 @@ TEST_F(Grader, ErrorAtTheEndOfTheTextIsWhereTheEditorPutsTheCursor) {
     ASSERT_TRUE(printed.starts_with("p.kgb:3:1: ")) << printed;
 
     testing_support::Session s;
-    ASSERT_TRUE(text::readProgramFile(dir.at("p.kgb")));
+    ASSERT_TRUE(s.workspace().programFile.readProgramFile(dir.at("p.kgb")));
     s.run({ui::keys::F3});
     const std::string message = printed.substr(11, printed.find('\n') - 11);
     EXPECT_NE(s.rowText(13).find(message), std::string::npos) << s.screenText();
     s.run({ui::keys::Enter});
     ASSERT_EQ(s.rowText(25, 1, 9), "F1=alku F");
-    EXPECT_EQ(text::view.topLine + text::view.cursorRow - 1, 3);
-    EXPECT_EQ(text::view.cursorColumn, 1);
+    const text::TextView& view = s.workspace().textPane.view;
+    EXPECT_EQ(view.topLine + view.cursorRow - 1, 3);
+    EXPECT_EQ(view.cursorColumn, 1);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace compiler_testing {
 namespace {
 
 compiler::Program kept;
+// The test at hand, whose text the free functions use.
+CompilerTest* active = nullptr;
 
 std::string trimmed(const std::string& s) {
     std::size_t first = s.find_first_not_of(' ');
@@ -31,15 +33,21 @@ platform::Text cp437Line(const std::string& utf8) {
 
 }  // namespace
 
+StartedScreen::StartedScreen() { ui::initScreen(); }
+
+text::ProgramText& programText() { return active->sourceText; }
+text::TextPane& textPane() { return active->sourcePane; }
+
 void loadProgram(const std::vector<std::string>& lines) {
-    text::resetProgramText();
+    text::ProgramText& text = programText();
+    text = text::ProgramText();
     // appendLoadedLine keeps an empty line last; the last line of the program replaces it.
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) text::appendLoadedLine(cp437Line(lines[i]));
-    if (!lines.empty()) text::setLine(static_cast<int>(lines.size()), cp437Line(lines.back()));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) text.appendLoadedLine(cp437Line(lines[i]));
+    if (!lines.empty()) text.setLine(static_cast<int>(lines.size()), cp437Line(lines.back()));
 }
 
 compiler::CompileResult compileText() {
-    compiler::CompileResult result = compiler::compile(text::allLines());
+    compiler::CompileResult result = compiler::compile(programText().allLines());
     kept = result.program;
     return result;
 }
@@ -53,20 +61,21 @@ std::vector<std::uint8_t> compiledOpcodes() {
 }
 
 void CompilerTest::SetUp() {
-    ui::initScreen();
-    text::initProgramText();
+    active = this;
     kept = {};
 }
 
+void CompilerTest::TearDown() { active = nullptr; }
+
 Outcome CompilerTest::compile() {
     Outcome out;
-    headless().startProgram([&out] {
+    headless().startProgram([this, &out] {
         compiler::CompileResult result = compileText();
         out.compiled = result.compiled;
         if (result.diagnostic) {
             const compiler::SourceWord& w = result.diagnostic->word;
             out.word = {w.line, w.column, w.length};
-            runtime::showDiagnostic(*result.diagnostic);
+            runtime::showDiagnostic(sourcePane, *result.diagnostic);
         }
         return 0;
     });

@@ -12,11 +12,16 @@
 
 #include "compiler/parser.h"
 #include "support/session.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
 
 namespace compiler_testing {
 
-// Makes the program text exactly these lines (UTF-8).
+// Makes the program text of the test at hand exactly these lines (UTF-8).
 void loadProgram(const std::vector<std::string>& lines);
+// The program text of the test at hand, and its pane.
+text::ProgramText& programText();
+text::TextPane& textPane();
 
 struct Span {
     int line;
@@ -43,14 +48,28 @@ compiler::CompileResult compileText();
 const compiler::Program& lastProgram();
 std::vector<std::uint8_t> compiledOpcodes();
 
+// Each test has a text and a pane of its own, on a fresh screen.
+struct StartedScreen {
+    StartedScreen();
+};
+
 class CompilerTest : public ::testing::Test, public testing_support::Console {
   protected:
     void SetUp() override;
+    void TearDown() override;
     Outcome compile();
     Outcome compile(const std::vector<std::string>& lines) {
         loadProgram(lines);
         return compile();
     }
+
+  public:
+    StartedScreen started;
+    text::ProgramText sourceText;
+    struct : text::TaskTextViewer {
+        void showTaskText() override {}
+    } noTaskText;
+    text::TextPane sourcePane{sourceText, noTaskText};
 };
 
 }  // namespace compiler_testing

@@ -32,7 +32,7 @@ Word readWord() {
 std::vector<Word> wordsOf(const std::vector<std::string>& lines, int count) {
     loadProgram(lines);
     static std::vector<platform::Text> text;
-    text = text::allLines();
+    text = compiler_testing::programText().allLines();
     resetScanner(text);
     std::vector<Word> words;
     for (int i = 0; i < count; ++i) words.push_back(readWord());
@@ -74,7 +74,7 @@ TEST_F(CompilerTest, SemicolonSplitsWordsButOtherPunctuationDoesNot) {
 
 TEST_F(CompilerTest, PushedBackWordComesBackAtTheSamePlace) {
     loadProgram({"  MOVE;TURNLEFT", "", "\tPICKBEEPER"});
-    const std::vector<platform::Text> text = text::allLines();
+    const std::vector<platform::Text> text = sourceText.allLines();
     resetScanner(text);
     for (int i = 0; i < 6; ++i) {
         Word first = readWord();

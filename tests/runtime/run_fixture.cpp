@@ -12,15 +12,17 @@
 
 namespace run_testing {
 
-void loadProgram(const std::vector<std::string>& lines) {
-    text::resetProgramText();
+void loadProgram(text::ProgramText& text, const std::vector<std::string>& lines) {
+    text = text::ProgramText();
     // appendLoadedLine keeps an empty line last; the program's last line replaces it.
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
+        text.appendLoadedLine(platform::utf8ToCp437(lines[i]));
     if (!lines.empty())
-        text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
+        text.setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
 }
+
+StartedScreen::StartedScreen() { ui::initScreen(); }
 
 std::vector<std::string> program(const std::vector<std::string>& definitions,
                                  const std::vector<std::string>& main) {
@@ -33,16 +35,12 @@ std::vector<std::string> program(const std::vector<std::string>& definitions,
     return lines;
 }
 
-void FastRun::SetUp() {
-    ui::initScreen();
-    text::initProgramText();
-    world::initWorld();
-}
+void FastRun::SetUp() { world::initWorld(); }
 
 bool FastRun::compile(const std::vector<std::string>& lines) {
-    loadProgram(lines);
+    loadProgram(sourceText, lines);
     compiler::CompileResult result;
-    platform::runWithLargeStack([&result] { result = compiler::compile(text::allLines()); });
+    platform::runWithLargeStack([&] { result = compiler::compile(sourceText.allLines()); });
     compiled = std::move(result.program);
     return result.compiled;
 }
@@ -60,7 +58,7 @@ runtime::RunResult FastRun::runFast(const std::vector<std::string>& lines, const
 }
 
 runtime::RunResult FastRun::runCompiled(RunOptions options) {
-    runtime::OnScreen screen;
+    runtime::OnScreen screen(sourcePane);
     runtime::Unattended nobody;
     runtime::Run run(compiled,
                      options.unattended ? static_cast<runtime::RunObserver&>(nobody) : screen);
@@ -100,7 +98,7 @@ std::ostream& operator<<(std::ostream& out, const WorldState& s) {
     return out;
 }
 
-std::string highlighted(const testing_support::Console& screen) {
+std::string highlighted(const testing_support::Console& screen, const text::TextPane& pane) {
     std::string found;
     for (int y = 2; y <= 24; ++y) {
         std::string word;
@@ -108,9 +106,13 @@ std::string highlighted(const testing_support::Console& screen) {
             if (screen.attrAt(x, y) == ui::colours.barAttr) word += screen.rowText(y, x, x);
         if (word.empty()) continue;
         if (!found.empty()) found += ", ";
-        found += "line " + std::to_string(text::view.topLine + y - 2) + ": " + word;
+        found += "line " + std::to_string(pane.view.topLine + y - 2) + ": " + word;
     }
     return found;
+}
+
+std::string highlighted(testing_support::Session& s) {
+    return highlighted(s, s.workspace().textPane);
 }
 
 std::string messageLine(const testing_support::Console& screen) {

@@ -13,12 +13,14 @@
 #include "compiler/instruction_code.h"
 #include "runtime/interpreter.h"
 #include "support/session.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
 #include "world/world.h"
 
 namespace run_testing {
 
-// Makes the program text exactly these lines (UTF-8).
-void loadProgram(const std::vector<std::string>& lines);
+// Makes the program text exactly these lines (UTF-8), as a fresh text with nothing marked.
+void loadProgram(text::ProgramText& text, const std::vector<std::string>& lines);
 // A program text: without definitions the main part follows BEGINNING-OF-PROGRAM directly,
 // with them it stands in its BEGINNING-OF-EXECUTION frame.
 std::vector<std::string> program(const std::vector<std::string>& definitions,
@@ -68,6 +70,10 @@ struct RunOptions {
     std::int64_t stepLimit = 0;
 };
 
+struct StartedScreen {
+    StartedScreen();
+};
+
 // The interpreter on a bare headless console, without the menus.
 class FastRun : public ::testing::Test, public testing_support::Console {
   protected:
@@ -83,11 +89,19 @@ class FastRun : public ::testing::Test, public testing_support::Console {
     runtime::RunResult runCompiled(RunOptions options = {});
     bool highlight = true;       // the run's highlight for runFast
     compiler::Program compiled;  // the program of the last compile
+
+    StartedScreen started;
+    text::ProgramText sourceText;
+    struct : text::TaskTextViewer {
+        void showTaskText() override {}
+    } noTaskText;
+    text::TextPane sourcePane{sourceText, noTaskText};
 };
 
 // The characters drawn in barAttr in the text pane, as "line N: TEXT" (UTF-8), or "" when
 // nothing is highlighted.
-std::string highlighted(const testing_support::Console& screen);
+std::string highlighted(const testing_support::Console& screen, const text::TextPane& pane);
+std::string highlighted(testing_support::Session& s);
 // Row 13, the message band's middle line, without its padding.
 std::string messageLine(const testing_support::Console& screen);
 

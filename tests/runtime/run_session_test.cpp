@@ -27,7 +27,7 @@ class RunSession : public testing_support::Session {
   public:
     // Puts the program and the world in place and presses F3 in the main menu.
     void start(const std::vector<std::string>& lines, const WorldSetup& setup = {}) {
-        loadProgram(lines);
+        loadProgram(workspace().program, lines);
         makeInitialWorld(setup);
         run({keys::F3});
     }
@@ -54,7 +54,7 @@ TEST(RunKeys, RunStartsInSingleStepModeWithTheFirstInstructionHighlighted) {
     EXPECT_EQ(s.keyLine(), HighlightKeyLine);
     EXPECT_EQ(highlighted(s), "line 2: MOVE");
     EXPECT_EQ(s.karelX(), 2) << "nothing happens before a key";
-    EXPECT_TRUE(runtime::watchedRunSettings().stepMode());
+    EXPECT_TRUE(s.workspace().run.settings().stepMode());
 }
 
 struct StepKey {
@@ -134,8 +134,8 @@ TEST_P(TypeAheadAfterAnEmptyLoop, IsLeftForThePacedInstructions) {
     for (ui::KeyEvent key : c.keys) s.press(key);
     s.run();
     EXPECT_EQ(s.karelX(), c.karelX);
-    EXPECT_EQ(runtime::watchedRunSettings().stepMode(), c.stepMode);
-    EXPECT_EQ(runtime::watchedRunSettings().highlight, c.highlight);
+    EXPECT_EQ(s.workspace().run.settings().stepMode(), c.stepMode);
+    EXPECT_EQ(s.workspace().run.settings().highlight, c.highlight);
     EXPECT_EQ(s.inMainMenu(), !c.stepMode) << s.screenText();
     if (c.stepMode && c.highlight) {  // on the MOVE after those done, lines 3-5
         EXPECT_EQ(highlighted(s), "line " + std::to_string(3 + (c.karelX - 2) / 2) + ": MOVE");
@@ -162,7 +162,7 @@ TEST(RunKeys, NineRunsWithoutPausesAndZeroReturnsToSingleStep) {
     // and stops at the third.
     s.run({keys::plain('9'), keys::plain('0')});
     EXPECT_EQ(s.karelX(), 6);
-    EXPECT_TRUE(runtime::watchedRunSettings().stepMode());
+    EXPECT_TRUE(s.workspace().run.settings().stepMode());
     EXPECT_EQ(highlighted(s), "line 4: MOVE");
     std::uint64_t before = s.headless().now();
     s.run({keys::plain('9')});
@@ -178,7 +178,7 @@ TEST(RunKeys, DigitsSetTheStepDelay) {
     s.start(moves(3));
     std::uint64_t before = s.headless().now();
     s.run({keys::plain('5')});
-    EXPECT_EQ(runtime::watchedRunSettings().stepDelay, 80);
+    EXPECT_EQ(s.workspace().run.settings().stepDelay, 80);
     EXPECT_EQ(s.karelX(), 8);
     // Two MOVEs at 80 ms each, then the main menu's flashes.
     EXPECT_EQ(s.headless().now() - before, 2 * 80 + 400u);
@@ -299,7 +299,7 @@ const EndCase EndCases[] = {
 };
 
 // The text pane's highlight outside the message band (rows 11-15, all in barAttr).
-std::string highlightedBesideTheBand(const testing_support::Console& screen) {
+std::string highlightedBesideTheBand(testing_support::Session& screen) {
     std::string found;
     for (int y = 2; y <= 24; ++y) {
         if (y >= 11 && y <= 15) continue;
@@ -307,7 +307,8 @@ std::string highlightedBesideTheBand(const testing_support::Console& screen) {
         for (int x = 41; x <= 80; ++x)
             if (screen.attrAt(x, y) == ui::colours.barAttr) word += screen.rowText(y, x, x);
         if (!word.empty())
-            found += "line " + std::to_string(text::view.topLine + y - 2) + ": " + word;
+            found += "line " + std::to_string(screen.workspace().textPane.view.topLine + y - 2) +
+                     ": " + word;
     }
     return found;
 }
@@ -343,7 +344,7 @@ TEST_P(RunEnds, HighlightTheInstructionThatEndedTheRunWhileTheMessageIsUp) {
         EXPECT_EQ(highlightedBesideTheBand(s), c.highlight) << "highlight " << highlightOn;
         s.run({keys::Enter});
         EXPECT_EQ(highlighted(s), "");
-        EXPECT_EQ(text::view.topLine, 1);
+        EXPECT_EQ(s.workspace().textPane.view.topLine, 1);
     }
 }
 
@@ -359,7 +360,7 @@ TEST(RunCommand, NextRunStartsAfreshAndF4RestoresTheWorld) {
     ASSERT_EQ(s.karelX(), 38);
     s.run({keys::F3});
     EXPECT_EQ(s.karelX(), 2) << "the second run starts from the initial world";
-    EXPECT_TRUE(runtime::watchedRunSettings().stepMode());
+    EXPECT_TRUE(s.workspace().run.settings().stepMode());
     EXPECT_EQ(s.keyLine(), HighlightKeyLine);
     EXPECT_EQ(highlighted(s), "line 2: MOVE");
     s.run({keys::plain('9')});
@@ -374,15 +375,16 @@ TEST(RunCommand, CompileErrorLeadsToTheEditorThenTheTextMenu) {
     s.start(moves(2));
     s.run({keys::plain('9')});
     ASSERT_EQ(s.karelX(), 6);
-    loadProgram({"BEGINNING-OF-PROGRAM", "  MOVE;", "  HOP", "END-OF-PROGRAM"});
+    loadProgram(s.workspace().program,
+                {"BEGINNING-OF-PROGRAM", "  MOVE;", "  HOP", "END-OF-PROGRAM"});
     s.run({keys::F3});
     EXPECT_EQ(messageLine(s), "Kirjoitusvirhe");
     EXPECT_EQ(s.karelX(), 6) << "the world is left as it was";
     s.run({keys::Enter});
     EXPECT_EQ(s.rowText(25, 1, 9), "F1=alku F");
     // The editor opens on the word: marked, with the cursor on its line.
-    EXPECT_EQ(text::mark, (text::SourceSpan{3, 3, 3, 6}));
-    EXPECT_EQ(text::view.topLine + text::view.cursorRow - 1, 3);
+    EXPECT_EQ(s.workspace().program.mark, (text::SourceSpan{3, 3, 3, 6}));
+    EXPECT_EQ(s.workspace().textPane.view.topLine + s.workspace().textPane.view.cursorRow - 1, 3);
     EXPECT_EQ(s.charAt(6, 23), 0x10);
     s.run({keys::CtrlP});
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
@@ -398,7 +400,7 @@ namespace {
 // anything has moved, and the main menu takes over with the world as it was.
 TEST(RunMemory, RunThatCannotGetItsMemorySaysSoAndChangesNothing) {
     RunSession s;
-    loadProgram(moves(3));
+    loadProgram(s.workspace().program, moves(3));
     makeInitialWorld({});
     world::workingWorld.karelX = 7;  // as a previous run left it
     {

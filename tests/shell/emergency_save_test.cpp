@@ -117,7 +117,8 @@ TEST_P(CancelledDialog, LeavesTheCopyNamedAfterTheWorksFile) {
     s.run({c.dialog});
     s.type("OTHER");
     s.run({keys::CtrlP});
-    const platform::Text& remembered = c.text ? text::textFileName : world::worldFileName;
+    const platform::Text& remembered =
+        c.text ? s.workspace().programFile.fileName : world::worldDocument().fileName;
     EXPECT_EQ(remembered.substr(0, 5), "OTHER") << "the dialog keeps what was typed";
     hangUp();
     std::vector<std::string> expected = {file, c.copy};

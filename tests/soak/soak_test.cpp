@@ -265,10 +265,11 @@ class Soak {
     }
 
     void check() {
-        int count = text::lineCount();
+        const text::ProgramText& program = karel.workspace().program;
+        int count = program.lineCount();
         if (count < 1 || count > text::MaxLines) return fail("line count " + std::to_string(count));
         for (int n = 1; n <= count; ++n)
-            if (text::getLine(n).size() > text::MaxLineLength)
+            if (program.getLine(n).size() > text::MaxLineLength)
                 return fail("line " + std::to_string(n) + " is longer than 80");
         if (ui::refusedWrites != 0) return fail("a write outside the screen");
         std::string title = screen.rowText(1, 1, 20);

@@ -57,6 +57,8 @@ class Session : public Console {
     int exitCode() const { return console.exitCode(); }
     // The program, for what a face asks of it (the copies at a hang-up).
     shell::Karel& karel() { return program; }
+    // Everything the program keeps, once it has started.
+    shell::Workspace& workspace() { return program.workspace(); }
 
   private:
     shell::Karel program;

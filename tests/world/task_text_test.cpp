@@ -127,8 +127,8 @@ TEST_F(TaskTextTest, TextEditorShowsTheTaskCentredAndForgetsTheClosingKey) {
     EXPECT_EQ(s.rowText(14), std::string(80, ' '));
     s.run({keys::plain('q')});
     EXPECT_EQ(platform::videoMemory(), before);
-    EXPECT_EQ(text::getLine(1), "");
-    EXPECT_FALSE(text::textModified);
+    EXPECT_EQ(s.workspace().program.getLine(1), "");
+    EXPECT_FALSE(s.workspace().program.modified);
 }
 
 // A line longer than the editor allows can come from a world file: it stays whole unless the

@@ -155,7 +155,7 @@ TEST_F(WorldCommands, SaveThenLoadRoundTripsTheDesignedWorld) {
     EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
     EXPECT_TRUE(dir.read("koe.kar") == edited);
     EXPECT_FALSE(world::worldModified);
-    EXPECT_EQ(world::worldFileName, "koe.kar");
+    EXPECT_EQ(world::worldDocument().fileName, "koe.kar");
 
     dir.write("toinen.kar", bytesOf(sampleWorld()));
     s.run({keys::F1});
@@ -166,7 +166,7 @@ TEST_F(WorldCommands, SaveThenLoadRoundTripsTheDesignedWorld) {
     EXPECT_TRUE(sameWorld(world::designedWorld, sampleWorld()));
     EXPECT_TRUE(sameWorld(world::initialWorld, sampleWorld()));
     EXPECT_TRUE(sameWorld(world::workingWorld, sampleWorld()));
-    EXPECT_EQ(world::worldFileName, "toinen.kar");
+    EXPECT_EQ(world::worldDocument().fileName, "toinen.kar");
     EXPECT_EQ(s.charAt(12, 9), 0x11);  // Karel facing west at (12, 8), drawn
     EXPECT_FALSE(world::worldModified);
     s.run({keys::F2});  // no letter T in the editor after the load
@@ -207,7 +207,7 @@ TEST_F(WorldCommands, LoadAfterSavingUnderANewNameReadsTheFirstChoice) {
     s.run({keys::Enter});
     EXPECT_TRUE(dir.read("talteen.kar") == edited);
     // The load reads the name the save left behind, as the classic system does.
-    EXPECT_EQ(world::worldFileName, "talteen.kar");
+    EXPECT_EQ(world::worldDocument().fileName, "talteen.kar");
     EXPECT_TRUE(bytesOf(world::designedWorld) == edited);
     EXPECT_FALSE(world::worldModified);
 }

@@ -1,0 +1,27 @@
+#pragma once
+// Everything Karel keeps while it runs, in one value: each face makes one, hands it down, and
+// nothing else holds any of it. The members are made in the order of start-up, so constructing
+// the workspace is starting Karel up: each part is ready (and drawn) before the next needs it.
+
+#include "runtime/run_control.h"
+#include "text/editor_pane.h"
+#include "text/program_files.h"
+#include "text/program_text.h"
+
+namespace shell {
+
+// Ctrl+O in the text editor: the world's task lines, shown beside the text.
+class TaskTextOfWorld final : public text::TaskTextViewer {
+  public:
+    void showTaskText() override;
+};
+
+struct Workspace {
+    text::ProgramText program;
+    TaskTextOfWorld taskText;
+    text::TextPane textPane{program, taskText};
+    text::ProgramDocument programFile{program, textPane};
+    runtime::RunControl run{program, textPane};
+};
+
+}  // namespace shell
