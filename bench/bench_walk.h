@@ -40,9 +40,11 @@ struct NoTaskText final : text::TaskTextViewer {
     void showTaskText() override {}
 };
 
-// The text and its pane as start-up makes them.
+// The text, the worlds and their panes as start-up makes them.
 struct Walk {
     text::ProgramText text;
+    world::Worlds worlds;
+    world::WorldPane worldPane{worlds.working};
     NoTaskText taskText;
     text::TextPane pane{text, taskText};
 };
@@ -50,7 +52,6 @@ struct Walk {
 // The system as start-up leaves it, with the walk in the text pane and compiled into program.
 inline bool prepareWalk(bool highlight, std::unique_ptr<Walk>& shown, compiler::Program& program) {
     ui::initScreen();
-    world::initWorld();
     shown = std::make_unique<Walk>();
     std::vector<std::string> lines = walk(highlight ? RoundsHighlighted : RoundsPlain);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
@@ -59,7 +60,7 @@ inline bool prepareWalk(bool highlight, std::unique_ptr<Walk>& shown, compiler::
     compiler::CompileResult compiled = compiler::compile(shown->text.allLines());
     if (!compiled.compiled) return false;
     program = std::move(compiled.program);
-    world::resetWorld();
+    world::resetWorld(shown->worlds, shown->worldPane);
     return true;
 }
 

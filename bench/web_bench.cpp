@@ -34,7 +34,7 @@ double bestRate(bool highlight) {
     for (int i = 0; i < Repeats; ++i) {
         if (!prepare(highlight)) return 0;
         runtime::OnScreen screen(walkShown->pane);
-        runtime::Run run(walkProgram, screen);
+        runtime::Run run(walkProgram, walkShown->worlds.working, screen, &walkShown->worldPane);
         run.settings.highlight = highlight;
         run.settings.stepDelay = 0;  // speed 9
         auto start = std::chrono::steady_clock::now();

@@ -9,8 +9,6 @@
 
 #include "ui/keyboard.h"
 #include "ui/screen.h"
-#include "world/world_display.h"
-#include "world/world_files.h"
 
 namespace fuzzing {
 
@@ -45,8 +43,6 @@ void startSystem() {
     headless.clearKeys();
     headless.beforeKeyRead = nullptr;
     ui::initScreen();
-    world::initWorld();
-    world::initWorldFiles();
     current = std::make_unique<shell::Workspace>();
 }
 

@@ -143,7 +143,8 @@ class Grader {
     const world::World& start;
     const std::optional<world::World>& goal;
     const ReportSubject& subject;
-    bool reading = false;  // run is still reading the program file
+    bool reading = false;       // run is still reading the program file
+    world::World finalWorld{};  // the world the last run left
 };
 
 ProgramResult Grader::run(const std::string& file, std::string& err) {
@@ -186,14 +187,14 @@ ProgramResult Grader::run(const std::string& file, std::string& err) {
         return r;
     }
     // Every program starts from the same world, whichever ran before it here.
-    world::setWorld(start);
+    finalWorld = start;
     runtime::Unattended nobody;
-    runtime::Run run(compiled.program, nobody);
+    runtime::Run run(compiled.program, finalWorld, nobody);
     run.settings = runtime::unattendedSettings(options.maxSteps);
     run.settings.deadline = deadline;
     runtime::RunResult result = run.fromMain();
 
-    const world::World& w = world::workingWorld;
+    const world::World& w = finalWorld;
     r.outcome = outcomeOf(result.end);
     r.message = messageOf(result);
     r.instructions = result.instructions;
@@ -241,10 +242,10 @@ Graded Grader::grade(const std::string& file, std::size_t number) {
     g.status = g.resultStatus = statusOf(r);
     g.out = formatResult(r, options.format, number, subject);
     if (!ran(r)) return g;
-    if (options.show) g.out += drawWorld(world::workingWorld);
+    if (options.show) g.out += drawWorld(finalWorld);
     if (options.saveFinal) {
         const platform::WriteResult written =
-            world::writeWorldRecord(world::workingWorld, *options.saveFinal, platform::Names::Os);
+            world::writeWorldRecord(finalWorld, *options.saveFinal, platform::Names::Os);
         if (written.error != 0) {
             g.err += "karel-check: the final world could not be written to " +
                      printable(*options.saveFinal) + ": " + platform::errorText(written.error);
@@ -458,8 +459,6 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         err << "karel-check: " << parsed.error << "\n\n" << UsageText;
         return 2;
     } else {
-        // No console and no pane: the robot's actions change only the world.
-        world::observeChanges(nullptr);
         try {
             status = gradeAll(parsed.options, out, err);
         } catch (const std::bad_alloc&) {

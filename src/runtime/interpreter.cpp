@@ -52,7 +52,9 @@ struct Run::Loop {
           settings(owner.settings),
           code(owner.program.instructions.data()),
           count(owner.program.instructionCount()),
-          frames(owner.frames.get()) {
+          frames(owner.frames.get()),
+          world(owner.world),
+          watcher(owner.watcher) {
         result.end = RunEnd::Interrupted;  // unless the run ends in another way
     }
 
@@ -116,6 +118,8 @@ struct Run::Loop {
     const Instruction* const code;
     const int count;
     Frame* const frames;
+    world::World& world;
+    world::ChangeWatcher* const watcher;
     RunResult result;
     Instruction endedBy{};
     int depth = 0;
@@ -196,18 +200,18 @@ void Run::Loop::go(int entry) {
         current = next;
         switch (record.opcode) {
             case compiler::OpMove:
-                if (!world::moveKarel()) fail(IntoAWall, record);
+                if (!world::moveKarel(world, watcher)) fail(IntoAWall, record);
                 break;
             case compiler::OpTurnLeft:
-                world::turnLeft();
+                world::turnLeft(world, watcher);
                 break;
             case compiler::OpPickBeeper:
-                if (!world::pickBeeper())
-                    fail(world::beeperBagFull() ? BagFull : NoBeeperHere, record);
+                if (!world::pickBeeper(world, watcher))
+                    fail(world::beeperBagFull(world) ? BagFull : NoBeeperHere, record);
                 break;
             case compiler::OpPutBeeper:
-                if (!world::putBeeper())
-                    fail(world::anyBeepersInBeeperbag() ? PlaceFull : BagEmpty, record);
+                if (!world::putBeeper(world, watcher))
+                    fail(world::anyBeepersInBeeperbag(world) ? PlaceFull : BagEmpty, record);
                 break;
             case compiler::OpTurnOff:
                 end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,
@@ -288,49 +292,54 @@ void Run::Loop::go(int entry) {
 inline bool Run::Loop::test(int index, int at) {
     switch (recordAt(index).opcode) {
         case compiler::OpFrontIsClear:
-            return world::frontIsClear();
+            return world::frontIsClear(world);
         case compiler::OpFrontIsBlocked:
-            return !world::frontIsClear();
+            return !world::frontIsClear(world);
         case compiler::OpLeftIsClear:
-            return world::leftIsClear();
+            return world::leftIsClear(world);
         case compiler::OpLeftIsBlocked:
-            return !world::leftIsClear();
+            return !world::leftIsClear(world);
         case compiler::OpRightIsClear:
-            return world::rightIsClear();
+            return world::rightIsClear(world);
         case compiler::OpRightIsBlocked:
-            return !world::rightIsClear();
+            return !world::rightIsClear(world);
         case compiler::OpNextToABeeper:
-            return world::nextToABeeper();
+            return world::nextToABeeper(world);
         case compiler::OpNotNextToABeeper:
-            return !world::nextToABeeper();
+            return !world::nextToABeeper(world);
         case compiler::OpFacingNorth:
-            return world::facingNorth();
+            return world::facingNorth(world);
         case compiler::OpNotFacingNorth:
-            return !world::facingNorth();
+            return !world::facingNorth(world);
         case compiler::OpFacingSouth:
-            return world::facingSouth();
+            return world::facingSouth(world);
         case compiler::OpNotFacingSouth:
-            return !world::facingSouth();
+            return !world::facingSouth(world);
         case compiler::OpFacingEast:
-            return world::facingEast();
+            return world::facingEast(world);
         case compiler::OpNotFacingEast:
-            return !world::facingEast();
+            return !world::facingEast(world);
         case compiler::OpFacingWest:
-            return world::facingWest();
+            return world::facingWest(world);
         case compiler::OpNotFacingWest:
-            return !world::facingWest();
+            return !world::facingWest(world);
         case compiler::OpAnyBeepersInBeeperbag:
-            return world::anyBeepersInBeeperbag();
+            return world::anyBeepersInBeeperbag(world);
         case compiler::OpNoBeepersInBeeperbag:
-            return !world::anyBeepersInBeeperbag();
+            return !world::anyBeepersInBeeperbag(world);
         default:
             fail(TestError, code[at]);
             return false;
     }
 }
 
-Run::Run(const compiler::Program& compiled, RunObserver& watcher)
-    : program(compiled), observer(watcher), frames(new Frame[MaxActivations]) {}
+Run::Run(const compiler::Program& compiled, world::World& itsWorld, RunObserver& itsObserver,
+         world::ChangeWatcher* itsWatcher)
+    : program(compiled),
+      world(itsWorld),
+      observer(itsObserver),
+      watcher(itsWatcher),
+      frames(new Frame[MaxActivations]) {}
 
 Run::~Run() = default;
 

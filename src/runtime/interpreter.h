@@ -1,5 +1,6 @@
 #pragma once
-// The interpreter: walks a compiled program from an entry and carries it out on workingWorld.
+// The interpreter: walks a compiled program from an entry and carries it out on the world it
+// is given, telling the world's watcher (the pane), if any, of each change.
 // A run owns all its state (its activations, its settings, the stop request) and tells a
 // RunObserver what a face may want to show: the paced instruction, the moment to look at the
 // keys, the end. It draws nothing and waits for nothing itself.
@@ -16,6 +17,8 @@
 
 #include "compiler/instruction_code.h"
 #include "platform/text.h"
+#include "world/robot.h"
+#include "world/world.h"
 
 namespace runtime {
 
@@ -57,7 +60,7 @@ enum class RunEnd : std::uint8_t {
     TimeLimit,    // the deadline passed
 };
 
-// What a run did; workingWorld holds the world it left.
+// What a run did; the run's world holds the world it left.
 struct RunResult {
     RunEnd end = RunEnd::Finished;
     platform::Text message;         // the end message, empty when none was raised
@@ -93,7 +96,8 @@ constexpr int StepsPerKeyLook = 256;
 
 class Run {
   public:
-    Run(const compiler::Program& program, RunObserver& observer);
+    Run(const compiler::Program& program, world::World& world, RunObserver& observer,
+        world::ChangeWatcher* watcher = nullptr);
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -110,7 +114,9 @@ class Run {
     struct Loop;
 
     const compiler::Program& program;
+    world::World& world;
     RunObserver& observer;
+    world::ChangeWatcher* watcher;
     std::unique_ptr<Frame[]> frames;
 };
 

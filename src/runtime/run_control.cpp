@@ -123,7 +123,8 @@ bool RunControl::compileAndRun() {
     std::optional<Run> made;
     try {
         compiling.emplace(compiler::compile(program.allLines()));
-        if (compiling->compiled) made.emplace(compiling->program, screen);
+        if (compiling->compiled)
+            made.emplace(compiling->program, worlds.working, screen, &worldPane);
     } catch (const std::bad_alloc&) {
         ui::showError(platform::utf8ToCp437("Muisti ei riitä ohjelman kääntämiseen ja ajoon."));
         return true;
@@ -136,10 +137,11 @@ bool RunControl::compileAndRun() {
     Run& run = *made;
     Watching watching(running, last, run.settings);
     showRunKeyLine(run.settings.highlight);
-    world::resetWorld();
+    world::resetWorld(worlds, worldPane);
     const RunEnd end = run.fromMain().end;
     // A run that ended well is measured against the task's goal; a failed one is not.
-    if (end == RunEnd::TurnedOff || end == RunEnd::Finished) world::showGoalCheck();
+    if (end == RunEnd::TurnedOff || end == RunEnd::Finished)
+        world::showGoalCheck(worlds, worldFile.sourceName);
     pane.showSpan(1, 1, 0);
     return true;
 }

@@ -8,14 +8,22 @@
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "ui/keyboard.h"
+#include "world/world.h"
+#include "world/world_display.h"
+#include "world/world_files.h"
 
 namespace runtime {
 
 // The main menu's run command on the program text and the world.
 class RunControl {
   public:
-    RunControl(const text::ProgramText& text, text::TextPane& textPane)
-        : program(text), pane(textPane) {}
+    RunControl(const text::ProgramText& text, text::TextPane& textPane, world::Worlds& itsWorlds,
+               world::WorldPane& itsWorldPane, const world::WorldDocument& itsWorldFile)
+        : program(text),
+          pane(textPane),
+          worlds(itsWorlds),
+          worldPane(itsWorldPane),
+          worldFile(itsWorldFile) {}
 
     // Compiles the program text and, when that succeeded, runs it from the initial world in
     // single-step mode with the highlight on. False when the compile gave a message.
@@ -28,6 +36,9 @@ class RunControl {
   private:
     const text::ProgramText& program;
     text::TextPane& pane;
+    world::Worlds& worlds;
+    world::WorldPane& worldPane;
+    const world::WorldDocument& worldFile;
     const RunSettings* running = nullptr;
     RunSettings last;
 };

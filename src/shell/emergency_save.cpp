@@ -7,8 +7,6 @@
 
 #include "files/document.h"
 #include "platform/emergency_file.h"
-#include "text/program_files.h"
-#include "world/world_files.h"
 
 namespace shell {
 
@@ -17,7 +15,7 @@ std::vector<std::string> saveUnsavedWork(const Workspace& workspace) {
     const std::vector<std::string> fallbacks = {platform::homeDirectory(),
                                                 platform::temporaryDirectory()};
     std::vector<std::string> notes;
-    const files::Document* documents[] = {&workspace.programFile, &world::worldDocument()};
+    const files::Document* documents[] = {&workspace.programFile, &workspace.worldFile};
     for (const files::Document* document : documents)
         if (std::optional<std::string> note = files::saveEmergencyCopy(*document, fallbacks))
             notes.push_back(std::move(*note));

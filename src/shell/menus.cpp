@@ -73,15 +73,33 @@ bool run(Workspace& workspace) {
     return false;
 }
 
-// A command of the world after which the menu goes on.
-template <void (*command)()>
-bool andStay(Workspace&) {
-    command();
+bool refreshWorld(Workspace& workspace) {
+    world::resetWorld(workspace.worlds, workspace.worldPane);
     return false;
 }
 
-bool refreshWorld(Workspace&) {
-    world::resetWorld();
+bool loadWorld(Workspace& workspace) {
+    files::loadCommand(workspace.worldFile);
+    return false;
+}
+
+bool editWorld(Workspace& workspace) {
+    workspace.worldEditor.run();
+    return false;
+}
+
+bool saveWorld(Workspace& workspace) {
+    files::saveCommand(workspace.worldFile);
+    return false;
+}
+
+bool clearWorld(Workspace& workspace) {
+    files::clearCommand(workspace.worldFile);
+    return false;
+}
+
+bool editTaskText(Workspace& workspace) {
+    world::editTaskText(workspace.worlds);
     return false;
 }
 
@@ -138,13 +156,13 @@ void mainMenu(Workspace& workspace) {
 
 void worldMenu(Workspace& workspace) {
     static const MenuEntry entries[] = {
-        {ui::keys::F1, andStay<world::loadWorldCommand>},
-        {ui::keys::F2, andStay<world::worldEditor>},
-        {ui::keys::F3, andStay<world::saveWorldCommand>},
-        {ui::keys::F4, andStay<world::clearWorldCommand>},
+        {ui::keys::F1, loadWorld},
+        {ui::keys::F2, editWorld},
+        {ui::keys::F3, saveWorld},
+        {ui::keys::F4, clearWorld},
         {ui::keys::CtrlA, showWorldMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
-        {ui::keys::CtrlO, andStay<world::editTaskText>},
+        {ui::keys::CtrlO, editTaskText},
     };
     runMenu(workspace, "KENTTÄ:"_cp,
             "F1=lataa F2=muokkaa F3=talleta F4=hävitä ^O=ohje ^P=päävalikkoon ^A=apu"_cp, entries);
@@ -176,7 +194,7 @@ bool confirmExit(Workspace& workspace) {
                       "(K/E)?"_cp))
         return false;
     // Both questions are asked even when the first save did not happen, world first.
-    bool worldUnsaved = world::askToSaveWorld();
+    bool worldUnsaved = files::askToSave(workspace.worldFile);
     bool textUnsaved = files::askToSave(workspace.programFile);
     return !worldUnsaved && !textUnsaved;
 }

@@ -30,9 +30,6 @@ Karel::~Karel() = default;
 int Karel::run() {
     work.reset();
     ui::initScreen();
-    world::initWorld();
-    world::initWorldEditor();
-    world::initWorldFiles();
     work = std::make_unique<Workspace>();
     platform::disableBreak();
     mainMenu(*work);

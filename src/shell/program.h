@@ -24,6 +24,7 @@ class Karel final : public platform::Application {
 
     // The workspace of the run, once it has started.
     Workspace& workspace() { return *work; }
+    const Workspace& workspace() const { return *work; }
 
   private:
     // On the heap: the program text alone is larger than a small thread stack.

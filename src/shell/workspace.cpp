@@ -4,6 +4,6 @@
 
 namespace shell {
 
-void TaskTextOfWorld::showTaskText() { world::showTaskText(); }
+void TaskTextOfWorld::showTaskText() { world::showTaskText(worlds.initial); }
 
 }  // namespace shell

@@ -4,7 +4,6 @@
 
 #include "platform/cp437.h"
 #include "ui/boxes.h"
-#include "world/world_files.h"
 #include "world/world_goal.h"
 #include "world/world_record.h"
 
@@ -27,10 +26,9 @@ void showDifferences(const std::vector<std::string>& differences) {
 
 }  // namespace
 
-void showGoalCheck() {
+void showGoalCheck(const Worlds& worlds, const platform::Text& sourceName) {
     // A world changed since its file was read is no longer the task the goal was made for.
-    const platform::Text& sourceName = worldDocument().sourceName;
-    if (worldModified || sourceName.empty()) return;
+    if (worlds.modified || sourceName.empty()) return;
     const std::string goalName = goalNameOf(sourceName);
     if (goalName.empty()) return;
     World goal{};
@@ -40,7 +38,7 @@ void showGoalCheck() {
                          platform::Text());
         return;
     }
-    const std::vector<std::string> differences = goalDifferences(workingWorld, goal);
+    const std::vector<std::string> differences = goalDifferences(worlds.working, goal);
     if (differences.empty())
         ui::showInfo(platform::Text(), "Tehtävä ratkaistu!"_cp, platform::Text());
     else

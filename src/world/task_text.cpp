@@ -76,30 +76,30 @@ ui::LineStep editLongLine(platform::Text& text, Caret& caret, int row) {
 }
 
 // One step on line index; the key it read.
-ui::KeyEvent editLine(int index, Caret& caret) {
-    TaskLine& line = designedWorld.taskLines[static_cast<std::size_t>(index - 1)];
+ui::KeyEvent editLine(Worlds& worlds, int index, Caret& caret) {
+    TaskLine& line = worlds.designed.taskLines[static_cast<std::size_t>(index - 1)];
     platform::Text text = textOf(line);
     int row = FirstFieldRow + index - 1;
     ui::LineStep step =
         text.size() > LineLimit ? editLongLine(text, caret, row) : editShortLine(text, caret, row);
     store(line, text);
-    if (step.changed) worldModified = true;
+    if (step.changed) worlds.modified = true;
     return step.key;
 }
 
 }  // namespace
 
-void editTaskText() {
+void editTaskText(Worlds& worlds) {
     ui::ScreenImage saved;
     ui::saveScreen(saved);
-    const auto& lines = designedWorld.taskLines;
+    const auto& lines = worlds.designed.taskLines;
     ui::drawBox(textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
     ui::showKeyLine("Anna tehtävän ohjeet ja paina sitten ESC -näppäintä."_cp);
     int current = 1;
     Caret caret;
     ui::KeyEvent key;
     do {
-        key = editLine(current, caret);
+        key = editLine(worlds, current, caret);
         if (key == ui::keys::Enter) {
             caret.cursor = 1;
             key = ui::keys::Down;  // Enter goes on to the next line
@@ -109,11 +109,11 @@ void editTaskText() {
     } while (!(key == ui::keys::Esc));
     platform::setCursor(1, 1);
     ui::restoreScreen(saved);
-    setWorld(designedWorld);
+    worlds.set(worlds.designed);
 }
 
-void showTaskText() {
-    const auto& lines = initialWorld.taskLines;
+void showTaskText(const World& w) {
+    const auto& lines = w.taskLines;
     ui::showInfo(textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
 }
 

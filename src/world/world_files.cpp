@@ -1,8 +1,6 @@
 #include "world/world_files.h"
 
 #include "files/disk_error.h"
-#include "world/world_display.h"
-#include "world/world_editor.h"
 #include "world/world_record.h"
 
 namespace world {
@@ -23,54 +21,36 @@ const files::DocumentWords WorldWords = {
     .copyDefault = "karel.KAR",
 };
 
-void showNewWorld() {
-    setWorld(designedWorld);
-    resetWorld();
+}  // namespace
+
+WorldDocument::WorldDocument(Worlds& itsWorlds, WorldPane& itsPane, WorldEditor& itsEditor)
+    : Document(WorldWords, "*.KAR"_cp, itsWorlds.modified),
+      worlds(itsWorlds),
+      pane(itsPane),
+      editor(itsEditor) {}
+
+void WorldDocument::showNewWorld() {
+    worlds.set(worlds.designed);
+    resetWorld(worlds, pane);
 }
 
-class WorldDocument final : public files::Document {
-  public:
-    WorldDocument() : Document(WorldWords, "*.KAR"_cp, worldModified) {}
+std::string WorldDocument::fileBytes() const { return worldFileBytes(worlds.designed); }
 
-    std::string fileBytes() const override { return worldFileBytes(designedWorld); }
-    bool read(const platform::Text& name, platform::FileStamp& stamp) override {
-        return readWorldFile(designedWorld, name, &stamp);
-    }
-    void clearWork() override {
-        clearWorld(designedWorld);
-        showNewWorld();
-    }
-    void showLoaded() override { showNewWorld(); }
-    void showCleared() override { showModeIndicators(); }  // the letter T goes
-};
+bool WorldDocument::read(const platform::Text& name, platform::FileStamp& stamp) {
+    return readWorldFile(worlds.designed, name, &stamp);
+}
 
-}  // namespace
+void WorldDocument::clearWork() {
+    clearWorld(worlds.designed);
+    showNewWorld();
+}
+
+void WorldDocument::showLoaded() { showNewWorld(); }
+
+void WorldDocument::showCleared() { editor.showModeIndicators(); }  // the letter T goes
 
 bool readWorldFile(World& w, const platform::Text& name, platform::FileStamp* stamp) {
     return !files::reportDiskError(readWorldRecord(w, name, stamp));
-}
-
-bool writeWorldFile(const World& w, const platform::Text& name) {
-    return files::writeFile(name, worldFileBytes(w));
-}
-
-files::Document& worldDocument() {
-    static WorldDocument document;
-    return document;
-}
-
-void loadWorldCommand() { files::loadCommand(worldDocument()); }
-void saveWorldCommand() { files::saveCommand(worldDocument()); }
-void clearWorldCommand() { files::clearCommand(worldDocument()); }
-bool askToSaveWorld() { return files::askToSave(worldDocument()); }
-
-void initWorldFiles() {
-    files::Document& document = worldDocument();
-    document.pattern = "*.KAR"_cp;
-    document.fileName.clear();
-    document.sourceName.clear();
-    document.cutFileName.clear();
-    document.sourceStamp = platform::FileStamp{};
 }
 
 }  // namespace world

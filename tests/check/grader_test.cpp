@@ -743,7 +743,7 @@ TEST_F(Grader, AgreesWithTheProgramOnScreen) {
     s.run({ui::keys::CtrlP, ui::keys::CtrlP, ui::keys::F3, ui::keys::plain('9')});
     EXPECT_EQ(s.rowText(13, 16, 65), "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)");
     s.run({ui::keys::Enter});
-    EXPECT_EQ(worldBytes(world::workingWorld), dir.read("final.kar"));
+    EXPECT_EQ(worldBytes(s.workspace().worlds.working), dir.read("final.kar"));
 }
 
 // A teacher's line numbers and the student's screen agree: an error at the end of the text

@@ -35,8 +35,6 @@ std::vector<std::string> program(const std::vector<std::string>& definitions,
     return lines;
 }
 
-void FastRun::SetUp() { world::initWorld(); }
-
 bool FastRun::compile(const std::vector<std::string>& lines) {
     loadProgram(sourceText, lines);
     compiler::CompileResult result;
@@ -47,28 +45,29 @@ bool FastRun::compile(const std::vector<std::string>& lines) {
 
 runtime::RunResult FastRun::runFast(const std::vector<std::string>& lines, const WorldSetup& setup,
                                     RunOptions options) {
-    makeInitialWorld(setup);
+    makeInitialWorld(worlds, setup);
     if (!options.unattended) headless().pushKey(ui::keys::Enter, 1 << 30);
     if (!compile(lines)) {
         ADD_FAILURE() << "the program does not compile";
         return {};
     }
-    world::resetWorld();
+    world::resetWorld(worlds, worldPane);
     return runCompiled(options);
 }
 
 runtime::RunResult FastRun::runCompiled(RunOptions options) {
     runtime::OnScreen screen(sourcePane);
     runtime::Unattended nobody;
-    runtime::Run run(compiled,
-                     options.unattended ? static_cast<runtime::RunObserver&>(nobody) : screen);
+    runtime::Run run(compiled, worlds.working,
+                     options.unattended ? static_cast<runtime::RunObserver&>(nobody) : screen,
+                     &worldPane);
     run.settings = runtime::unattendedSettings(options.stepLimit);
     run.settings.highlight = highlight && !options.unattended;
     return run.fromMain();
 }
 
-void makeInitialWorld(const WorldSetup& setup) {
-    world::World& w = world::initialWorld;
+void makeInitialWorld(world::Worlds& worlds, const WorldSetup& setup) {
+    world::World& w = worlds.initial;
     world::clearWorld(w);
     w.karelX = static_cast<std::int16_t>(setup.x);
     w.karelY = static_cast<std::int16_t>(setup.y);
@@ -81,8 +80,7 @@ void makeInitialWorld(const WorldSetup& setup) {
         w.cells[static_cast<std::size_t>(world::cellIndex(x, y))] = world::WallNS;
 }
 
-WorldState workingState() {
-    const world::World& w = world::workingWorld;
+WorldState stateOf(const world::World& w) {
     WorldState s{w.karelX, w.karelY, w.direction, w.beeperBag, {}};
     for (int y = 1; y <= world::GridHeight; ++y)
         for (int x = 1; x <= world::GridWidth; ++x)

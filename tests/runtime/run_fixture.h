@@ -16,6 +16,7 @@
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "world/world.h"
+#include "world/world_display.h"
 
 namespace run_testing {
 
@@ -50,9 +51,9 @@ struct WorldSetup {
         return walls = std::move(w), *this;
     }
 };
-void makeInitialWorld(const WorldSetup& setup);
+void makeInitialWorld(world::Worlds& worlds, const WorldSetup& setup);
 
-// Karel and the beepers of workingWorld.
+// Karel and the beepers of a world.
 struct WorldState {
     int x;
     int y;
@@ -61,7 +62,7 @@ struct WorldState {
     std::vector<Beepers> beepers;  // every place holding beepers, row by row
     bool operator==(const WorldState&) const = default;
 };
-WorldState workingState();
+WorldState stateOf(const world::World& w);
 std::ostream& operator<<(std::ostream& out, const WorldState& s);
 
 struct RunOptions {
@@ -77,7 +78,6 @@ struct StartedScreen {
 // The interpreter on a bare headless console, without the menus.
 class FastRun : public ::testing::Test, public testing_support::Console {
   protected:
-    void SetUp() override;
     // Compiles the text (on a large stack, as the program does) and says whether it compiled.
     bool compile(const std::vector<std::string>& lines);
     // Compiles the program and runs it from the world at speed 9 with the highlight on. A
@@ -96,6 +96,8 @@ class FastRun : public ::testing::Test, public testing_support::Console {
         void showTaskText() override {}
     } noTaskText;
     text::TextPane sourcePane{sourceText, noTaskText};
+    world::Worlds worlds;
+    world::WorldPane worldPane{worlds.working};
 };
 
 // The characters drawn in barAttr in the text pane, as "line N: TEXT" (UTF-8), or "" when

@@ -28,10 +28,10 @@ class RunSession : public testing_support::Session {
     // Puts the program and the world in place and presses F3 in the main menu.
     void start(const std::vector<std::string>& lines, const WorldSetup& setup = {}) {
         loadProgram(workspace().program, lines);
-        makeInitialWorld(setup);
+        makeInitialWorld(workspace().worlds, setup);
         run({keys::F3});
     }
-    int karelX() const { return world::workingWorld.karelX; }
+    int karelX() const { return workspace().worlds.working.karelX; }
     std::string keyLine() const {
         std::string line = rowText(25, 1, 76);
         return line.substr(0, line.find_last_not_of(' ') + 1);
@@ -98,7 +98,7 @@ TEST(RunKeys, KeysTypedAheadInSingleStepEachCarryOutOneInstruction) {
     // The ITERATE and 299 turns, however the loop looks at the keys between iterations.
     for (int i = 0; i < 300; ++i) s.press(keys::Enter);
     s.run();
-    EXPECT_EQ(world::workingWorld.direction, world::DirSouth);
+    EXPECT_EQ(s.workspace().worlds.working.direction, world::DirSouth);
     EXPECT_FALSE(s.inMainMenu());
 }
 
@@ -241,7 +241,7 @@ TEST(RunKeys, HighlightFollowsCallsIfAndIterateButNotReturnsOrIterations) {
         s.run({keys::Enter});
     }
     EXPECT_TRUE(s.inMainMenu());
-    EXPECT_EQ(world::workingWorld.karelY, 18) << "two MOVEs north after the turn";
+    EXPECT_EQ(s.workspace().worlds.working.karelY, 18) << "two MOVEs north after the turn";
 }
 
 struct EndCase {
@@ -365,7 +365,7 @@ TEST(RunCommand, NextRunStartsAfreshAndF4RestoresTheWorld) {
     EXPECT_EQ(highlighted(s), "line 2: MOVE");
     s.run({keys::plain('9')});
     s.run({keys::Enter, keys::F4});
-    EXPECT_EQ(workingState(), (WorldState{2, 22, world::DirEast, 2, {}}));
+    EXPECT_EQ(stateOf(s.workspace().worlds.working), (WorldState{2, 22, world::DirEast, 2, {}}));
     EXPECT_EQ(s.charAt(38, 23), s.charAt(36, 23)) << "Karel's glyph is gone from the pane";
     EXPECT_EQ(s.charAt(2, 23), 0x10);
 }
@@ -401,8 +401,8 @@ namespace {
 TEST(RunMemory, RunThatCannotGetItsMemorySaysSoAndChangesNothing) {
     RunSession s;
     loadProgram(s.workspace().program, moves(3));
-    makeInitialWorld({});
-    world::workingWorld.karelX = 7;  // as a previous run left it
+    makeInitialWorld(s.workspace().worlds, {});
+    s.workspace().worlds.working.karelX = 7;  // as a previous run left it
     {
         testing_support::FailingAllocations scarce(100 * 1024);
         s.run({keys::F3});

@@ -273,7 +273,7 @@ class Soak {
                 return fail("line " + std::to_string(n) + " is longer than 80");
         if (ui::refusedWrites != 0) return fail("a write outside the screen");
         std::string title = screen.rowText(1, 1, 20);
-        std::string broken = brokenBorder(world::designedWorld);
+        std::string broken = brokenBorder(karel.workspace().worlds.designed);
         if (!broken.empty() && !borderCameFromAFile())
             return fail("the world's border is broken without a load: " + broken);
         // The exit question and the save questions after it are boxes over the main menu; the
@@ -293,7 +293,8 @@ class Soak {
     // broken border must be that of a file in the directory (the file dialog draws lazily, so
     // with keys always waiting its title may never show: the files tell, not the screen).
     bool borderCameFromAFile() {
-        std::string ring = ringBytes(reinterpret_cast<const char*>(&world::designedWorld));
+        std::string ring =
+            ringBytes(reinterpret_cast<const char*>(&karel.workspace().worlds.designed));
         if (ring == loadedRing) return true;
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
             std::ifstream file(entry.path(), std::ios::binary);

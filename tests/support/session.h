@@ -59,6 +59,7 @@ class Session : public Console {
     shell::Karel& karel() { return program; }
     // Everything the program keeps, once it has started.
     shell::Workspace& workspace() { return program.workspace(); }
+    const shell::Workspace& workspace() const { return program.workspace(); }
 
   private:
     shell::Karel program;

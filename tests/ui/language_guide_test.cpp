@@ -234,7 +234,6 @@ TEST(LanguageGuide, QuotesTheRunsOwnEndMessages) {
         {"TURNOFF", 0, 0},
     };
     const std::string text = allText();
-    world::observeChanges(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statements);
         compiler::CompileResult compiled =
@@ -243,9 +242,8 @@ TEST(LanguageGuide, QuotesTheRunsOwnEndMessages) {
         world::World start = emptyWorld();
         start.beeperBag = c.bag;
         start.cells[world::cellIndex(2, 22)] = c.beepers;
-        world::setWorld(start);
         runtime::Unattended nobody;
-        runtime::Run run(compiled.program, nobody);
+        runtime::Run run(compiled.program, start, nobody);
         run.settings = runtime::unattendedSettings();
         const std::string message = platform::cp437ToUtf8(run.fromMain().message);
         ASSERT_FALSE(message.empty());

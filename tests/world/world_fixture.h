@@ -56,18 +56,22 @@ inline void drawExpectedEmptyPane(platform::CellMemory& screen) {
         cell(x, 2) = {static_cast<std::uint8_t>(x == 37 ? '0' : ' '), c.barAttr};
 }
 
-// A headless screen with the empty world set up and drawn.
+struct StartedScreen {
+    StartedScreen() { ui::initScreen(); }
+};
+
+// A headless screen with the empty world set up and drawn, as start-up makes them.
 class WorldTest : public ::testing::Test, public testing_support::Console {
   protected:
-    void SetUp() override {
-        ui::initScreen();
-        world::initWorld();
-    }
     // Makes w the initial world and draws it, as loading a world file does.
-    static void show(const world::World& w) {
-        world::setWorld(w);
-        world::resetWorld();
+    void show(const world::World& w) {
+        worlds.set(w);
+        world::resetWorld(worlds, pane);
     }
+
+    StartedScreen started;
+    world::Worlds worlds;
+    world::WorldPane pane{worlds.working};
 };
 
 }  // namespace world_tests
