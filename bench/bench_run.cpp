@@ -50,7 +50,7 @@ bool prepare(bool highlight) {
 
 Figures timedRun() {
     auto start = std::chrono::steady_clock::now();
-    runtime::OnScreen screen(walkShown->pane);
+    runtime::OnScreen screen(walkShown->screen, walkShown->pane);
     runtime::Run run(walkProgram, walkShown->worlds.working, screen, &walkShown->worldPane);
     run.settings.highlight = walkHighlight;
     run.settings.stepDelay = 0;  // speed 9

@@ -42,16 +42,17 @@ struct NoTaskText final : text::TaskTextViewer {
 
 // The text, the worlds and their panes as start-up makes them.
 struct Walk {
+    ui::Screen screen;
     text::ProgramText text;
     world::Worlds worlds;
-    world::WorldPane worldPane{worlds.working};
+    world::WorldPane worldPane{screen, worlds.working};
     NoTaskText taskText;
-    text::TextPane pane{text, taskText};
+    text::TextPane pane{screen, text, taskText};
 };
 
 // The system as start-up leaves it, with the walk in the text pane and compiled into program.
 inline bool prepareWalk(bool highlight, std::unique_ptr<Walk>& shown, compiler::Program& program) {
-    ui::initScreen();
+    shown.reset();
     shown = std::make_unique<Walk>();
     std::vector<std::string> lines = walk(highlight ? RoundsHighlighted : RoundsPlain);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)

@@ -33,7 +33,7 @@ double bestRate(bool highlight) {
     double best = 0;
     for (int i = 0; i < Repeats; ++i) {
         if (!prepare(highlight)) return 0;
-        runtime::OnScreen screen(walkShown->pane);
+        runtime::OnScreen screen(walkShown->screen, walkShown->pane);
         runtime::Run run(walkProgram, walkShown->worlds.working, screen, &walkShown->worldPane);
         run.settings.highlight = highlight;
         run.settings.stepDelay = 0;  // speed 9

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             result = compiler::compile(fuzzing::workspace().program.allLines());
             if (result.diagnostic)
-                runtime::showDiagnostic(fuzzing::workspace().textPane, *result.diagnostic);
+                runtime::showDiagnostic(fuzzing::workspace().screen, fuzzing::workspace().textPane,
+                                        *result.diagnostic);
         } catch (const platform::HeadlessStop&) {
             waitedTooLong = true;
         }

@@ -28,7 +28,7 @@ constexpr std::int64_t StepLimit = 3000;
 bool loadWorld(const std::uint8_t* data, std::size_t size) {
     platform::Text name = fuzzing::writeScratchFile("WORLD.KAR", data, std::min(size, WorldBytes));
     shell::Workspace& w = fuzzing::workspace();
-    if (!world::readWorldFile(w.worlds.designed, name)) return false;
+    if (!world::readWorldFile(w.screen, w.worlds.designed, name)) return false;
     w.worlds.set(w.worlds.designed);
     world::resetWorld(w.worlds, w.worldPane);
     return true;
@@ -39,7 +39,7 @@ void runAtSpeedNine(bool highlight) {
     compiler::CompileResult compiled = compiler::compile(w.program.allLines());
     if (!compiled.compiled) return;
     world::resetWorld(w.worlds, w.worldPane);
-    runtime::OnScreen screen(w.textPane);
+    runtime::OnScreen screen(w.screen, w.textPane);
     runtime::Run run(compiled.program, w.worlds.working, screen, &w.worldPane);
     run.settings = runtime::unattendedSettings(StepLimit);
     run.settings.highlight = highlight;
@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     headless.beforeKeyRead = nullptr;
     if (waitedWithoutReading) fuzzing::fail("the run waited for a key it never read");
-    if (ui::refusedWrites != 0) fuzzing::fail("a write outside the screen");
+    if (fuzzing::workspace().screen.refusedWrites() != 0)
+        fuzzing::fail("a write outside the screen");
     return 0;
 }

@@ -42,7 +42,7 @@ void startSystem() {
     platform::HeadlessConsole& headless = console();
     headless.clearKeys();
     headless.beforeKeyRead = nullptr;
-    ui::initScreen();
+    current.reset();
     current = std::make_unique<shell::Workspace>();
 }
 

@@ -6,9 +6,9 @@ namespace files {
 
 using platform::operator""_cp;
 
-bool reportDiskError(int error) {
+bool reportDiskError(ui::Screen& screen, int error) {
     if (error == 0) return false;
-    ui::showError("L E V Y V I R H E !"_cp);
+    ui::showError(screen, "L E V Y V I R H E !"_cp);
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text.h"
+#include "ui/screen.h"
 
 namespace files {
 
@@ -31,11 +32,13 @@ class Document {
   public:
     // The file commands start afresh: the pattern given, no name and no file behind the work.
     // modified is the work's own flag of unsaved changes.
-    Document(const DocumentWords& itsWords, const platform::Text& startPattern, bool& itsModified)
-        : words(itsWords), pattern(startPattern), modified(itsModified) {}
+    Document(ui::Screen& itsScreen, const DocumentWords& itsWords,
+             const platform::Text& startPattern, bool& itsModified)
+        : screen(itsScreen), words(itsWords), pattern(startPattern), modified(itsModified) {}
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
+    ui::Screen& screen;  // where the commands show their dialogs and boxes
     const DocumentWords& words;
     // The file dialog's search pattern and last chosen name, shared by loading and saving.
     platform::Text pattern;
@@ -73,7 +76,7 @@ class Document {
 // Writes bytes as the file name; false after a disk error, the box shown (and, when a failed
 // write in place left the old content in a backup, a box that names it). stamp, when given,
 // gets the file as written.
-bool writeFile(const platform::Text& name, const std::string& bytes,
+bool writeFile(ui::Screen& screen, const platform::Text& name, const std::string& bytes,
                platform::FileStamp* stamp = nullptr);
 
 // A load that had to cut its file says so in a box; saving over that file later asks first, and

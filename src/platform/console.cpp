@@ -7,14 +7,13 @@ CellMemory memory;
 int cursorColumn = 1;
 int cursorRow = 1;
 Backend* current = nullptr;
-PointerMeaning pointerMeaning = nullptr;
 // The key that the pointer press at the front of the input turned out to mean; it comes
 // before every input still in the backend.
 std::optional<KeyPress> pressedKey;
 
 // Takes the pointer press at the front of the input and keeps what it means, if anything.
-void settlePress(KeyPress press) {
-    if (pointerMeaning != nullptr) pressedKey = pointerMeaning(press);
+void settlePress(PointerMeaning* meaning, KeyPress press) {
+    if (meaning != nullptr) pressedKey = meaning->meaningOf(press);
 }
 }  // namespace
 
@@ -32,25 +31,19 @@ void installBackend(Backend* b) {
     pressedKey.reset();
 }
 
-PointerMeaning setPointerMeaning(PointerMeaning meaning) {
-    PointerMeaning before = pointerMeaning;
-    pointerMeaning = meaning;
-    return before;
-}
-
 bool isMonochrome() { return current->monochrome(); }
 
-bool keyWaiting() {
+bool keyWaiting(PointerMeaning* meaning) {
     if (pressedKey) return true;
     while (current->keyWaiting()) {
         if (!current->pointerFirst()) return true;
-        settlePress(current->readKeyPress());
+        settlePress(meaning, current->readKeyPress());
         if (pressedKey) return true;
     }
     return false;
 }
 
-KeyPress readKeyPress() {
+KeyPress readKeyPress(PointerMeaning* meaning) {
     for (;;) {
         if (pressedKey) {
             KeyPress key = *pressedKey;
@@ -59,7 +52,7 @@ KeyPress readKeyPress() {
         }
         KeyPress input = current->readKeyPress();
         if (!input.isPointer()) return input;
-        settlePress(input);
+        settlePress(meaning, input);
     }
 }
 
@@ -69,11 +62,11 @@ bool takeWaitingKey(KeyPress key) {
     return true;
 }
 
-void waitForKey() {
+void waitForKey(PointerMeaning* meaning) {
     while (!pressedKey) {
         current->waitForKey();
         if (!current->pointerFirst()) return;
-        settlePress(current->readKeyPress());
+        settlePress(meaning, current->readKeyPress());
     }
 }
 

@@ -54,19 +54,24 @@ constexpr KeyPress pointerPress(int x, int y) {
 }
 
 // What a pointer press means where the program waits: the key it stands for, the press itself
-// for a reader that handles presses, or nothing. The functions below ask it as each press
-// reaches the front of the input and drop a press that means nothing there, so that such a
-// press is never mistaken for a waiting key. Without a meaning every press is dropped.
-using PointerMeaning = std::optional<KeyPress> (*)(KeyPress press);
-// Returns the meaning installed before.
-PointerMeaning setPointerMeaning(PointerMeaning meaning);
+// for a reader that handles presses, or nothing. The functions below ask the meaning they are
+// given as each press reaches the front of the input and drop a press that means nothing
+// there, so that such a press is never mistaken for a waiting key. Without a meaning
+// (nullptr) every press is dropped.
+class PointerMeaning {
+  public:
+    virtual std::optional<KeyPress> meaningOf(KeyPress press) = 0;
+
+  protected:
+    ~PointerMeaning() = default;
+};
 
 // True while a key is waiting; reads nothing.
-bool keyWaiting();
+bool keyWaiting(PointerMeaning* meaning = nullptr);
 // Waits until a key is waiting, without reading it (a run's single-step wait).
-void waitForKey();
+void waitForKey(PointerMeaning* meaning = nullptr);
 // Waits for the next key.
-KeyPress readKeyPress();
+KeyPress readKeyPress(PointerMeaning* meaning = nullptr);
 // Takes the first waiting key equal to key, if there is one; the other waiting keys stay
 // waiting in their order.
 bool takeWaitingKey(KeyPress key);

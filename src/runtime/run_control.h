@@ -8,6 +8,7 @@
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "ui/keyboard.h"
+#include "ui/screen.h"
 #include "world/world.h"
 #include "world/world_display.h"
 #include "world/world_files.h"
@@ -17,9 +18,11 @@ namespace runtime {
 // The main menu's run command on the program text and the world.
 class RunControl {
   public:
-    RunControl(const text::ProgramText& text, text::TextPane& textPane, world::Worlds& itsWorlds,
-               world::WorldPane& itsWorldPane, const world::WorldDocument& itsWorldFile)
-        : program(text),
+    RunControl(ui::Screen& itsScreen, const text::ProgramText& text, text::TextPane& textPane,
+               world::Worlds& itsWorlds, world::WorldPane& itsWorldPane,
+               const world::WorldDocument& itsWorldFile)
+        : screen(itsScreen),
+          program(text),
           pane(textPane),
           worlds(itsWorlds),
           worldPane(itsWorldPane),
@@ -34,6 +37,7 @@ class RunControl {
     const RunSettings& settings() const { return running != nullptr ? *running : last; }
 
   private:
+    ui::Screen& screen;
     const text::ProgramText& program;
     text::TextPane& pane;
     world::Worlds& worlds;
@@ -47,20 +51,25 @@ class RunControl {
 // step, the keys answered, the end message over its instruction's highlighted word.
 class OnScreen final : public RunObserver {
   public:
-    explicit OnScreen(text::TextPane& textPane) : pane(textPane) {}
+    OnScreen(ui::Screen& itsScreen, text::TextPane& textPane) : screen(itsScreen), pane(textPane) {}
     void beforeStep(RunSettings& settings, compiler::Instruction record) override;
     void lookAtKeys(RunSettings& settings, compiler::Instruction record, bool inLoop) override;
     void runEnded(const RunResult& result, compiler::Instruction endedBy) override;
+    // The run's key line for the highlight on or off.
+    void showRunKeyLine(bool highlight);
 
   private:
     void showWord(compiler::Instruction record);
     void handleRunKey(RunSettings& settings, compiler::Instruction paced);
     bool actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent key);
+    bool askToInterrupt(RunSettings& settings);
 
+    ui::Screen& screen;
     text::TextPane& pane;
 };
 
 // The word highlighted in the text pane and the message in the error box, waiting for a key.
-void showDiagnostic(text::TextPane& pane, const compiler::Diagnostic& diagnostic);
+void showDiagnostic(ui::Screen& screen, text::TextPane& pane,
+                    const compiler::Diagnostic& diagnostic);
 
 }  // namespace runtime

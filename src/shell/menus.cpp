@@ -40,10 +40,10 @@ void runMenu(Workspace& workspace, const platform::Text& title, const platform::
     bool redraw = true;
     while (!leave) {
         if (redraw) {
-            ui::showKeyLine(keyLine);
-            ui::showLeftTitle(title, true);
+            ui::showKeyLine(workspace.screen, keyLine);
+            ui::showLeftTitle(workspace.screen, title, true);
         }
-        const ui::KeyEvent key = ui::readKey();
+        const ui::KeyEvent key = workspace.screen.readKey();
         const MenuEntry* chosen = nullptr;
         for (const MenuEntry& entry : entries) {
             if (entry.key == key) {
@@ -52,7 +52,7 @@ void runMenu(Workspace& workspace, const platform::Text& title, const platform::
             }
         }
         if (chosen) leave = chosen->command(workspace);
-        redraw = chosen || !platform::keyWaiting();
+        redraw = chosen || !workspace.screen.keyWaiting();
     }
 }
 
@@ -99,7 +99,7 @@ bool clearWorld(Workspace& workspace) {
 }
 
 bool editTaskText(Workspace& workspace) {
-    world::editTaskText(workspace.worlds);
+    world::editTaskText(workspace.screen, workspace.worlds);
     return false;
 }
 
@@ -109,7 +109,7 @@ bool loadText(Workspace& workspace) {
 }
 
 bool editText(Workspace& workspace) {
-    text::editTextCommand(workspace.textPane);
+    text::editTextCommand(workspace.screen, workspace.textPane);
     return false;
 }
 
@@ -123,19 +123,19 @@ bool clearText(Workspace& workspace) {
     return false;
 }
 
-bool showMainMenuHelp(Workspace&) {
-    ui::showHelp(ui::helppages::mainMenuHelp, ui::RightPane);
+bool showMainMenuHelp(Workspace& workspace) {
+    ui::showHelp(workspace.screen, ui::helppages::mainMenuHelp, ui::RightPane);
     return false;
 }
 
-bool showWorldMenuHelp(Workspace&) {
-    ui::showHelp(ui::helppages::worldMenuHelp, ui::RightPane);
+bool showWorldMenuHelp(Workspace& workspace) {
+    ui::showHelp(workspace.screen, ui::helppages::worldMenuHelp, ui::RightPane);
     return false;
 }
 
-bool showTextMenuHelp(Workspace&) {
+bool showTextMenuHelp(Workspace& workspace) {
     // The language guide follows the page: the text menu is where a program is written.
-    ui::showHelp(ui::helppages::textMenuHelpWithGuide(), ui::LeftPane);
+    ui::showHelp(workspace.screen, ui::helppages::textMenuHelpWithGuide(), ui::LeftPane);
     return false;
 }
 
@@ -182,16 +182,16 @@ void textMenu(Workspace& workspace) {
 }
 
 void runCommand(Workspace& workspace) {
-    ui::showLeftTitle("AJO:"_cp, true);
+    ui::showLeftTitle(workspace.screen, "AJO:"_cp, true);
     if (workspace.run.compileAndRun()) return;
     // The error's word is highlighted: the editor opens on it, then the text menu follows.
-    text::editTextCommand(workspace.textPane);
+    text::editTextCommand(workspace.screen, workspace.textPane);
     textMenu(workspace);
 }
 
 bool confirmExit(Workspace& workspace) {
-    if (!ui::askYesNo("Olet nyt poistumassa Karelista."_cp, "Tahdotko todellakin suorittaa sen"_cp,
-                      "(K/E)?"_cp))
+    if (!ui::askYesNo(workspace.screen, "Olet nyt poistumassa Karelista."_cp,
+                      "Tahdotko todellakin suorittaa sen"_cp, "(K/E)?"_cp))
         return false;
     // Both questions are asked even when the first save did not happen, world first.
     bool worldUnsaved = files::askToSave(workspace.worldFile);

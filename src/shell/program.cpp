@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::uint8_t OrdinaryAttribute = 0x07;
 
-void clearForExit() {
+void clearForExit(ui::Screen& screen) {
     for (int y = 1; y <= platform::ScreenRows; ++y)
-        ui::fillCells(1, y, platform::ScreenColumns, ' ', OrdinaryAttribute);
+        screen.fillCells(1, y, platform::ScreenColumns, ' ', OrdinaryAttribute);
     platform::setCursor(1, 1);
 }
 
@@ -29,11 +29,10 @@ Karel::~Karel() = default;
 
 int Karel::run() {
     work.reset();
-    ui::initScreen();
     work = std::make_unique<Workspace>();
     platform::disableBreak();
     mainMenu(*work);
-    clearForExit();
+    clearForExit(work->screen);
     return 0;
 }
 

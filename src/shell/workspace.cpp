@@ -4,6 +4,6 @@
 
 namespace shell {
 
-void TaskTextOfWorld::showTaskText() { world::showTaskText(worlds.initial); }
+void TaskTextOfWorld::showTaskText() { world::showTaskText(screen, worlds.initial); }
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include "text/editor_pane.h"
 #include "text/program_files.h"
 #include "text/program_text.h"
+#include "ui/screen.h"
 #include "world/world.h"
 #include "world/world_display.h"
 #include "world/world_editor.h"
@@ -17,23 +18,26 @@ namespace shell {
 // Ctrl+O in the text editor: the initial world's task lines, shown beside the text.
 class TaskTextOfWorld final : public text::TaskTextViewer {
   public:
-    explicit TaskTextOfWorld(const world::Worlds& itsWorlds) : worlds(itsWorlds) {}
+    TaskTextOfWorld(ui::Screen& itsScreen, const world::Worlds& itsWorlds)
+        : screen(itsScreen), worlds(itsWorlds) {}
     void showTaskText() override;
 
   private:
+    ui::Screen& screen;
     const world::Worlds& worlds;
 };
 
 struct Workspace {
+    ui::Screen screen;
     text::ProgramText program;
     world::Worlds worlds;
-    world::WorldPane worldPane{worlds.working};
-    world::WorldEditor worldEditor{worlds, worldPane};
-    world::WorldDocument worldFile{worlds, worldPane, worldEditor};
-    TaskTextOfWorld taskText{worlds};
-    text::TextPane textPane{program, taskText};
-    text::ProgramDocument programFile{program, textPane};
-    runtime::RunControl run{program, textPane, worlds, worldPane, worldFile};
+    world::WorldPane worldPane{screen, worlds.working};
+    world::WorldEditor worldEditor{screen, worlds, worldPane};
+    world::WorldDocument worldFile{screen, worlds, worldPane, worldEditor};
+    TaskTextOfWorld taskText{screen, worlds};
+    text::TextPane textPane{screen, program, taskText};
+    text::ProgramDocument programFile{screen, program, textPane};
+    runtime::RunControl run{screen, program, textPane, worlds, worldPane, worldFile};
 };
 
 }  // namespace shell

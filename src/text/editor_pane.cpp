@@ -44,8 +44,8 @@ const TextPane::EditorKey TextPane::editorKeys[] = {
     {ui::keys::CtrlA, &TextPane::showHelp},
 };
 
-TextPane::TextPane(ProgramText& itsText, TaskTextViewer& itsTaskText)
-    : text(itsText), taskText(itsTaskText) {
+TextPane::TextPane(ui::Screen& itsScreen, ProgramText& itsText, TaskTextViewer& itsTaskText)
+    : screen(itsScreen), text(itsText), taskText(itsTaskText) {
     showSpan(1, 1, 0);
 }
 
@@ -80,8 +80,8 @@ void TextPane::drawPartialMark(int row, int n, const platform::Text& s) {
     from = std::max<int>(from, view.firstColumn);
     to = std::min(to, view.firstColumn + PaneWidth);
     if (to <= from) return;
-    ui::writeField(from - view.firstColumn + PaneLeft, row + 1, to - from, s, from, ' ',
-                   ui::colours.barAttr);
+    screen.writeField(from - view.firstColumn + PaneLeft, row + 1, to - from, s, from, ' ',
+                      screen.colours.barAttr);
 }
 
 // The cursor to a place that a split made: its line lies `rows` below the current one.
@@ -156,7 +156,9 @@ void TextPane::joinLines() {
     redrawAll();
 }
 
-void TextPane::showHelp() { ui::showHelp(ui::helppages::textEditorHelpWithGuide(), ui::LeftPane); }
+void TextPane::showHelp() {
+    ui::showHelp(screen, ui::helppages::textEditorHelpWithGuide(), ui::LeftPane);
+}
 
 // A tap on the pane: the cursor to the character tapped, or to the end of its line when the
 // tap lies past the end; below the text, to the end of the last line.
@@ -200,9 +202,10 @@ ui::KeyEvent TextPane::editStep() {
     std::int16_t firstBefore = view.firstColumn;
     std::int16_t columnBefore = view.cursorColumn;
     // The row is drawn as the pane draws it, so a mark on it shows while the key is awaited.
-    const ui::LineStep step = ui::editLineStep(
-        PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine, view.cursorColumn,
-        view.firstColumn, ' ', ui::colours.paneAttr, [this] { drawPaneRow(view.cursorRow); });
+    const ui::LineStep step =
+        ui::editLineStep(screen, PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine,
+                         view.cursorColumn, view.firstColumn, ' ', screen.colours.paneAttr,
+                         [this] { drawPaneRow(view.cursorRow); });
     const ui::KeyEvent key = step.key;
     if (step.changed) text.modified = true;
     if (view.firstColumn != firstBefore) redrawAll();
@@ -214,7 +217,7 @@ ui::KeyEvent TextPane::editStep() {
 }
 
 void TextPane::textEditor() {
-    ui::TapScope taps(tapOnPane);
+    ui::TapScope taps(screen, tapOnPane);
     redrawAll();
     normaliseView();
     while (editStep() != ui::keys::CtrlP) {
@@ -227,13 +230,13 @@ void TextPane::drawPaneRow(int row) {
     static const platform::Text none;  // a row below the text
     const platform::Text& s = n <= text.lineCount() ? text.getLine(n) : none;
     bool inside = text.mark.startLine < n && n < text.mark.endLine;
-    ui::writeField(PaneLeft, row + 1, PaneWidth, s, view.firstColumn, ' ',
-                   inside ? ui::colours.barAttr : ui::colours.paneAttr);
+    screen.writeField(PaneLeft, row + 1, PaneWidth, s, view.firstColumn, ' ',
+                      inside ? screen.colours.barAttr : screen.colours.paneAttr);
     drawPartialMark(row, n, s);
 }
 
 void TextPane::refreshPane() {
-    while (view.nextRedrawRow < UpToDate && !platform::keyWaiting()) {
+    while (view.nextRedrawRow < UpToDate && !screen.keyWaiting()) {
         drawPaneRow(view.nextRedrawRow);
         ++view.nextRedrawRow;
     }

@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "text/program_text.h"
 #include "ui/keyboard.h"
+#include "ui/screen.h"
 
 namespace text {
 
@@ -36,7 +37,7 @@ class TaskTextViewer {
 class TextPane {
   public:
     // Draws the pane: the top of the text, nothing highlighted.
-    TextPane(ProgramText& text, TaskTextViewer& taskText);
+    TextPane(ui::Screen& screen, ProgramText& text, TaskTextViewer& taskText);
     TextPane(const TextPane&) = delete;
     TextPane& operator=(const TextPane&) = delete;
 
@@ -86,6 +87,7 @@ class TextPane {
     };
     static const EditorKey editorKeys[];
 
+    ui::Screen& screen;
     ProgramText& text;
     TaskTextViewer& taskText;
     // The text's version when the pane was last drawn whole: a pane drawn from an older text

@@ -22,8 +22,10 @@ const files::DocumentWords ProgramWords = {
 
 }  // namespace
 
-ProgramDocument::ProgramDocument(ProgramText& itsText, TextPane& itsPane)
-    : Document(ProgramWords, "*.KGB"_cp, itsText.modified), text(itsText), pane(itsPane) {}
+ProgramDocument::ProgramDocument(ui::Screen& itsScreen, ProgramText& itsText, TextPane& itsPane)
+    : Document(itsScreen, ProgramWords, "*.KGB"_cp, itsText.modified),
+      text(itsText),
+      pane(itsPane) {}
 
 bool ProgramDocument::readProgramFile(const platform::Text& name, platform::FileStamp* stamp) {
     ProgramFile loaded = readProgramLines(name);
@@ -32,7 +34,7 @@ bool ProgramDocument::readProgramFile(const platform::Text& name, platform::File
     for (const platform::Text& line : loaded.lines) text.appendLoadedLine(line);
     lastLoadCut = loaded.cut;
     if (stamp != nullptr) *stamp = loaded.stamp;
-    return !files::reportDiskError(loaded.error);
+    return !files::reportDiskError(screen, loaded.error);
 }
 
 std::string programFileBytes(const ProgramText& text) {

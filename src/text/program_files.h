@@ -20,7 +20,7 @@ std::string programFileBytes(const ProgramText& text);
 class ProgramDocument final : public files::Document {
   public:
     // No file behind the text, the pattern "*.KGB".
-    ProgramDocument(ProgramText& text, TextPane& pane);
+    ProgramDocument(ui::Screen& screen, ProgramText& text, TextPane& pane);
 
     // What the last readProgramFile could not keep of its file.
     LoadCut lastLoadCut;

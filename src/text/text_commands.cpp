@@ -6,8 +6,10 @@ namespace text {
 
 using platform::operator""_cp;
 
-void editTextCommand(TextPane& pane) {
+void editTextCommand(ui::Screen& screen, TextPane& pane) {
     ui::showKeyLine(
+        screen,
+
         "F1=alku F2=loppu F3=leikkaa F4=liimaa F5=rivi_pois ^O=ohje ^P=palaa ^A=Apu"_cp);
     pane.textEditor();
 }

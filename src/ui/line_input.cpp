@@ -18,6 +18,7 @@ constexpr int TabWidth = 4;
 struct Field {
     Text& text;
     int cursor;
+    bool insertMode;
     bool changed = false;
     int length() const { return static_cast<int>(text.size()); }
     char at(int index) const { return text[static_cast<std::size_t>(index - 1)]; }
@@ -25,9 +26,9 @@ struct Field {
 
 void typeCharacter(Field& f, char c, int maxLength) {
     while (f.length() + 1 < f.cursor) f.text += ' ';
-    if (!insertMode && f.length() < f.cursor) f.text += ' ';
+    if (!f.insertMode && f.length() < f.cursor) f.text += ' ';
     auto at = static_cast<std::size_t>(f.cursor - 1);
-    if (insertMode) {
+    if (f.insertMode) {
         f.text.insert(at, 1, c);
         if (f.text.size() > MaxTextLength) f.text.resize(MaxTextLength);
     } else {
@@ -135,16 +136,16 @@ void keepInRange(int& cursor, int& first, int width, int maxLength) {
 
 }  // namespace
 
-LineStep editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
-                      std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
-                      const std::function<void()>& drawField) {
+LineStep editLineStep(Screen& screen, int x, int y, int width, int maxLength, Text& text,
+                      std::int16_t& cursor, std::int16_t& first, std::uint8_t fill,
+                      std::uint8_t attribute, const std::function<void()>& drawField) {
     if (drawField)
         drawField();
     else
-        writeField(x, y, width, text, first, fill, attribute);
+        screen.writeField(x, y, width, text, first, fill, attribute);
     platform::setCursor(x + cursor - first, y);
-    KeyEvent key = readKey();
-    Field f{text, cursor};
+    KeyEvent key = screen.readKey();
+    Field f{text, cursor, screen.insertMode()};
     if (key.extended) {
         applyExtendedKey(f, key.code);
     } else {

@@ -8,6 +8,7 @@
 
 #include "platform/text.h"
 #include "ui/keyboard.h"
+#include "ui/screen.h"
 
 namespace ui {
 
@@ -23,7 +24,7 @@ struct LineStep {
 // `first` is the index shown in the field's first cell. The field shows the state from
 // before the key; the text never ends in a space afterwards. A caller whose field can show
 // more than the text (a mark on it) gives drawField, which then draws it instead.
-LineStep editLineStep(int x, int y, int width, int maxLength, platform::Text& text,
+LineStep editLineStep(Screen& screen, int x, int y, int width, int maxLength, platform::Text& text,
                       std::int16_t& cursor, std::int16_t& first, std::uint8_t fill,
                       std::uint8_t attribute, const std::function<void()>& drawField = {});
 

@@ -5,6 +5,7 @@
 // world without one stays as it was.
 
 #include "platform/text.h"
+#include "ui/screen.h"
 #include "world/world.h"
 
 namespace world {
@@ -12,6 +13,6 @@ namespace world {
 // Compares the working world with the goal of the world loaded from sourceName (the file the
 // designed world came from, empty for none) and shows the box; the caller calls it only after
 // a run that ended by TURNOFF or at the end of the main program.
-void showGoalCheck(const Worlds& worlds, const platform::Text& sourceName);
+void showGoalCheck(ui::Screen& screen, const Worlds& worlds, const platform::Text& sourceName);
 
 }  // namespace world

@@ -39,29 +39,31 @@ struct Caret {
 };
 
 // One step on an ordinary line: the field keeps it within 78 characters.
-ui::LineStep editShortLine(platform::Text& text, Caret& caret, int row) {
-    return ui::editLineStep(FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor,
-                            caret.first, ' ', ui::colours.barAttr);
+ui::LineStep editShortLine(ui::Screen& screen, platform::Text& text, Caret& caret, int row) {
+    return ui::editLineStep(screen, FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor,
+                            caret.first, ' ', screen.colours.barAttr);
 }
 
 // Whether the step made the text longer, or would have: a full record line loses its last
 // character to a character inserted before it.
-bool lengthened(const platform::Text& before, const platform::Text& after, ui::LineStep step) {
+bool lengthened(const platform::Text& before, const platform::Text& after, ui::LineStep step,
+                bool insertMode) {
     bool typed = !step.key.extended && step.key.code >= ' ';
     return after.size() > before.size() ||
-           (before.size() == TaskLineCapacity && typed && ui::insertMode && step.changed);
+           (before.size() == TaskLineCapacity && typed && insertMode && step.changed);
 }
 
 // A line from a file can be longer than 78 characters. It is edited within its own length:
 // it is never cut behind the user's back, and a key that would lengthen it beeps instead.
 // The cursor and the view stay within the field's 78 columns as on the other lines, whose
 // first shown column is shared with this one.
-ui::LineStep editLongLine(platform::Text& text, Caret& caret, int row) {
+ui::LineStep editLongLine(ui::Screen& screen, platform::Text& text, Caret& caret, int row) {
     const platform::Text before = text;
     const Caret caretBefore = caret;
-    ui::LineStep step = ui::editLineStep(FieldColumn, row, FieldWidth, TaskLineCapacity, text,
-                                         caret.cursor, caret.first, ' ', ui::colours.barAttr);
-    if (lengthened(before, text, step)) {
+    ui::LineStep step =
+        ui::editLineStep(screen, FieldColumn, row, FieldWidth, TaskLineCapacity, text, caret.cursor,
+                         caret.first, ' ', screen.colours.barAttr);
+    if (lengthened(before, text, step, screen.insertMode())) {
         text = before;
         caret = caretBefore;
         ui::beep();
@@ -76,12 +78,12 @@ ui::LineStep editLongLine(platform::Text& text, Caret& caret, int row) {
 }
 
 // One step on line index; the key it read.
-ui::KeyEvent editLine(Worlds& worlds, int index, Caret& caret) {
+ui::KeyEvent editLine(ui::Screen& screen, Worlds& worlds, int index, Caret& caret) {
     TaskLine& line = worlds.designed.taskLines[static_cast<std::size_t>(index - 1)];
     platform::Text text = textOf(line);
     int row = FirstFieldRow + index - 1;
-    ui::LineStep step =
-        text.size() > LineLimit ? editLongLine(text, caret, row) : editShortLine(text, caret, row);
+    ui::LineStep step = text.size() > LineLimit ? editLongLine(screen, text, caret, row)
+                                                : editShortLine(screen, text, caret, row);
     store(line, text);
     if (step.changed) worlds.modified = true;
     return step.key;
@@ -89,17 +91,17 @@ ui::KeyEvent editLine(Worlds& worlds, int index, Caret& caret) {
 
 }  // namespace
 
-void editTaskText(Worlds& worlds) {
+void editTaskText(ui::Screen& screen, Worlds& worlds) {
     ui::ScreenImage saved;
     ui::saveScreen(saved);
     const auto& lines = worlds.designed.taskLines;
-    ui::drawBox(textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
-    ui::showKeyLine("Anna tehtävän ohjeet ja paina sitten ESC -näppäintä."_cp);
+    ui::drawBox(screen, textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
+    ui::showKeyLine(screen, "Anna tehtävän ohjeet ja paina sitten ESC -näppäintä."_cp);
     int current = 1;
     Caret caret;
     ui::KeyEvent key;
     do {
-        key = editLine(worlds, current, caret);
+        key = editLine(screen, worlds, current, caret);
         if (key == ui::keys::Enter) {
             caret.cursor = 1;
             key = ui::keys::Down;  // Enter goes on to the next line
@@ -112,9 +114,9 @@ void editTaskText(Worlds& worlds) {
     worlds.set(worlds.designed);
 }
 
-void showTaskText(const World& w) {
+void showTaskText(ui::Screen& screen, const World& w) {
     const auto& lines = w.taskLines;
-    ui::showInfo(textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
+    ui::showInfo(screen, textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
 }
 
 }  // namespace world

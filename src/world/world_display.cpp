@@ -18,7 +18,9 @@ constexpr bool underCounter(int y) { return y == 1; }
 
 }  // namespace
 
-WorldPane::WorldPane(const World& shown) : world(shown) { drawAll(); }
+WorldPane::WorldPane(ui::Screen& itsScreen, const World& shown) : screen(itsScreen), world(shown) {
+    drawAll();
+}
 
 // In the order of a full redraw: the place left, Karel, then the counter over them.
 void WorldPane::changed(Change change, int fromX, int fromY) {
@@ -34,16 +36,17 @@ void WorldPane::changed(Change change, int fromX, int fromY) {
 void WorldPane::drawCell(int x, int y) {
     if (!insideGrid(x, y)) return;
     std::uint8_t code = codeAt(world, x, y);
-    ui::putCell(x, paneRow(y), cellGlyph(code, x, y),
-                code == CellEmpty ? ui::colours.paneAttr : ui::colours.brightAttr);
+    screen.putCell(x, paneRow(y), cellGlyph(code, x, y),
+                   code == CellEmpty ? screen.colours.paneAttr : screen.colours.brightAttr);
 }
 
 void WorldPane::drawKarel() {
     int x = world.karelX;
     int y = world.karelY;
     if (!insideGrid(x, y)) return;
-    ui::putCell(x, paneRow(y), karelGlyph(world.direction),
-                holdsBeepers(codeAt(world, x, y)) ? ui::colours.blinkAttr : ui::colours.brightAttr);
+    screen.putCell(
+        x, paneRow(y), karelGlyph(world.direction),
+        holdsBeepers(codeAt(world, x, y)) ? screen.colours.blinkAttr : screen.colours.brightAttr);
 }
 
 // A negative bag from a file can take 11 characters and so reach place 38 of the top border.
@@ -52,7 +55,7 @@ void WorldPane::drawKarel() {
 void WorldPane::showBeeperBag() {
     drawCell(CounterOverflowX, 1);
     if (world.karelX == CounterOverflowX && world.karelY == 1) drawKarel();
-    ui::showNumber(world.beeperBag);
+    ui::showNumber(screen, world.beeperBag);
 }
 
 void WorldPane::drawAll() {

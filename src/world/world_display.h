@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "ui/screen.h"
 #include "world/robot.h"
 #include "world/world.h"
 #include "world/world_glyphs.h"
@@ -15,7 +16,7 @@ namespace world {
 class WorldPane final : public ChangeWatcher {
   public:
     // Draws the world shown, whole, and shows it from now on.
-    explicit WorldPane(const World& shown);
+    WorldPane(ui::Screen& screen, const World& shown);
     WorldPane(const WorldPane&) = delete;
     WorldPane& operator=(const WorldPane&) = delete;
 
@@ -35,6 +36,7 @@ class WorldPane final : public ChangeWatcher {
     void changed(Change change, int fromX, int fromY) override;
 
   private:
+    ui::Screen& screen;
     const World& world;
 };
 

@@ -67,9 +67,9 @@ bool isArrow(ui::KeyEvent key) {
 }
 
 // The heading keys are told by their code alone, so H, K, M and P count as arrows too.
-std::uint8_t readHeading() {
+std::uint8_t readHeading(ui::Screen& screen) {
     for (;;) {
-        switch (ui::readKey().code) {
+        switch (screen.readKey().code) {
             case ui::keys::Up.code:
                 return DirNorth;
             case ui::keys::Left.code:
@@ -87,7 +87,8 @@ std::uint8_t readHeading() {
 }  // namespace
 
 void WorldEditor::drawCursor(Place p) {
-    ui::putCell(p.x, p.y + 1, cellGlyph(designedCode(p.x, p.y), p.x, p.y), ui::colours.barAttr);
+    screen.putCell(p.x, p.y + 1, cellGlyph(designedCode(p.x, p.y), p.x, p.y),
+                   screen.colours.barAttr);
 }
 
 // The cursor may stand on a border square under the bag counter; the counter comes back when
@@ -99,7 +100,8 @@ void WorldEditor::eraseCursor(Place p) {
 }
 
 void WorldEditor::drawHelp() {
-    ui::drawHelpScreen(ui::helppages::worldEditorHelp, helpScreen, helpAtEnd, ui::RightPane);
+    ui::drawHelpScreen(screen, ui::helppages::worldEditorHelp, helpScreen, helpAtEnd,
+                       ui::RightPane);
 }
 
 // F1: from a square to the intersection up and left of it (down or right along the north and
@@ -194,9 +196,11 @@ void WorldEditor::actOnKey(Place& cursor, ui::KeyEvent key) {
     } else if (isArrow(key)) {
         moveCursor(cursor, key);
     } else if (key == ui::keys::PgUp) {
-        ui::helpScreenUp(ui::helppages::worldEditorHelp, helpScreen, helpAtEnd, ui::RightPane);
+        ui::helpScreenUp(screen, ui::helppages::worldEditorHelp, helpScreen, helpAtEnd,
+                         ui::RightPane);
     } else if (key == ui::keys::PgDn) {
-        ui::helpScreenDown(ui::helppages::worldEditorHelp, helpScreen, helpAtEnd, ui::RightPane);
+        ui::helpScreenDown(screen, ui::helppages::worldEditorHelp, helpScreen, helpAtEnd,
+                           ui::RightPane);
     } else if (key == ui::keys::Enter) {
         stopDrawing();
     } else if (key == ui::keys::Space) {
@@ -206,27 +210,27 @@ void WorldEditor::actOnKey(Place& cursor, ui::KeyEvent key) {
 
 void WorldEditor::readBeeperBag() {
     std::int32_t bag = worlds.designed.beeperBag;
-    ui::inputNumber("Montako beeperiä Karelilla on alussa pussissaan?"_cp, bag);
+    ui::inputNumber(screen, "Montako beeperiä Karelilla on alussa pussissaan?"_cp, bag);
     worlds.designed.beeperBag = bag;
 }
 
-WorldEditor::WorldEditor(Worlds& itsWorlds, WorldPane& itsPane)
-    : worlds(itsWorlds), pane(itsPane) {}
+WorldEditor::WorldEditor(ui::Screen& itsScreen, Worlds& itsWorlds, WorldPane& itsPane)
+    : screen(itsScreen), worlds(itsWorlds), pane(itsPane) {}
 
 std::uint8_t WorldEditor::designedCode(int x, int y) const { return codeAt(worlds.designed, x, y); }
 
 void WorldEditor::run() {
-    ui::TapScope taps(tapOnPane);
+    ui::TapScope taps(screen, tapOnPane);
     ui::ScreenImage saved;
     ui::saveScreen(saved);
     Place cursor{2, 2};
     resetWorld(worlds, pane);
     showEditorStatus(cursor.x, cursor.y);
-    ui::showKeyLine(editorKeyLine());
+    ui::showKeyLine(screen, editorKeyLine());
     drawHelp();
     drawCursor(cursor);
     showModeIndicators();
-    for (ui::KeyEvent key = ui::readKey(); !(key == ui::keys::CtrlP); key = ui::readKey()) {
+    for (ui::KeyEvent key = screen.readKey(); !(key == ui::keys::CtrlP); key = screen.readKey()) {
         eraseCursor(cursor);
         actOnKey(cursor, key);
         showEditorStatus(cursor.x, cursor.y);
@@ -238,9 +242,9 @@ void WorldEditor::run() {
 }
 
 void WorldEditor::showModeIndicators() {
-    auto show = [](int row, char character) {
-        ui::putCell(IndicatorColumn, row, static_cast<std::uint8_t>(character),
-                    ui::colours.brightAttr);
+    auto show = [this](int row, char character) {
+        screen.putCell(IndicatorColumn, row, static_cast<std::uint8_t>(character),
+                       screen.colours.brightAttr);
     };
     show(4, singleOn ? 'S' : ' ');
     show(5, singleOn ? (singleErase ? '-' : '+') : ' ');
@@ -291,12 +295,12 @@ void WorldEditor::placeKarel(int x, int y) {
         ui::beep();
         return;
     }
-    ui::showKeyLine("NUOLINÄPPÄIMET=Karelin suunta"_cp);
-    worlds.designed.direction = readHeading();
+    ui::showKeyLine(screen, "NUOLINÄPPÄIMET=Karelin suunta"_cp);
+    worlds.designed.direction = readHeading(screen);
     pane.drawCell(worlds.designed.karelX, worlds.designed.karelY);
     worlds.designed.karelX = static_cast<std::int16_t>(x);
     worlds.designed.karelY = static_cast<std::int16_t>(y);
-    ui::showKeyLine(editorKeyLine());
+    ui::showKeyLine(screen, editorKeyLine());
     readBeeperBag();
     worlds.set(worlds.designed);
     pane.drawKarel();
@@ -309,7 +313,7 @@ void WorldEditor::placeKarel(int x, int y) {
 void WorldEditor::showEditorStatus(int x, int y) {
     platform::Text title = "KENTÄN SUUNNITTELU:"_cp;
     if (!isSquare(x, y)) title += "  Beepereitä: "_cp + std::to_string(designedCode(x, y));
-    ui::showLeftTitle(title, false);
+    ui::showLeftTitle(screen, title, false);
 }
 
 }  // namespace world

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ui/keyboard.h"
+#include "ui/screen.h"
 #include "world/world.h"
 #include "world/world_display.h"
 
@@ -28,7 +29,7 @@ class WorldEditor {
     };
 
     // All modes off, the help at its first screenful.
-    WorldEditor(Worlds& worlds, WorldPane& pane);
+    WorldEditor(ui::Screen& screen, Worlds& worlds, WorldPane& pane);
     WorldEditor(const WorldEditor&) = delete;
     WorldEditor& operator=(const WorldEditor&) = delete;
 
@@ -73,6 +74,7 @@ class WorldEditor {
     void actOnKey(Place& cursor, ui::KeyEvent key);
     void readBeeperBag();
 
+    ui::Screen& screen;
     Worlds& worlds;
     WorldPane& pane;
 };

@@ -23,8 +23,9 @@ const files::DocumentWords WorldWords = {
 
 }  // namespace
 
-WorldDocument::WorldDocument(Worlds& itsWorlds, WorldPane& itsPane, WorldEditor& itsEditor)
-    : Document(WorldWords, "*.KAR"_cp, itsWorlds.modified),
+WorldDocument::WorldDocument(ui::Screen& itsScreen, Worlds& itsWorlds, WorldPane& itsPane,
+                             WorldEditor& itsEditor)
+    : Document(itsScreen, WorldWords, "*.KAR"_cp, itsWorlds.modified),
       worlds(itsWorlds),
       pane(itsPane),
       editor(itsEditor) {}
@@ -37,7 +38,7 @@ void WorldDocument::showNewWorld() {
 std::string WorldDocument::fileBytes() const { return worldFileBytes(worlds.designed); }
 
 bool WorldDocument::read(const platform::Text& name, platform::FileStamp& stamp) {
-    return readWorldFile(worlds.designed, name, &stamp);
+    return readWorldFile(screen, worlds.designed, name, &stamp);
 }
 
 void WorldDocument::clearWork() {
@@ -49,8 +50,9 @@ void WorldDocument::showLoaded() { showNewWorld(); }
 
 void WorldDocument::showCleared() { editor.showModeIndicators(); }  // the letter T goes
 
-bool readWorldFile(World& w, const platform::Text& name, platform::FileStamp* stamp) {
-    return !files::reportDiskError(readWorldRecord(w, name, stamp));
+bool readWorldFile(ui::Screen& screen, World& w, const platform::Text& name,
+                   platform::FileStamp* stamp) {
+    return !files::reportDiskError(screen, readWorldRecord(w, name, stamp));
 }
 
 }  // namespace world

@@ -14,14 +14,15 @@ namespace world {
 
 // w is changed only by a read that succeeded; false after a disk error (the box shown). stamp,
 // when given, gets the file as it was read.
-bool readWorldFile(World& w, const platform::Text& name, platform::FileStamp* stamp = nullptr);
+bool readWorldFile(ui::Screen& screen, World& w, const platform::Text& name,
+                   platform::FileStamp* stamp = nullptr);
 
 // The designed world as the shared document commands see it: loading and clearing make it the
 // initial and the working world and redraw the pane.
 class WorldDocument final : public files::Document {
   public:
     // No file behind the world, the pattern "*.KAR".
-    WorldDocument(Worlds& worlds, WorldPane& pane, WorldEditor& editor);
+    WorldDocument(ui::Screen& screen, Worlds& worlds, WorldPane& pane, WorldEditor& editor);
 
     std::string fileBytes() const override;
     bool read(const platform::Text& name, platform::FileStamp& stamp) override;

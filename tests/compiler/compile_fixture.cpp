@@ -33,8 +33,6 @@ platform::Text cp437Line(const std::string& utf8) {
 
 }  // namespace
 
-StartedScreen::StartedScreen() { ui::initScreen(); }
-
 text::ProgramText& programText() { return active->sourceText; }
 text::TextPane& textPane() { return active->sourcePane; }
 
@@ -75,7 +73,7 @@ Outcome CompilerTest::compile() {
         if (result.diagnostic) {
             const compiler::SourceWord& w = result.diagnostic->word;
             out.word = {w.line, w.column, w.length};
-            runtime::showDiagnostic(sourcePane, *result.diagnostic);
+            runtime::showDiagnostic(screen, sourcePane, *result.diagnostic);
         }
         return 0;
     });

@@ -14,6 +14,7 @@
 #include "support/session.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
+#include "ui/screen.h"
 
 namespace compiler_testing {
 
@@ -49,10 +50,6 @@ const compiler::Program& lastProgram();
 std::vector<std::uint8_t> compiledOpcodes();
 
 // Each test has a text and a pane of its own, on a fresh screen.
-struct StartedScreen {
-    StartedScreen();
-};
-
 class CompilerTest : public ::testing::Test, public testing_support::Console {
   protected:
     void SetUp() override;
@@ -64,12 +61,12 @@ class CompilerTest : public ::testing::Test, public testing_support::Console {
     }
 
   public:
-    StartedScreen started;
+    ui::Screen screen;
     text::ProgramText sourceText;
     struct : text::TaskTextViewer {
         void showTaskText() override {}
     } noTaskText;
-    text::TextPane sourcePane{sourceText, noTaskText};
+    text::TextPane sourcePane{screen, sourceText, noTaskText};
 };
 
 }  // namespace compiler_testing

@@ -18,7 +18,7 @@ class ErrorScreen : public CompilerTest {
     void compileUntilTheBox() {
         headless().startProgram([this] {
             compiler::CompileResult result = compiler_testing::compileText();
-            if (result.diagnostic) runtime::showDiagnostic(sourcePane, *result.diagnostic);
+            if (result.diagnostic) runtime::showDiagnostic(screen, sourcePane, *result.diagnostic);
             return result.compiled ? 1 : 0;
         });
         ASSERT_TRUE(headless().programRunning()) << "no message box";
@@ -32,7 +32,7 @@ class ErrorScreen : public CompilerTest {
     // the highlight, '.' for plain text.
     std::string highlightOfRow(int y) {
         std::string shown;
-        for (int x = 41; x <= 80; ++x) shown += attrAt(x, y) == ui::colours.barAttr ? '#' : '.';
+        for (int x = 41; x <= 80; ++x) shown += attrAt(x, y) == screen.colours.barAttr ? '#' : '.';
         return shown;
     }
 };

@@ -10,7 +10,7 @@ namespace {
 
 class DiskError : public ::testing::Test, public testing_support::Console {
   protected:
-    void SetUp() override { ui::initScreen(); }
+    ui::Screen screen;
 };
 
 TEST_F(DiskError, FailureShowsTheBoxAndNoFailureNothing) {
@@ -19,12 +19,12 @@ TEST_F(DiskError, FailureShowsTheBoxAndNoFailureNothing) {
     const platform::CellMemory before = platform::videoMemory();
     bool reported = false;
     headless().startProgram([&] {
-        reported = files::reportDiskError(error);
+        reported = files::reportDiskError(screen, error);
         return 0;
     });
     ASSERT_TRUE(headless().programRunning());  // the box waits for a key
     EXPECT_EQ(rowText(13), std::string(30, ' ') + "L E V Y V I R H E !" + std::string(31, ' '));
-    EXPECT_EQ(attrAt(1, 13), ui::colours.barAttr);
+    EXPECT_EQ(attrAt(1, 13), screen.colours.barAttr);
     EXPECT_EQ(headless().bells, 1);
     press(ui::keys::plain('x'));
     headless().resume();
@@ -33,7 +33,7 @@ TEST_F(DiskError, FailureShowsTheBoxAndNoFailureNothing) {
     EXPECT_EQ(platform::videoMemory(), before);
     // No failure shows nothing and reads no key.
     press(ui::keys::plain('y'));
-    EXPECT_FALSE(files::reportDiskError(0));
+    EXPECT_FALSE(files::reportDiskError(screen, 0));
     EXPECT_EQ(headless().pendingKeys(), 1u);
     EXPECT_EQ(headless().bells, 1);
 }

@@ -22,8 +22,6 @@ void loadProgram(text::ProgramText& text, const std::vector<std::string>& lines)
         text.setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
 }
 
-StartedScreen::StartedScreen() { ui::initScreen(); }
-
 std::vector<std::string> program(const std::vector<std::string>& definitions,
                                  const std::vector<std::string>& main) {
     std::vector<std::string> lines = {"BEGINNING-OF-PROGRAM"};
@@ -56,10 +54,10 @@ runtime::RunResult FastRun::runFast(const std::vector<std::string>& lines, const
 }
 
 runtime::RunResult FastRun::runCompiled(RunOptions options) {
-    runtime::OnScreen screen(sourcePane);
+    runtime::OnScreen watching(screen, sourcePane);
     runtime::Unattended nobody;
     runtime::Run run(compiled, worlds.working,
-                     options.unattended ? static_cast<runtime::RunObserver&>(nobody) : screen,
+                     options.unattended ? static_cast<runtime::RunObserver&>(nobody) : watching,
                      &worldPane);
     run.settings = runtime::unattendedSettings(options.stepLimit);
     run.settings.highlight = highlight && !options.unattended;
@@ -96,12 +94,13 @@ std::ostream& operator<<(std::ostream& out, const WorldState& s) {
     return out;
 }
 
-std::string highlighted(const testing_support::Console& screen, const text::TextPane& pane) {
+std::string highlighted(const testing_support::Console& screen, const text::TextPane& pane,
+                        const ui::ColourScheme& colours) {
     std::string found;
     for (int y = 2; y <= 24; ++y) {
         std::string word;
         for (int x = 41; x <= 80; ++x)
-            if (screen.attrAt(x, y) == ui::colours.barAttr) word += screen.rowText(y, x, x);
+            if (screen.attrAt(x, y) == colours.barAttr) word += screen.rowText(y, x, x);
         if (word.empty()) continue;
         if (!found.empty()) found += ", ";
         found += "line " + std::to_string(pane.view.topLine + y - 2) + ": " + word;
@@ -110,7 +109,7 @@ std::string highlighted(const testing_support::Console& screen, const text::Text
 }
 
 std::string highlighted(testing_support::Session& s) {
-    return highlighted(s, s.workspace().textPane);
+    return highlighted(s, s.workspace().textPane, s.workspace().screen.colours);
 }
 
 std::string messageLine(const testing_support::Console& screen) {

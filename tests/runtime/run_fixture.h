@@ -15,6 +15,7 @@
 #include "support/session.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
+#include "ui/screen.h"
 #include "world/world.h"
 #include "world/world_display.h"
 
@@ -71,10 +72,6 @@ struct RunOptions {
     std::int64_t stepLimit = 0;
 };
 
-struct StartedScreen {
-    StartedScreen();
-};
-
 // The interpreter on a bare headless console, without the menus.
 class FastRun : public ::testing::Test, public testing_support::Console {
   protected:
@@ -90,19 +87,20 @@ class FastRun : public ::testing::Test, public testing_support::Console {
     bool highlight = true;       // the run's highlight for runFast
     compiler::Program compiled;  // the program of the last compile
 
-    StartedScreen started;
+    ui::Screen screen;
     text::ProgramText sourceText;
     struct : text::TaskTextViewer {
         void showTaskText() override {}
     } noTaskText;
-    text::TextPane sourcePane{sourceText, noTaskText};
+    text::TextPane sourcePane{screen, sourceText, noTaskText};
     world::Worlds worlds;
-    world::WorldPane worldPane{worlds.working};
+    world::WorldPane worldPane{screen, worlds.working};
 };
 
 // The characters drawn in barAttr in the text pane, as "line N: TEXT" (UTF-8), or "" when
 // nothing is highlighted.
-std::string highlighted(const testing_support::Console& screen, const text::TextPane& pane);
+std::string highlighted(const testing_support::Console& screen, const text::TextPane& pane,
+                        const ui::ColourScheme& colours);
 std::string highlighted(testing_support::Session& s);
 // Row 13, the message band's middle line, without its padding.
 std::string messageLine(const testing_support::Console& screen);

@@ -305,7 +305,8 @@ std::string highlightedBesideTheBand(testing_support::Session& screen) {
         if (y >= 11 && y <= 15) continue;
         std::string word;
         for (int x = 41; x <= 80; ++x)
-            if (screen.attrAt(x, y) == ui::colours.barAttr) word += screen.rowText(y, x, x);
+            if (screen.attrAt(x, y) == screen.workspace().screen.colours.barAttr)
+                word += screen.rowText(y, x, x);
         if (!word.empty())
             found += "line " + std::to_string(screen.workspace().textPane.view.topLine + y - 2) +
                      ": " + word;

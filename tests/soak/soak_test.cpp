@@ -271,15 +271,17 @@ class Soak {
         for (int n = 1; n <= count; ++n)
             if (program.getLine(n).size() > text::MaxLineLength)
                 return fail("line " + std::to_string(n) + " is longer than 80");
-        if (ui::refusedWrites != 0) return fail("a write outside the screen");
+        if (karel.workspace().screen.refusedWrites() != 0)
+            return fail("a write outside the screen");
         std::string title = screen.rowText(1, 1, 20);
         std::string broken = brokenBorder(karel.workspace().worlds.designed);
         if (!broken.empty() && !borderCameFromAFile())
             return fail("the world's border is broken without a load: " + broken);
         // The exit question and the save questions after it are boxes over the main menu; the
         // main menu without a box means the exit was not (or no longer) under way.
-        bool boxShown = platform::cellAt(1, 11).character == ' ' &&
-                        platform::cellAt(1, 11).attribute == ui::colours.barAttr;
+        bool boxShown =
+            platform::cellAt(1, 11).character == ' ' &&
+            platform::cellAt(1, 11).attribute == karel.workspace().screen.colours.barAttr;
         if (screen.rowText(12).find("Olet nyt poistumassa Karelista.") != std::string::npos)
             exitAsked = true;
         else if (title.starts_with("PÄÄVALIKKO:") && !boxShown)

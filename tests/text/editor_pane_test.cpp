@@ -20,7 +20,8 @@ class PaneTest : public ::testing::Test, public text_fixture::TextOnScreen {
     // Screen columns of pane row `row` drawn in barAttr, as a string of '#' and '.'.
     std::string highlight(int row) const {
         std::string out;
-        for (int x = 41; x <= 80; ++x) out += attrAt(x, row + 1) == ui::colours.barAttr ? '#' : '.';
+        for (int x = 41; x <= 80; ++x)
+            out += attrAt(x, row + 1) == screen.colours.barAttr ? '#' : '.';
         return out;
     }
     static std::string marked(int fromX, int toX) {

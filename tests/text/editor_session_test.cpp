@@ -69,7 +69,8 @@ TEST(EditorSession, TypedProgramStaysAndEditorReopensWhereItWasLeft) {
 // Columns 41-80 of row y as 'm' for a cell in the mark's colour and '.' for any other.
 std::string markCells(const Session& s, int y) {
     std::string cells;
-    for (int x = 41; x <= 80; ++x) cells += s.attrAt(x, y) == ui::colours.barAttr ? 'm' : '.';
+    for (int x = 41; x <= 80; ++x)
+        cells += s.attrAt(x, y) == s.workspace().screen.colours.barAttr ? 'm' : '.';
     return cells.substr(0, cells.find_last_of('m') + 1);
 }
 

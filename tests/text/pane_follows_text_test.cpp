@@ -39,8 +39,8 @@ TEST_F(PaneFollowsText, ASetLineIsDrawnByTheNextSpan) {
     program.setLine(1, "PUTBEEPER;");
     pane.showSpan(1, 1, 10);
     EXPECT_EQ(rowText(2, 41, 50), "PUTBEEPER;");
-    EXPECT_EQ(attrAt(41, 2), ui::colours.barAttr);
-    EXPECT_EQ(attrAt(41, 3), ui::colours.paneAttr);
+    EXPECT_EQ(attrAt(41, 2), screen.colours.barAttr);
+    EXPECT_EQ(attrAt(41, 3), screen.colours.paneAttr);
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ using text_fixture::Lines;
 class ProgramFile : public ::testing::Test, public text_fixture::TextOnScreen {
   protected:
     InTempDir dir;
-    text::ProgramDocument doc{program, pane};
+    text::ProgramDocument doc{screen, program, pane};
     // What saving the text writes, as the file name.
     bool writeProgramFile(const std::string& name) {
-        return files::writeFile(name, text::programFileBytes(program));
+        return files::writeFile(screen, name, text::programFileBytes(program));
     }
 };
 

@@ -61,7 +61,8 @@ class EditorTest : public ::testing::Test, public text_fixture::TextOnScreen {
     }
     std::string highlight(int row) const {
         std::string out;
-        for (int x = 41; x <= 80; ++x) out += attrAt(x, row + 1) == ui::colours.barAttr ? '#' : '.';
+        for (int x = 41; x <= 80; ++x)
+            out += attrAt(x, row + 1) == screen.colours.barAttr ? '#' : '.';
         return out;
     }
     static std::string marked(int fromX, int toX) {
@@ -306,10 +307,10 @@ class RecordingConsole : public platform::HeadlessConsole {
 TEST(EditorRedraw, KeyPressedDuringFullRepaintIsHandledFirst) {
     RecordingConsole console;
     platform::installBackend(&console);
-    ui::initScreen();
+    ui::Screen screen;
     text::ProgramText program;
     text_fixture::CountingTaskText taskText;
-    text::TextPane pane(program, taskText);
+    text::TextPane pane(screen, program, taskText);
     console.pane = &pane;
     loadNumbered(program, 60, 30);
     console.startProgram([&pane] {

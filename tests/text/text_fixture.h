@@ -47,17 +47,13 @@ struct CountingTaskText final : text::TaskTextViewer {
     void showTaskText() override { ++shown; }
 };
 
-struct StartedScreen {
-    StartedScreen() { ui::initScreen(); }
-};
-
 // The program text and its pane on a fresh headless screen, as start-up makes them.
 class TextOnScreen : public testing_support::Console {
   protected:
-    StartedScreen started;
+    ui::Screen screen;
     text::ProgramText program;
     CountingTaskText taskText;
-    text::TextPane pane{program, taskText};
+    text::TextPane pane{screen, program, taskText};
 };
 
 }  // namespace text_fixture

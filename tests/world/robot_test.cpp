@@ -156,14 +156,14 @@ struct DoneCase {
     const char* counter;        // the bag counter from column 28 on, when it changed
 };
 
-std::uint8_t attributeOf(Look look) {
+std::uint8_t attributeOf(Look look, const ui::ColourScheme& colours) {
     switch (look) {
         case Pane:
-            return ui::colours.paneAttr;
+            return colours.paneAttr;
         case Bright:
-            return ui::colours.brightAttr;
+            return colours.brightAttr;
         case Blink:
-            return ui::colours.blinkAttr;
+            return colours.blinkAttr;
     }
     return 0;
 }
@@ -181,10 +181,11 @@ TEST_P(RobotActions, ChangeTheWorldAndDrawOnlyWhatChanged) {
     auto cell = [&](int column, int row) -> platform::Cell& {
         return screen[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
     };
-    for (const Drawn& d : c.drawn) cell(d.column, d.row) = {d.glyph, attributeOf(d.look)};
+    for (const Drawn& d : c.drawn)
+        cell(d.column, d.row) = {d.glyph, attributeOf(d.look, display.colours)};
     if (c.counter)
         for (int i = 0; c.counter[i]; ++i)
-            cell(28 + i, 2) = {static_cast<std::uint8_t>(c.counter[i]), ui::colours.barAttr};
+            cell(28 + i, 2) = {static_cast<std::uint8_t>(c.counter[i]), display.colours.barAttr};
 
     EXPECT_TRUE(perform(c.action, worlds.working, &pane));
 
@@ -388,12 +389,12 @@ TEST_F(RobotTest, FourLeftTurnsComeBackAndEachRedrawsKarel) {
     for (std::uint8_t start = 0; start < 4; ++start) {
         worlds.working.direction = start;
         for (int turn = 1; turn <= 4; ++turn) {
-            ui::putCell(2, 23, 'X', 0);
+            display.putCell(2, 23, 'X', 0);
             world::turnLeft(worlds.working, &pane);
             std::uint8_t d = worlds.working.direction;
             EXPECT_EQ(d, (start + 3 * turn) % 4);
             EXPECT_EQ(charAt(2, 23), glyphs[d]);
-            EXPECT_EQ(attrAt(2, 23), ui::colours.brightAttr);
+            EXPECT_EQ(attrAt(2, 23), display.colours.brightAttr);
         }
         EXPECT_EQ(worlds.working.direction, start);
     }
@@ -414,7 +415,7 @@ TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
     EXPECT_EQ(worlds.working.beeperBag, 300);
     EXPECT_TRUE(world::moveKarel(worlds.working, &pane));
     EXPECT_EQ(charAt(2, 23), 0xC5);
-    EXPECT_EQ(attrAt(2, 23), ui::colours.paneAttr);
+    EXPECT_EQ(attrAt(2, 23), display.colours.paneAttr);
 }
 
 // --- Without a pane -------------------------------------------------------------------------

@@ -43,7 +43,8 @@ TEST_F(TaskTextTest, TypedLineIsKeptOnEscAndPassedOn) {
     EXPECT_EQ(s.rowText(25, 1, 52), "Anna tehtävän ohjeet ja paina sitten ESC -näppäintä.");
     for (int y = 11; y <= 15; ++y) {
         EXPECT_EQ(s.rowText(y), std::string(80, ' ')) << y;
-        for (int x = 1; x <= 80; ++x) ASSERT_EQ(s.attrAt(x, y), ui::colours.barAttr);
+        for (int x = 1; x <= 80; ++x)
+            ASSERT_EQ(s.attrAt(x, y), s.workspace().screen.colours.barAttr);
     }
     s.type("Kerää beeperit");
     s.run({keys::Esc});

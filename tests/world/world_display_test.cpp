@@ -61,8 +61,8 @@ TEST_P(ShowNumber, RightAlignedInTenColumnsOfRowTwoInBarAttr) {
     const std::string& shown = GetParam().shown;
     for (std::size_t i = 0; i < shown.size(); ++i)
         screenCell(expected, 28 + static_cast<int>(i), 2) = {static_cast<std::uint8_t>(shown[i]),
-                                                             ui::colours.barAttr};
-    ui::showNumber(GetParam().value);
+                                                             display.colours.barAttr};
+    ui::showNumber(display, GetParam().value);
     EXPECT_EQ(rowText(2, 28, 27 + static_cast<int>(shown.size())), shown);
     EXPECT_EQ(platform::videoMemory(), expected);
 }
@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WorldTest, StartUpPaneIsTheEmptyWorld) {
     platform::CellMemory expected = platform::videoMemory();
-    ui::initScreen();
+    const ui::Screen cleared;  // the screen as start-up leaves it before the pane is drawn
     platform::CellMemory blank = platform::videoMemory();
-    world_tests::drawExpectedEmptyPane(blank);
+    world_tests::drawExpectedEmptyPane(blank, display.colours);
     EXPECT_EQ(expected, blank) << screenText();
 }
 
@@ -96,8 +96,8 @@ TEST_P(DrawCell, DrawsThePlaceFromItsCodeAndNothingElse) {
     const PlaceCase& c = GetParam();
     worlds.setWorkingCell(c.x, c.y, c.code);
     platform::CellMemory expected = platform::videoMemory();
-    screenCell(expected, c.x, c.y + 1) = {c.glyph,
-                                          c.bright ? ui::colours.brightAttr : ui::colours.paneAttr};
+    screenCell(expected, c.x, c.y + 1) = {
+        c.glyph, c.bright ? display.colours.brightAttr : display.colours.paneAttr};
     pane.drawCell(c.x, c.y);
     EXPECT_EQ(platform::videoMemory(), expected);
 }
@@ -140,8 +140,8 @@ TEST_P(DrawKarel, GlyphOfTheHeadingBlinkingOnBeepers) {
     worlds.working.direction = c.direction;
     worlds.setWorkingCell(2, 22, c.codeUnder);
     platform::CellMemory expected = platform::videoMemory();
-    screenCell(expected, 2, 23) = {c.glyph,
-                                   c.blinks ? ui::colours.blinkAttr : ui::colours.brightAttr};
+    screenCell(expected, 2, 23) = {
+        c.glyph, c.blinks ? display.colours.blinkAttr : display.colours.brightAttr};
     pane.drawKarel();
     EXPECT_EQ(platform::videoMemory(), expected);
 }
@@ -171,10 +171,10 @@ TEST_F(WorldTest, ResetWorldRestoresTheInitialWorldAfterARun) {
     w.taskLines[0].length = 2;
     show(w);
 
+    const ui::Screen cleared;
     platform::CellMemory expected = platform::videoMemory();
-    ui::initScreen();
-    world_tests::drawExpectedEmptyPane(expected);
-    const ui::ColourScheme& c = ui::colours;
+    const ui::ColourScheme& c = display.colours;
+    world_tests::drawExpectedEmptyPane(expected, c);
     screenCell(expected, 2, 23) = {0xC5, c.paneAttr};
     screenCell(expected, 4, 23) = {0x01, c.brightAttr};
     screenCell(expected, 5, 23) = {0xBA, c.brightAttr};

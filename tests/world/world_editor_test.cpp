@@ -41,7 +41,8 @@ class EditorTest : public ::testing::Test {
         for (int y = 1; y <= world::GridHeight; ++y)
             for (int x = 1; x <= world::GridWidth; ++x) {
                 bool counter = y == 1 && x >= 28 && x <= 37;
-                if (!counter && s.attrAt(x, y + 1) == ui::colours.barAttr) found.push_back({x, y});
+                if (!counter && s.attrAt(x, y + 1) == s.workspace().screen.colours.barAttr)
+                    found.push_back({x, y});
             }
         EXPECT_EQ(found.size(), 1u) << s.screenText();
         return found.empty() ? std::pair{0, 0} : found.front();
@@ -76,7 +77,8 @@ TEST_F(EditorTest, EntryShowsCursorTitleKeyLineAndNoModes) {
     EXPECT_EQ(s.rowText(1, 1, 35), "KENTÄN SUUNNITTELU:  Beepereitä: 0 ");
     EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
     EXPECT_EQ(modeLetters(), "     ");
-    for (int row : {4, 5, 9, 10, 14}) EXPECT_EQ(s.attrAt(40, row), ui::colours.brightAttr);
+    for (int row : {4, 5, 9, 10, 14})
+        EXPECT_EQ(s.attrAt(40, row), s.workspace().screen.colours.brightAttr);
     EXPECT_FALSE(s.workspace().worlds.modified);
 }
 
@@ -188,7 +190,8 @@ TEST_F(EditorTest, BagCounterIsRedrawnAfterAStrokeUnderIt) {
     EXPECT_EQ(designed(29, 1), world::WallESW);
     // The cursor shows the joint; the rest of the counter is drawn again over the border.
     EXPECT_EQ(s.rowText(2, 28, 37), " ╦      42");
-    for (int x = 28; x <= 37; ++x) EXPECT_EQ(s.attrAt(x, 2), ui::colours.barAttr) << x;
+    for (int x = 28; x <= 37; ++x)
+        EXPECT_EQ(s.attrAt(x, 2), s.workspace().screen.colours.barAttr) << x;
     // Leaving the square by F1 brings the counter back whole.
     s.run({keys::F1});
     EXPECT_EQ(cursor(), (std::pair{28, 2}));
@@ -344,7 +347,7 @@ TEST_F(EditorTest, HelpBesideTheWorldKeepsItsPlaceBetweenUses) {
     enter();
     EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
     EXPECT_EQ(s.rowText(1, 41, 61), "APU: PgDn=näyttö alas");
-    EXPECT_EQ(s.attrAt(41, 3), ui::colours.barAttr);
+    EXPECT_EQ(s.attrAt(41, 3), s.workspace().screen.colours.barAttr);
     s.run({keys::PgDn});
     EXPECT_EQ(s.rowText(3, 41, 48), "YLEISTÄ:");
     EXPECT_EQ(s.rowText(1, 41, 79), "APU: PgUp=näyttö ylös, PgDn=näyttö alas");
@@ -414,7 +417,7 @@ TEST_F(EditorTest, PlacingKarelTakesLetterCodesAndANewBag) {
     // Karel on a beeper blinks once the cursor has left it.
     s.run({keys::Down});
     EXPECT_EQ(s.charAt(2, 3), 0x1E);
-    EXPECT_EQ(s.attrAt(2, 3), ui::colours.blinkAttr);
+    EXPECT_EQ(s.attrAt(2, 3), s.workspace().screen.colours.blinkAttr);
 }
 
 TEST_F(EditorTest, LeavingPassesTheDesignOnAndRestoresTheScreen) {

@@ -53,14 +53,14 @@ world::World sampleWorld() {
 
 class WorldFile : public ::testing::Test, public testing_support::Console {
   protected:
-    void SetUp() override { ui::initScreen(); }
+    ui::Screen screen;
     InTempDir dir;
 };
 
 TEST_F(WorldFile, EmptyWorldIsOneRecordWithTheClassicBytes) {
     world::World w{};
     world::clearWorld(w);
-    ASSERT_TRUE(files::writeFile("tyhja.kar", world::worldFileBytes(w)));
+    ASSERT_TRUE(files::writeFile(screen, "tyhja.kar", world::worldFileBytes(w)));
     const std::string file = dir.read("tyhja.kar");
     ASSERT_EQ(file.size(), 1674u);
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(file[i]); };
@@ -96,7 +96,7 @@ TEST_P(WorldFileRead, WholeRecordOrDiskErrorAndNothingChanged) {
     world::clearWorld(target);
     const world::World untouched = target;
     press(keys::Enter);  // for the error box
-    EXPECT_EQ(world::readWorldFile(target, "w.kar"), GetParam().ok);
+    EXPECT_EQ(world::readWorldFile(screen, target, "w.kar"), GetParam().ok);
     EXPECT_EQ(headless().bells, GetParam().ok ? 0 : 1);
     EXPECT_EQ(headless().pendingKeys(), GetParam().ok ? 1u : 0u);
     EXPECT_TRUE(bytesOf(target) == (GetParam().ok ? sample : bytesOf(untouched)));
@@ -115,10 +115,10 @@ TEST_F(WorldFile, MissingNameOrDirectoryIsADiskError) {
     world::clearWorld(w);
     for (const char* name : {"puuttuu.kar", "kansio.kar", "*.kar"}) {
         press({keys::Enter, keys::Enter});
-        EXPECT_FALSE(world::readWorldFile(w, name)) << name;
+        EXPECT_FALSE(world::readWorldFile(screen, w, name)) << name;
         EXPECT_EQ(headless().pendingKeys(), 1u) << name;
         if (std::string(name) != "puuttuu.kar") {
-            EXPECT_FALSE(files::writeFile(name, world::worldFileBytes(w)));
+            EXPECT_FALSE(files::writeFile(screen, name, world::worldFileBytes(w)));
         }
         headless().clearKeys();
     }

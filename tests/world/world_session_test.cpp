@@ -12,7 +12,7 @@ using testing_support::Session;
 // The world pane and column 40 of rows 2-24, the rest of the screen belongs to others.
 void expectEmptyWorldPane(const Session& s) {
     platform::CellMemory expected = platform::videoMemory();
-    world_tests::drawExpectedEmptyPane(expected);
+    world_tests::drawExpectedEmptyPane(expected, s.workspace().screen.colours);
     for (int y = 2; y <= 24; ++y) {
         for (int x = 1; x <= 39; ++x) {
             const platform::Cell& want = expected[static_cast<std::size_t>((y - 1) * 80 + x - 1)];
