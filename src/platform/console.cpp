@@ -3,47 +3,43 @@
 namespace platform {
 
 namespace {
-CellMemory memory;
-int cursorColumn = 1;
-int cursorRow = 1;
+
+// The console installed: the one process has one keyboard and one display, and each call of
+// console.h reaches them through this handle (its state too lives in the backend).
 Backend* current = nullptr;
-// The key that the pointer press at the front of the input turned out to mean; it comes
-// before every input still in the backend.
-std::optional<KeyPress> pressedKey;
 
 // Takes the pointer press at the front of the input and keeps what it means, if anything.
 void settlePress(PointerMeaning* meaning, KeyPress press) {
-    if (meaning != nullptr) pressedKey = meaning->meaningOf(press);
+    if (meaning != nullptr) current->pressedKey = meaning->meaningOf(press);
 }
+
 }  // namespace
 
-CellMemory& videoMemory() { return memory; }
+CellMemory& videoMemory() { return current->cells; }
 
 void setCursor(int x, int y) {
-    cursorColumn = x;
-    cursorRow = y;
+    current->cursorColumn = x;
+    current->cursorRow = y;
 }
-int cursorX() { return cursorColumn; }
-int cursorY() { return cursorRow; }
+int cursorX() { return current->cursorColumn; }
+int cursorY() { return current->cursorRow; }
 
-void installBackend(Backend* b) {
-    current = b;
-    pressedKey.reset();
-}
+void installBackend(Backend* b) { current = b; }
 
 bool isMonochrome() { return current->monochrome(); }
 
 bool keyWaiting(PointerMeaning* meaning) {
-    if (pressedKey) return true;
+    if (current->pressedKey) return true;
     while (current->keyWaiting()) {
         if (!current->pointerFirst()) return true;
         settlePress(meaning, current->readKeyPress());
-        if (pressedKey) return true;
+        if (current->pressedKey) return true;
     }
     return false;
 }
 
 KeyPress readKeyPress(PointerMeaning* meaning) {
+    std::optional<KeyPress>& pressedKey = current->pressedKey;
     for (;;) {
         if (pressedKey) {
             KeyPress key = *pressedKey;
@@ -57,13 +53,13 @@ KeyPress readKeyPress(PointerMeaning* meaning) {
 }
 
 bool takeWaitingKey(KeyPress key) {
-    if (pressedKey != key) return current->takeWaitingKey(key);
-    pressedKey.reset();
+    if (current->pressedKey != key) return current->takeWaitingKey(key);
+    current->pressedKey.reset();
     return true;
 }
 
 void waitForKey(PointerMeaning* meaning) {
-    while (!pressedKey) {
+    while (!current->pressedKey) {
         current->waitForKey();
         if (!current->pointerFirst()) return;
         settlePress(meaning, current->readKeyPress());

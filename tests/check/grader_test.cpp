@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "check/report_format.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/worker_processes.h"
@@ -401,11 +402,33 @@ TEST_F(Grader, FailedWritesAreExitStatusTwoWithAMessage) {
                              dir.at("no/such/dir/f.kar") + ": no such file or directory\n");
 }
 
-// Nobody sees karel-check's screen, so it has none: with no console installed (any console
-// call would crash) and the video memory marked, every kind of outcome, file error and output
-// leaves the memory and the cursor as they were.
+// A console that notes every call made of it: karel-check must make none.
+class UntouchedConsole : public platform::Backend {
+  public:
+    bool used = false;
+    bool monochrome() override { return use(false); }
+    bool keyWaiting() override { return use(false); }
+    platform::KeyPress readKeyPress() override { return use(platform::KeyPress{}); }
+    void toneOn(int) override { use(0); }
+    void toneOff() override { use(0); }
+    void pause(int) override { use(0); }
+    int randomBelow(int) override { return use(0); }
+    void disableBreak() override { use(0); }
+
+  private:
+    template <typename T>
+    T use(T result) {
+        used = true;
+        return result;
+    }
+};
+
+// Nobody sees karel-check's screen, so it has none: with a console installed whose video
+// memory is marked, every kind of outcome, file error and output leaves the memory and the
+// cursor as they were and asks the console for nothing.
 TEST_F(Grader, NeedsNoConsoleAndDrawsNothing) {
-    platform::installBackend(nullptr);
+    UntouchedConsole console;
+    platform::installBackend(&console);
     platform::CellMemory& memory = platform::videoMemory();
     memory.fill(platform::Cell{'#', 0x5A});
     const platform::CellMemory marked = memory;
@@ -427,6 +450,8 @@ TEST_F(Grader, NeedsNoConsoleAndDrawsNothing) {
     EXPECT_TRUE(memory == marked);
     EXPECT_EQ(platform::cursorX(), 7);
     EXPECT_EQ(platform::cursorY(), 9);
+    EXPECT_FALSE(console.used);
+    platform::installBackend(nullptr);
 }
 
 // A one-line file of 4 GB is cut at its 255th character like any long line, and taken as a
