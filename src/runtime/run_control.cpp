@@ -32,8 +32,9 @@ bool OnScreen::askToInterrupt(RunSettings& settings) {
     return true;
 }
 
+// The run's highlight is the pane's own: the user's mark and view wait for the editor.
 void OnScreen::showWord(compiler::Instruction record) {
-    pane.showSpan(record.line, record.column, record.length);
+    pane.showRunSpan(record.line, record.column, record.length);
 }
 
 // True when the key lets the paced instruction go.
@@ -88,6 +89,8 @@ void OnScreen::runEnded(const RunResult& result, compiler::Instruction endedBy) 
 
 void showDiagnostic(ui::Screen& screen, text::TextPane& pane,
                     const compiler::Diagnostic& diagnostic) {
+    // The error's word becomes the user's mark, not a run's highlight: the editor opens on it
+    // marked, and the screens after a failed compile have always relied on that.
     pane.showSpan(diagnostic.word.line, diagnostic.word.column, diagnostic.word.length);
     ui::showError(screen, diagnostic.message);
 }
@@ -142,7 +145,7 @@ bool RunControl::compileAndRun() {
     // A run that ended well is measured against the task's goal; a failed one is not.
     if (end == RunEnd::TurnedOff || end == RunEnd::Finished)
         world::showGoalCheck(screen, worlds, worldFile.sourceName);
-    pane.showSpan(1, 1, 0);
+    pane.showRunSpan(1, 1, 0);
     return true;
 }
 

@@ -51,36 +51,39 @@ TextPane::TextPane(ui::Screen& itsScreen, ProgramText& itsText, TaskTextViewer& 
 
 // Keeps the cursor on an existing line and inside the pane, scrolling just far enough.
 // The text always has a line, so the first two steps put the cursor on one.
-void TextPane::normaliseView() {
-    if (currentLine() > text.lineCount()) setRow(text.lineCount() - view.topLine + 1);
-    if (currentLine() < 1) setRow(2 - view.topLine);
-    if (view.cursorRow < 1) {
-        view.topLine = static_cast<std::int16_t>(currentLine());
-        view.cursorRow = 1;
-        view.nextRedrawRow = 1;
+void TextPane::normalise(TextView& v) const {
+    auto line = [&v] { return v.topLine + v.cursorRow - 1; };
+    auto setRowOf = [&v](int row) { v.cursorRow = static_cast<std::int16_t>(row); };
+    if (line() > text.lineCount()) setRowOf(text.lineCount() - v.topLine + 1);
+    if (line() < 1) setRowOf(2 - v.topLine);
+    if (v.cursorRow < 1) {
+        v.topLine = static_cast<std::int16_t>(line());
+        v.cursorRow = 1;
+        v.nextRedrawRow = 1;
     }
-    if (view.cursorRow > PaneRows) {
-        view.topLine = static_cast<std::int16_t>(view.topLine + view.cursorRow - PaneRows);
-        view.cursorRow = PaneRows;
-        view.nextRedrawRow = 1;
+    if (v.cursorRow > PaneRows) {
+        v.topLine = static_cast<std::int16_t>(v.topLine + v.cursorRow - PaneRows);
+        v.cursorRow = PaneRows;
+        v.nextRedrawRow = 1;
     }
 }
 
 // Redraws in the mark's colour the part of line n that the mark covers on this row, when the
 // line is the mark's first or last.
 void TextPane::drawPartialMark(int row, int n, const platform::Text& s) {
-    const SourceSpan& mark = text.mark;
-    int from = view.firstColumn, to = view.firstColumn;
+    const SourceSpan& mark = shownMark();
+    const TextView& seen = shownView();
+    int from = seen.firstColumn, to = seen.firstColumn;
     if (n == mark.startLine) {
         from = mark.startColumn;
-        to = view.firstColumn + PaneWidth;
+        to = seen.firstColumn + PaneWidth;
     }
     if (n == mark.endLine) to = mark.endColumn;
     if (from == to) return;
-    from = std::max<int>(from, view.firstColumn);
-    to = std::min(to, view.firstColumn + PaneWidth);
+    from = std::max<int>(from, seen.firstColumn);
+    to = std::min(to, seen.firstColumn + PaneWidth);
     if (to <= from) return;
-    screen.writeField(from - view.firstColumn + PaneLeft, row + 1, to - from, s, from, ' ',
+    screen.writeField(from - seen.firstColumn + PaneLeft, row + 1, to - from, s, from, ' ',
                       screen.colours.barAttr);
 }
 
@@ -218,6 +221,8 @@ ui::KeyEvent TextPane::editStep() {
 
 void TextPane::textEditor() {
     ui::TapScope taps(screen, tapOnPane);
+    // The user's own view and mark come back.
+    showingRun = false;
     redrawAll();
     normaliseView();
     while (editStep() != ui::keys::CtrlP) {
@@ -226,59 +231,76 @@ void TextPane::textEditor() {
 }
 
 void TextPane::drawPaneRow(int row) {
-    int n = view.topLine + row - 1;
+    const TextView& seen = shownView();
+    const SourceSpan& mark = shownMark();
+    int n = seen.topLine + row - 1;
     static const platform::Text none;  // a row below the text
     const platform::Text& s = n <= text.lineCount() ? text.getLine(n) : none;
-    bool inside = text.mark.startLine < n && n < text.mark.endLine;
-    screen.writeField(PaneLeft, row + 1, PaneWidth, s, view.firstColumn, ' ',
+    bool inside = mark.startLine < n && n < mark.endLine;
+    screen.writeField(PaneLeft, row + 1, PaneWidth, s, seen.firstColumn, ' ',
                       inside ? screen.colours.barAttr : screen.colours.paneAttr);
     drawPartialMark(row, n, s);
 }
 
 void TextPane::refreshPane() {
-    while (view.nextRedrawRow < UpToDate && !screen.keyWaiting()) {
-        drawPaneRow(view.nextRedrawRow);
-        ++view.nextRedrawRow;
+    TextView& seen = shown();
+    while (seen.nextRedrawRow < UpToDate && !screen.keyWaiting()) {
+        drawPaneRow(seen.nextRedrawRow);
+        ++seen.nextRedrawRow;
     }
-    if (view.nextRedrawRow == UpToDate) versionShown = text.version();
+    if (seen.nextRedrawRow == UpToDate) versionShown = text.version();
 }
 
 // Redraws the rows that show lines first..last.
 void TextPane::redrawLines(int first, int last) {
-    int from = std::max(first - view.topLine + 1, 1);
-    int to = std::min(last - view.topLine + 1, PaneRows);
+    const TextView& seen = shownView();
+    int from = std::max(first - seen.topLine + 1, 1);
+    int to = std::min(last - seen.topLine + 1, PaneRows);
     for (int row = from; row <= to; ++row) drawPaneRow(row);
 }
 
+void TextPane::showSpan(int line, int column, int length) { show(false, line, column, length); }
+
+void TextPane::showRunSpan(int line, int column, int length) { show(true, line, column, length); }
+
 // A run highlights every instruction: when the pane is drawn from the current text and stays
 // where it is, only the rows of the old and the new highlight are drawn again.
-void TextPane::showSpan(int line, int column, int length) {
-    const TextView before = view;
-    const SourceSpan oldMark = text.mark;
+void TextPane::show(bool run, int line, int column, int length) {
+    const TextView before = shownView();
+    const SourceSpan oldMark = shownMark();
+    showingRun = run;
+    TextView& seen = shown();
     if (line < 6) {
-        view.cursorRow = static_cast<std::int16_t>(line);
-        view.topLine = 1;
+        seen.cursorRow = static_cast<std::int16_t>(line);
+        seen.topLine = 1;
     } else {
-        view.cursorRow = 5;
-        view.topLine = static_cast<std::int16_t>(line - 4);
+        seen.cursorRow = 5;
+        seen.topLine = static_cast<std::int16_t>(line - 4);
     }
     length = std::min(length, PaneWidth);
-    view.firstColumn = static_cast<std::int16_t>(std::max(column - (PaneWidth - length) / 2, 1));
-    view.cursorColumn = view.firstColumn;
-    view.nextRedrawRow = 1;
-    text.mark = {static_cast<std::int16_t>(line), static_cast<std::int16_t>(column),
-                 static_cast<std::int16_t>(line), static_cast<std::int16_t>(column + length)};
-    normaliseView();
-    text.normaliseMark();
-    bool paneStands = before.nextRedrawRow == UpToDate && before.topLine == view.topLine &&
-                      before.firstColumn == view.firstColumn && versionShown == text.version();
+    seen.firstColumn = static_cast<std::int16_t>(std::max(column - (PaneWidth - length) / 2, 1));
+    seen.cursorColumn = seen.firstColumn;
+    seen.nextRedrawRow = 1;
+    const SourceSpan span{static_cast<std::int16_t>(line), static_cast<std::int16_t>(column),
+                          static_cast<std::int16_t>(line),
+                          static_cast<std::int16_t>(column + length)};
+    normalise(seen);
+    if (run) {
+        runMark = text.normalised(span);
+    } else {
+        text.mark = span;
+        text.normaliseMark();
+    }
+    const SourceSpan& mark = shownMark();
+    bool paneStands = before.nextRedrawRow == UpToDate && before.topLine == seen.topLine &&
+                      before.firstColumn == seen.firstColumn && versionShown == text.version();
     if (!paneStands) {
         refreshPane();
         return;
     }
     redrawLines(oldMark.startLine, oldMark.endLine);
-    redrawLines(text.mark.startLine, text.mark.endLine);
-    view.nextRedrawRow = UpToDate;
+    redrawLines(mark.startLine, mark.endLine);
+    seen.nextRedrawRow = UpToDate;
 }
 
 }  // namespace text

@@ -1,7 +1,7 @@
 #pragma once
-// The text pane (columns 41-80, rows 2-24) on the program text: the editor loop and showSpan,
-// which scrolls to a place in the text and highlights a span there (compile errors, the
-// running instruction).
+// The text pane (columns 41-80, rows 2-24) on the program text: the editor loop; showSpan,
+// which scrolls the user's view to a place in the text and marks a span there (a compile
+// error, a load); and showRunSpan, which shows a run's instruction in a view of the run's own.
 
 #include <cstdint>
 
@@ -44,7 +44,14 @@ class TextPane {
     // The view and the cursor, kept from one use of the editor to the next.
     TextView view;
 
+    // Brings the span into the user's view and makes it the text's mark. A compile error does
+    // this: the editor then opens on the marked word, and F3 cuts it, as it always has.
     void showSpan(int line, int column, int length);
+    // Shows the span highlighted in the run's own view, leaving the user's view and mark as
+    // they were; the pane shows the run's view until the editor opens or showSpan is called.
+    void showRunSpan(int line, int column, int length);
+    // What the pane shows now: the user's view, or the run's.
+    const TextView& shownView() const { return showingRun ? runView : view; }
     // The editor loop, until Ctrl+P.
     void textEditor();
     void drawPaneRow(int row);
@@ -54,7 +61,11 @@ class TextPane {
   private:
     int currentLine() const { return view.topLine + view.cursorRow - 1; }
     void setRow(int row) { view.cursorRow = static_cast<std::int16_t>(row); }
-    void normaliseView();
+    void normaliseView() { normalise(view); }
+    void normalise(TextView& shown) const;
+    TextView& shown() { return showingRun ? runView : view; }
+    const SourceSpan& shownMark() const { return showingRun ? runMark : text.mark; }
+    void show(bool run, int line, int column, int length);
     void drawPartialMark(int row, int n, const platform::Text& s);
     void redrawAll() { view.nextRedrawRow = 1; }
     void redrawLines(int first, int last);
@@ -93,6 +104,10 @@ class TextPane {
     // The text's version when the pane was last drawn whole: a pane drawn from an older text
     // (a load, a clear) must be drawn again, not just re-highlighted.
     std::uint64_t versionShown = ~std::uint64_t{0};
+    // A run's view and highlight, shown instead of the user's while showingRun.
+    TextView runView;
+    SourceSpan runMark;
+    bool showingRun = false;
     // The current line while the line editor works on it; kept so that a key allocates nothing.
     platform::Text editedLine;
 };

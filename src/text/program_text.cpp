@@ -157,17 +157,20 @@ void ProgramText::deleteLine(int line) {
     modified = true;
 }
 
-void ProgramText::normaliseMark() {
+void ProgramText::normaliseMark() { mark = normalised(mark); }
+
+SourceSpan ProgramText::normalised(SourceSpan span) const {
     auto count = static_cast<std::int16_t>(program.count());
-    mark.endLine = std::min(mark.endLine, count);
-    mark.startLine = std::min(mark.startLine, count);
+    span.endLine = std::min(span.endLine, count);
+    span.startLine = std::min(span.startLine, count);
     auto endOf = [this](int n) { return static_cast<std::int16_t>(lengthOf(n) + 1); };
-    mark.endColumn = std::min(mark.endColumn, endOf(mark.endLine));
-    mark.startColumn = std::min(mark.startColumn, endOf(mark.startLine));
-    if (before(mark.endLine, mark.endColumn, mark.startLine, mark.startColumn)) {
-        std::swap(mark.startLine, mark.endLine);
-        std::swap(mark.startColumn, mark.endColumn);
+    span.endColumn = std::min(span.endColumn, endOf(span.endLine));
+    span.startColumn = std::min(span.startColumn, endOf(span.startLine));
+    if (before(span.endLine, span.endColumn, span.startLine, span.startColumn)) {
+        std::swap(span.startLine, span.endLine);
+        std::swap(span.startColumn, span.endColumn);
     }
+    return span;
 }
 
 void ProgramText::cutMark() {

@@ -102,6 +102,8 @@ class ProgramText {
     void deleteLine(int line);
     // Clamps the mark to the text and puts its start before its end.
     void normaliseMark();
+    // The span clamped to the text, its start before its end.
+    SourceSpan normalised(SourceSpan span) const;
     // Moves the marked text into the cut buffer; never joins the lines around the mark.
     void cutMark();
     // Inserts the cut buffer at (line, column), leaving it unchanged. Refused when lineCount

@@ -103,7 +103,7 @@ std::string highlighted(const testing_support::Console& screen, const text::Text
             if (screen.attrAt(x, y) == colours.barAttr) word += screen.rowText(y, x, x);
         if (word.empty()) continue;
         if (!found.empty()) found += ", ";
-        found += "line " + std::to_string(pane.view.topLine + y - 2) + ": " + word;
+        found += "line " + std::to_string(pane.shownView().topLine + y - 2) + ": " + word;
     }
     return found;
 }

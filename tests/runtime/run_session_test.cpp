@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "run_fixture.h"
 #include "runtime/run_control.h"
 #include "support/failing_allocation.h"
@@ -308,7 +309,8 @@ std::string highlightedBesideTheBand(testing_support::Session& screen) {
             if (screen.attrAt(x, y) == screen.workspace().screen.colours.barAttr)
                 word += screen.rowText(y, x, x);
         if (!word.empty())
-            found += "line " + std::to_string(screen.workspace().textPane.view.topLine + y - 2) +
+            found += "line " +
+                     std::to_string(screen.workspace().textPane.shownView().topLine + y - 2) +
                      ": " + word;
     }
     return found;
@@ -345,7 +347,7 @@ TEST_P(RunEnds, HighlightTheInstructionThatEndedTheRunWhileTheMessageIsUp) {
         EXPECT_EQ(highlightedBesideTheBand(s), c.highlight) << "highlight " << highlightOn;
         s.run({keys::Enter});
         EXPECT_EQ(highlighted(s), "");
-        EXPECT_EQ(s.workspace().textPane.view.topLine, 1);
+        EXPECT_EQ(s.workspace().textPane.shownView().topLine, 1);
     }
 }
 
@@ -369,6 +371,44 @@ TEST(RunCommand, NextRunStartsAfreshAndF4RestoresTheWorld) {
     EXPECT_EQ(stateOf(s.workspace().worlds.working), (WorldState{2, 22, world::DirEast, 2, {}}));
     EXPECT_EQ(s.charAt(38, 23), s.charAt(36, 23)) << "Karel's glyph is gone from the pane";
     EXPECT_EQ(s.charAt(2, 23), 0x10);
+}
+
+// The run highlights in a view of its own: after it the main menu shows line 1 without a
+// highlight, while the editor opens where the user left it, with the user's mark, which F3 cuts.
+TEST(RunCommand, LeavesTheUsersMarkAndViewForTheEditor) {
+    RunSession s;
+    loadProgram(s.workspace().program, moves(40));
+    makeInitialWorld(s.workspace().worlds, {});
+    std::vector<ui::KeyEvent> marking = {keys::F2, keys::F2, keys::PgDn};
+    for (int i = 0; i < 7; ++i) marking.push_back(keys::Down);
+    marking.insert(marking.end(), {keys::Right, keys::Right, keys::F1});
+    for (int i = 0; i < 4; ++i) marking.push_back(keys::Right);
+    marking.insert(marking.end(), {keys::F2, keys::CtrlP, keys::CtrlP});
+    for (ui::KeyEvent key : marking) s.press(key);
+    s.run();
+    ASSERT_TRUE(s.inMainMenu());
+    const text::SourceSpan mark{30, 3, 30, 7};
+    ASSERT_EQ(s.workspace().program.mark, mark);
+    const text::TextView view = s.workspace().textPane.view;
+
+    s.run({keys::F3, keys::plain('9')});
+    ASSERT_EQ(messageLine(s), "SHUTOFF!  Karel ei pääse seinän läpi :-)");
+    EXPECT_EQ(highlightedBesideTheBand(s), "line 20: MOVE");
+    s.run({keys::Enter});
+    ASSERT_TRUE(s.inMainMenu());
+    EXPECT_EQ(highlighted(s), "");
+    EXPECT_EQ(s.workspace().textPane.shownView().topLine, 1);
+    EXPECT_EQ(s.workspace().program.mark, mark);
+
+    s.run({keys::F2, keys::F2});
+    const text::TextView& back = s.workspace().textPane.view;
+    EXPECT_EQ(
+        (std::vector<int>{back.topLine, back.cursorRow, back.cursorColumn, back.firstColumn}),
+        (std::vector<int>{view.topLine, view.cursorRow, view.cursorColumn, view.firstColumn}));
+    EXPECT_EQ(highlighted(s), "line 30: MOVE");
+    s.run({keys::F3});
+    EXPECT_EQ(platform::cp437ToUtf8(s.workspace().program.getLine(30)), "  ;");
+    EXPECT_EQ(platform::cp437ToUtf8(s.workspace().program.getLine(20)), "  MOVE;");
 }
 
 TEST(RunCommand, CompileErrorLeadsToTheEditorThenTheTextMenu) {
