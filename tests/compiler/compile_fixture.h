@@ -12,6 +12,7 @@
 
 #include "compiler/parser.h"
 #include "support/session.h"
+#include "support/text_pane.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "ui/screen.h"
@@ -50,7 +51,9 @@ const compiler::Program& lastProgram();
 std::vector<std::uint8_t> compiledOpcodes();
 
 // Each test has a text and a pane of its own, on a fresh screen.
-class CompilerTest : public ::testing::Test, public testing_support::Console {
+class CompilerTest : public ::testing::Test,
+                     public testing_support::Console,
+                     public testing_support::PaneOnText {
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -59,14 +62,6 @@ class CompilerTest : public ::testing::Test, public testing_support::Console {
         loadProgram(lines);
         return compile();
     }
-
-  public:
-    ui::Screen screen;
-    text::ProgramText sourceText;
-    struct : text::TaskTextViewer {
-        void showTaskText() override {}
-    } noTaskText;
-    text::TextPane sourcePane{screen, sourceText, noTaskText};
 };
 
 }  // namespace compiler_testing

@@ -13,6 +13,7 @@
 #include "compiler/instruction_code.h"
 #include "runtime/interpreter.h"
 #include "support/session.h"
+#include "support/text_pane.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "ui/screen.h"
@@ -73,7 +74,9 @@ struct RunOptions {
 };
 
 // The interpreter on a bare headless console, without the menus.
-class FastRun : public ::testing::Test, public testing_support::Console {
+class FastRun : public ::testing::Test,
+                public testing_support::Console,
+                public testing_support::PaneOnText {
   protected:
     // Compiles the text (on a large stack, as the program does) and says whether it compiled.
     bool compile(const std::vector<std::string>& lines);
@@ -87,12 +90,6 @@ class FastRun : public ::testing::Test, public testing_support::Console {
     bool highlight = true;       // the run's highlight for runFast
     compiler::Program compiled;  // the program of the last compile
 
-    ui::Screen screen;
-    text::ProgramText sourceText;
-    struct : text::TaskTextViewer {
-        void showTaskText() override {}
-    } noTaskText;
-    text::TextPane sourcePane{screen, sourceText, noTaskText};
     world::Worlds worlds;
     world::WorldPane worldPane{screen, worlds.working};
 };
