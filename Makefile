@@ -106,7 +106,7 @@ deb: build
 
 # The browser version: build-web/site is the page, plain static files. Emscripten's tools need
 # Debian's own JavaScript modules, which the installed Node does not look for by itself.
-WEB_PACKAGES := emscripten chromium fonts-dejavu-core
+WEB_PACKAGES := emscripten chromium firefox-esr fonts-dejavu-core
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
 # A new folder in the page starts with the lesson: the .KAR, .TAVOITE and .KGB files at the top of
@@ -128,18 +128,36 @@ site: build-web
 	$(WEB_ENV) cmake --build build-web --target karel_site_archive >/dev/null
 	@echo "Karel's site: build-web/site/ and build-web/karel-site.tar.gz (lesson from $(LESSONS_DIR))"
 
-# The page in headless Chromium; skipped where its packages could not be installed (without
-# root), while as root a set-up that fails stops the tests.
+# The page's tests once in each browser engine (KAREL_BROWSER of web/test/harness.mjs), an
+# engine that is not installed skipped; WEB_ENGINES=firefox runs one. The frame timing file
+# runs alone after the others, so that no other browser shares the machine while it measures.
+# Skipped where the packages could not be installed (without root), while as root a set-up
+# that fails stops the tests.
+WEB_ENGINES ?= chromium firefox
+WEB_TIMED := timing.test.mjs
 test-web:
 	@$(MAKE) --no-print-directory deps-web SETUP_TARGET=$(SETUP_TARGET) || [ "$$(id -u)" != 0 ]
-	@if ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || \
-	   [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || \
+	@if ! command -v emcc >/dev/null || [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || \
 	   [ ! -d web/test/node_modules/puppeteer-core ]; then \
-	  echo "emscripten, chromium, fonts-dejavu-core or puppeteer-core missing: browser tests skipped"; \
+	  echo "emscripten, fonts-dejavu-core or puppeteer-core missing: browser tests skipped"; \
 	  exit 0; \
 	fi; \
-	$(MAKE) --no-print-directory build-web && \
-	cd web/test && KAREL_WEB_BUILD=$(CURDIR)/build-web node --test *.test.mjs
+	$(MAKE) --no-print-directory build-web || exit 1; \
+	cd web/test && failed=""; \
+	for engine in $(WEB_ENGINES); do \
+	  KAREL_BROWSER=$$engine node -e "import('./harness.mjs').then( \
+	    (h) => process.exit(h.enginePath() ? 0 : 1), (e) => { console.error(e.message); process.exit(2); })"; \
+	  case $$? in \
+	    0) ;; \
+	    1) echo "$$engine is not installed: browser tests in $$engine skipped"; continue ;; \
+	    *) exit 1 ;; \
+	  esac; \
+	  echo "browser tests in $$engine"; \
+	  export KAREL_BROWSER=$$engine KAREL_WEB_BUILD=$(CURDIR)/build-web; \
+	  node --test $$(ls *.test.mjs | grep -vx '$(WEB_TIMED)') || failed="$$failed $$engine"; \
+	  node --test $(WEB_TIMED) || failed="$$failed $$engine"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "browser tests failed in:$$failed"; exit 1; fi
 
 deps-web:
 	@$(SETUP) $(SETUP_TARGET) "$(WEB_PACKAGES) $(if $(shell command -v npm),,npm)"

@@ -155,8 +155,6 @@ var Module = (() => {
   let fontReady = false;
   let cellWidth = 8;
   let cellHeight = 16;
-  let lastPaint = 0;
-  let paintWaiters = [];
   const metrics = { ascent: 0, height: 1, advance: 1 };
   const FontSize = 100;
   const FontName = `${FontSize}px KarelMono, monospace`;
@@ -242,31 +240,29 @@ var Module = (() => {
                      thickness);
   }
 
-  function rowsText() {
-    const rows = [];
-    for (let y = 0; y < Rows; y++) {
-      let row = '';
-      for (let x = 0; x < Columns; x++) row += glyphs[shown[(y * Columns + x) * 2]];
-      rows.push(row);
-    }
-    return rows.join('\n');
+  // The rows as text, one text node each (all but the last ended by a line feed), so that a
+  // frame in which one row changes lays out that row alone.
+  const rowTexts = Array.from({ length: Rows }, () => document.createTextNode(''));
+  screenText.replaceChildren(...rowTexts);
+
+  function showRowText(y) {
+    let row = '';
+    for (let x = 0; x < Columns; x++) row += glyphs[shown[(y * Columns + x) * 2]];
+    rowTexts[y].data = y < Rows - 1 ? `${row}\n` : row;
   }
 
   // Once per animation frame: the cells that changed since the last frame, the blinking
   // ones when they turn, and the cursor.
   function paint(now) {
     requestAnimationFrame(paint);
-    lastPaint = performance.now();
-    const waiting = paintWaiters;
-    paintWaiters = [];
-    waiting.forEach((wake) => wake());
+    frameBegun(now);
     if (cellsAt === 0 || !fontReady) return;
     const heap = Module.HEAPU8;
     const blinkOn = Math.floor(now / BlinkMs) % 2 === 0;
     const blinkTurned = blinkOn !== shownBlink;
     shownBlink = blinkOn;
     context.font = FontName;
-    let textChanged = !shownValid;
+    let rowsChanged = shownValid ? 0 : (1 << Rows) - 1;  // a bit for each row whose text changed
     const cursorAt = (cursorY - 1) * Columns + (cursorX - 1);
     const cursorOn = Math.floor(now / CursorMs) % 2 === 0 &&
                      cursorAt >= 0 && cursorAt < Cells && cursorX >= 1 && cursorX <= Columns;
@@ -278,7 +274,7 @@ var Module = (() => {
       if (shownValid && same && !(blinkTurned && (attribute & 0x80)) && i !== cursorDrawnAt) {
         continue;
       }
-      if (byte !== shown[i * 2]) textChanged = true;
+      if (byte !== shown[i * 2]) rowsChanged |= 1 << Math.floor(i / Columns);
       shown[i * 2] = byte;
       shown[i * 2 + 1] = attribute;
       drawCell(i, byte, attribute, blinkOn);
@@ -292,10 +288,30 @@ var Module = (() => {
     } else if (cursorCellDrawn) {
       cursorDrawnAt = -1;
     }
-    if (textChanged) screenText.textContent = rowsText();
+    for (let y = 0; rowsChanged !== 0; y++, rowsChanged >>>= 1) {
+      if (rowsChanged & 1) showRowText(y);
+    }
   }
 
   // ---- Turns: the program's waits ----
+
+  // A run that never waits goes on until the time that turnEnds gave it, then hands the page a
+  // turn. While the page is painted that time is when the next frame is due: the run then waits
+  // for the frame and goes on in the task after it, so that it neither holds the frame up nor
+  // runs inside it. Browsers differ in how they fit frames between busy tasks (one paints
+  // every frame between them, another every second one), but none paints late when the page
+  // is idle as the frame comes. A page that is not painted (hidden) gets a turn of one task,
+  // enough for keys, every SliceMs.
+  const SliceMs = 12;
+  const MinStretchMs = 4;        // what a run gets even when painting takes the whole frame
+  const FramesStoppedMs = 100;   // no frame for this long: the page is not being painted
+  let frameAt = -Infinity;       // when the last frame's callback ran, on the page's clock
+  let frameTime = null;          // and the time the browser gave that frame
+  let framePeriod = 1000 / 60;
+  let frameLag = 0;              // how long after its time a frame's callback runs at best
+  const periods = [];            // the last few frames' lengths
+  let frameWaiters = [];
+  let frameWaitTimer = 0;
 
   const channel = new MessageChannel();
   let turnWaiters = [];
@@ -305,16 +321,57 @@ var Module = (() => {
     waiting.forEach((wake) => wake());
   };
 
-  // A run's turn lasts one task, long enough for keys; when frames have been missed it lasts
-  // until the next frame is painted.
+  function afterThisTask(wake) {
+    turnWaiters.push(wake);
+    channel.port2.postMessage(null);
+  }
+
+  function wakeFrameWaiters() {
+    clearTimeout(frameWaitTimer);
+    const waiting = frameWaiters;
+    frameWaiters = [];
+    waiting.forEach(afterThisTask);
+  }
+
+  // The next frame's callback is expected a frame after this one's time, with the shortest lag
+  // after its time that a callback has had since frames began: a frame that waited for the
+  // run's turn begins a little late, and counted from such frames each frame's small delay
+  // would add to the next until one is missed. A frame's length is the median of the last
+  // few, so that a missed frame does not change it.
+  function frameBegun(time) {
+    frameAt = performance.now();
+    if (frameTime !== null && time - frameTime < FramesStoppedMs) {
+      periods.push(time - frameTime);
+      if (periods.length > 9) periods.shift();
+      framePeriod = [...periods].sort((a, b) => a - b)[periods.length >> 1];
+      frameLag = Math.min(frameLag, frameAt - time);
+    } else {
+      frameLag = frameAt - time;
+    }
+    frameTime = time;
+    wakeFrameWaiters();
+  }
+
+  function framesPainted(now) {
+    return !document.hidden && now - frameAt < FramesStoppedMs;
+  }
+
+  function turnEnds() {
+    const now = performance.now();
+    if (!framesPainted(now)) return now + SliceMs;
+    return Math.max(frameTime + framePeriod + frameLag, now + MinStretchMs);
+  }
+
   function turn() {
     return new Promise((wake) => {
-      if (!document.hidden && performance.now() - lastPaint > 40) {
-        paintWaiters.push(wake);
-      } else {
-        turnWaiters.push(wake);
-        channel.port2.postMessage(null);
+      if (!framesPainted(performance.now())) {
+        afterThisTask(wake);
+        return;
       }
+      frameWaiters.push(wake);
+      // Should the frame not come (the page hidden meanwhile), the run goes on all the same.
+      clearTimeout(frameWaitTimer);
+      frameWaitTimer = setTimeout(wakeFrameWaiters, FramesStoppedMs);
     });
   }
 
@@ -403,7 +460,9 @@ var Module = (() => {
   new ResizeObserver(layout).observe(document.getElementById('display'));
   window.addEventListener('pagehide', pageHidden);
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') pageHidden();
+    if (document.visibilityState !== 'hidden') return;
+    pageHidden();
+    wakeFrameWaiters();  // a hidden page is not painted: no frame will come
   });
   requestAnimationFrame(paint);
 
@@ -426,6 +485,7 @@ var Module = (() => {
       },
       keyArrival,
       turn,
+      turnEnds,
       pcKey,
       deliver,
       cellSize,

@@ -83,7 +83,11 @@ target_link_options(karel_bench PRIVATE ${KAREL_WEB_LINK_COMMON})
 set_property(TARGET karel_bench APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_karel.js)
 set_target_properties(karel_bench PROPERTIES OUTPUT_NAME karel_bench SUFFIX ".js"
                                              RUNTIME_OUTPUT_DIRECTORY ${KAREL_BENCH_DIR})
-add_custom_command(TARGET karel_bench POST_BUILD
-                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/bench.html
-                           ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/page.css
-                           ${KAREL_FONT} ${KAREL_BENCH_DIR})
+# Its page, copied again whenever one of its files changes.
+set(KAREL_BENCH_PAGE ${CMAKE_SOURCE_DIR}/web/bench.html ${CMAKE_SOURCE_DIR}/web/page.js
+                     ${CMAKE_SOURCE_DIR}/web/page.css ${KAREL_FONT})
+add_custom_command(OUTPUT ${KAREL_BENCH_DIR}/bench.html
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${KAREL_BENCH_DIR}
+                   COMMAND ${CMAKE_COMMAND} -E copy ${KAREL_BENCH_PAGE} ${KAREL_BENCH_DIR}
+                   DEPENDS ${KAREL_BENCH_PAGE})
+add_custom_target(karel_bench_page ALL DEPENDS ${KAREL_BENCH_DIR}/bench.html)

@@ -33,6 +33,7 @@ EM_JS(int, page_take_waiting_key, (int key), {
 });
 EM_ASYNC_JS(void, page_key_arrival, (), { await Module.karel.keyArrival(); });
 EM_ASYNC_JS(void, page_turn, (), { await Module.karel.turn(); });
+EM_JS(double, page_turn_ends, (), { return Module.karel.turnEnds(); });
 EM_ASYNC_JS(void, page_load_folder, (const char* folder),
             { await Module.karel.loadFolder(UTF8ToString(folder)); });
 EM_ASYNC_JS(void, page_save_folder, (), { await Module.karel.saveFolder(); });
@@ -69,9 +70,8 @@ KeyPress inputOf(int input) {
     return KeyPress{static_cast<std::uint8_t>(input & 0xFF), (input & Extended) != 0};
 }
 
-// A run that never waits still hands the page a turn this often, so that the page repaints
-// every frame and an Esc is answered at once.
-constexpr double TurnIntervalMs = 12;
+// A run that never waits still hands the page a turn when the page says (before each frame is
+// due), so that the page repaints every frame and an Esc is answered at once.
 constexpr int LooksPerClockRead = 64;
 
 class PageConsole : public Backend {
@@ -94,10 +94,10 @@ class PageConsole : public Backend {
 
   private:
     void showCursor() { page_show_cursor(cursorX(), cursorY()); }
-    void turnTaken() { lastTurn = emscripten_get_now(); }
+    void turnTaken() { turnEnds = page_turn_ends(); }
 
     Application& application;
-    double lastTurn = 0;
+    double turnEnds = 0;
     int looksSinceClock = 0;
     bool sounding = false;
     int chirpFrom = 0;
@@ -111,7 +111,7 @@ bool PageConsole::keyWaiting() {
     // highlight looks many times per instruction: the clock is read only now and then.
     if (++looksSinceClock < LooksPerClockRead) return false;
     looksSinceClock = 0;
-    if (emscripten_get_now() - lastTurn >= TurnIntervalMs) {
+    if (emscripten_get_now() >= turnEnds) {
         showCursor();
         page_turn();
         turnTaken();

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { launchBrowser, sharedSite, tempDir } from './harness.mjs';
+import { downloadingContext, launchBrowser, sharedSite, tempDir } from './harness.mjs';
 
 const site = sharedSite();
 
@@ -22,7 +22,10 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   fs.writeFileSync(path.join(dir, 'TYHJA.KAR'), world);
   fs.writeFileSync(path.join(dir, 'KUVA.PNG'), 'not a Karel file');
   fs.writeFileSync(path.join(dir, 'SANAT.KGB'), Finnish);
-  const karel = await site.openAtMainMenu();
+  await site.start();
+  const downloads = tempDir();
+  const context = await downloadingContext(site.browser, downloads);
+  const karel = await site.openAtMainMenu(context);
   await karel.importFiles(path.join(dir, 'SEINA.KGB'), path.join(dir, 'TYHJA.KAR'),
                           path.join(dir, 'KUVA.PNG'), path.join(dir, 'SANAT.KGB'));
   const folder = await karel.folder();
@@ -48,22 +51,24 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
 
   // Export: the dialog lists the folder, a click downloads the file as it is.
-  const downloads = tempDir();
-  await karel.session.send('Browser.setDownloadBehavior',
-                           { behavior: 'allow', downloadPath: downloads });
   await karel.page.click('#export');
   await karel.page.waitForSelector('#files-dialog[open]');
   const names = await karel.page.$$eval('#files-list button', (b) => b.map((e) => e.textContent));
   assert.deepEqual([...names].sort(), await karel.folder());
   await karel.clickButton('#files-list button', 'SEINA.KGB');
+  // Some browsers make the file first and fill it afterwards.
   const file = path.join(downloads, 'SEINA.KGB');
-  for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
-  assert.deepEqual(fs.readFileSync(file), Walk);
+  const downloaded = () => (fs.existsSync(file) ? fs.readFileSync(file) : null);
+  for (let i = 0; i < 100 && !Walk.equals(downloaded() ?? Buffer.alloc(0)); i++) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.deepEqual(downloaded(), Walk);
   // Keys go to Karel again once the dialog is closed.
   assert.equal(await karel.page.$eval('#files-dialog', (e) => e.open), false);
   await karel.press('F2');
   await karel.waitForRow(1, 'TEKSTI:');
   assert.deepEqual(karel.errors, []);
+  await context.close();
 });
 
 test('a new folder starts with the lesson: the worlds, goals and programs at the top of examples/', async () => {

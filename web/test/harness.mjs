@@ -1,6 +1,8 @@
-// Karel's page in headless Chromium: the built site served by Python's http.server on a free
+// Karel's page in a headless browser: the built site served by Python's http.server on a free
 // port, a browser with a profile of its own, and a driver that reads the screen from #screen
-// and types keys as real key events.
+// and types keys as real key events. KAREL_BROWSER chooses the engine: chromium (the default)
+// or firefox. Both are driven over WebDriver BiDi with puppeteer's own calls only, so that
+// every test runs the same steps in each.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -12,7 +14,50 @@ import puppeteer from 'puppeteer-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const buildDir = process.env.KAREL_WEB_BUILD ?? path.resolve(here, '../../build-web');
 export const siteDir = path.join(buildDir, 'site');
-export const screenshotDir = path.join(buildDir, 'screenshots');
+export const engine = process.env.KAREL_BROWSER || 'chromium';
+
+// Each engine's program (the first of its names on the PATH) and its launch options.
+const Engines = {
+  chromium: {
+    names: ['chromium', 'chromium-browser'],
+    options: () => ({
+      browser: 'chrome',
+      args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+             '--disable-sync', '--no-first-run', '--mute-audio',
+             ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    }),
+  },
+  firefox: {
+    names: ['firefox-esr', 'firefox'],
+    options: () => ({
+      browser: 'firefox',
+      extraPrefsFirefox: { 'media.volume_scale': '0.0' },
+    }),
+  },
+};
+export const engineNames = Object.keys(Engines);
+if (!(engine in Engines)) {
+  throw new Error(`KAREL_BROWSER=${engine}: not one of ${engineNames.join(', ')}`);
+}
+
+// Screenshots of each engine apart, so that they can be put side by side.
+export const screenshotDir = path.join(buildDir, 'screenshots', engine);
+
+// The engine's program, or null where none is installed.
+export function enginePath(name = engine) {
+  for (const program of Engines[name].names) {
+    for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+      const candidate = path.join(dir || '.', program);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {
+        // not in this directory
+      }
+    }
+  }
+  return null;
+}
 
 export function startServer(directory = siteDir) {
   return new Promise((resolve, reject) => {
@@ -30,15 +75,31 @@ export function startServer(directory = siteDir) {
 }
 
 // A new, empty profile unless one is given (to start the browser again on the same storage).
-export async function launchBrowser(userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'karel-chromium-'))) {
-  const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-                '--disable-sync', '--no-first-run', '--mute-audio'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
+// A profile made here is removed when the browser is closed.
+export async function launchBrowser(userDataDir, name = engine) {
+  const executablePath = enginePath(name);
+  if (executablePath === null) throw new Error(`no ${Engines[name].names.join(' or ')} on the PATH`);
+  const ownProfile = userDataDir === undefined;
+  userDataDir ??= fs.mkdtempSync(path.join(os.tmpdir(), `karel-${name}-`));
   const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true, userDataDir, args,
+    ...Engines[name].options(), executablePath, headless: true, userDataDir,
+    protocol: 'webDriverBiDi',
   });
   browser.userDataDir = userDataDir;
+  if (ownProfile) {
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+      await close();
+      fs.rmSync(userDataDir, { recursive: true, force: true });
+    };
+  }
   return browser;
+}
+
+// A browser context whose downloads go to downloadPath without a question (its storage is its
+// own, as in a private window).
+export function downloadingContext(browser, downloadPath) {
+  return browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath } });
 }
 
 // One server and one browser for all the tests of a file, started before the first test (or
@@ -60,7 +121,8 @@ export function sharedSite() {
     await site.browser?.close();
     site.server?.stop();
   });
-  // A new page of the site, once it shows the main menu.
+  // A new page of the site (in the shared browser unless another browser or a context is
+  // given), once it shows the main menu.
   site.openAtMainMenu = async (browser) => {
     await site.start();
     const karel = await Karel.open(browser ?? site.browser, site.url);
@@ -72,6 +134,14 @@ export function sharedSite() {
 
 const Poll = 20;
 
+// WebDriver's characters for the named keys, which a typed string may hold among letters.
+const WebDriverKeys = {
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', PageUp: '\uE00E',
+  PageDown: '\uE00F', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013',
+  ArrowRight: '\uE014', ArrowDown: '\uE015', Insert: '\uE016', Delete: '\uE017',
+  ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, String.fromCharCode(0xE031 + i)])),
+};
+
 export class Karel {
   constructor(page) {
     this.page = page;
@@ -79,17 +149,13 @@ export class Karel {
     page.on('pageerror', (error) => this.errors.push(error.message));
   }
 
+  // A new page of a browser or a browser context.
   static async open(browser, url, viewport = { width: 1280, height: 860 }) {
     const page = await browser.newPage();
     await page.setViewport(viewport);
     const karel = new Karel(page);
     await page.goto(url);
-    await karel.cdp();
     return karel;
-  }
-
-  async cdp() {
-    this.session = await this.page.createCDPSession();
   }
 
   screen() {
@@ -126,27 +192,34 @@ export class Karel {
   }
 
   // Keys by their DOM names ('F1', 'ArrowDown', 'Enter', ' ', 'a'); 'Ctrl+P' holds Control.
+  // A run of keys without Control goes to the browser as one command.
   async press(...keys) {
+    let run = '';
+    const sendRun = async () => {
+      if (run !== '') await this.page.keyboard.type(run);
+      run = '';
+    };
     for (const key of keys) {
       const chord = key.match(/^Ctrl\+(.+)$/);
       if (chord) {
+        await sendRun();
         await this.page.keyboard.down('Control');
         await this.page.keyboard.press(chord[1].length === 1 ? `Key${chord[1].toUpperCase()}` : chord[1]);
         await this.page.keyboard.up('Control');
+      } else if (key in WebDriverKeys || [...key].length === 1) {
+        run += WebDriverKeys[key] ?? key;
       } else {
+        await sendRun();
         await this.page.keyboard.press(key);
       }
     }
+    await sendRun();
   }
 
   // Text as typed on a keyboard: every character is a keydown with that key, as a layout
   // that has the letter sends it (ä on a Finnish keyboard, say).
-  async type(text) {
-    for (const character of text) {
-      await this.session.send('Input.dispatchKeyEvent',
-                              { type: 'keyDown', key: character, text: character });
-      await this.session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: character });
-    }
+  type(text) {
+    return this.page.keyboard.type(text);
   }
 
   // From the main menu, a file by name through the file dialog of the world menu (F1) or the
@@ -275,9 +348,18 @@ export class Karel {
     return this.page.evaluate(() => Module.FS.readdir('/karel').filter((n) => n !== '.' && n !== '..').sort());
   }
 
-  readFile(name) {
-    return this.page.evaluate((file) => [...Module.FS.readFile(`/karel/${file}`)], name)
-      .then((bytes) => Buffer.from(bytes));
+  // A file's bytes, brought over as a latin1 string: a large array of numbers takes seconds
+  // to cross from some engines, and megabytes not at all.
+  async readFile(name) {
+    const text = await this.page.evaluate((file) => {
+      const bytes = Module.FS.readFile(`/karel/${file}`);
+      const chunks = [];
+      for (let at = 0; at < bytes.length; at += 0x8000) {
+        chunks.push(String.fromCharCode(...bytes.subarray(at, at + 0x8000)));
+      }
+      return chunks.join('');
+    }, name);
+    return Buffer.from(text, 'latin1');
   }
 
   // Resolves once everything written so far is in IndexedDB.

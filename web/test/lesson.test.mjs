@@ -117,7 +117,6 @@ test('a whole lesson: design, write, save, reload, load from the listing, run, F
 
   // A new start of the page finds both in the folder, kept in IndexedDB.
   await karel.page.reload();
-  await karel.cdp();
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
   await karel.press('F1');
   await karel.waitForRow(1, 'KENTTÄ:');

@@ -163,20 +163,14 @@ test('ten thousand random keys leave the page running and write only in the fold
     seed = (seed * 1103515245 + 12345) % 2147483648;
     return seed % n;
   };
+  const keys = [];
   for (let i = 0; i < 10000; i++) {
     const pick = next(10);
-    if (pick < 4) {
-      await karel.session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: named[next(named.length)] });
-    } else if (pick < 5) {
-      const letter = String.fromCharCode(65 + next(26));
-      await karel.session.send('Input.dispatchKeyEvent', {
-        type: 'keyDown', key: letter.toLowerCase(), code: `Key${letter}`, modifiers: 2,
-      });
-    } else {
-      const character = [...typed][next([...typed].length)];
-      await karel.session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: character, text: character });
-    }
+    if (pick < 4) keys.push(named[next(named.length)]);
+    else if (pick < 5) keys.push(`Ctrl+${String.fromCharCode(65 + next(26))}`);
+    else keys.push([...typed][next([...typed].length)]);
   }
+  await karel.press(...keys);
   await new Promise((resolve) => setTimeout(resolve, 3000));
   assert.deepEqual(karel.errors, []);
   assert.equal(await karel.page.$eval('#screen', (e) => e.textContent.split('\n').length), 25);
