@@ -348,7 +348,7 @@ int TerminalConsole::randomBelow(int bound) {
 }
 
 void TerminalConsole::flush() {
-    display.flush(videoMemory(), cursorX(), cursorY());
+    display.flush(cells, cursorColumn, cursorRow);
     lastFlush = Clock::now();
 }
 

@@ -93,7 +93,7 @@ class PageConsole : public Backend {
     void disableBreak() override {}
 
   private:
-    void showCursor() { page_show_cursor(cursorX(), cursorY()); }
+    void showCursor() { page_show_cursor(cursorColumn, cursorRow); }
     void turnTaken() { turnEnds = page_turn_ends(); }
 
     Application& application;
@@ -211,7 +211,7 @@ int runInBrowser(Application& application) {
     if (::chdir(PageFolder) != 0) return 1;
     PageConsole console(application);
     installBackend(&console);
-    page_start(videoMemory().data());
+    page_start(console.cells.data());
     runningPage = &console;
     int result = application.run();
     runningPage = nullptr;
