@@ -63,7 +63,7 @@ fuzz:
 	  name=$${entry%%:*}; runs=$$(( $${entry##*:} * $(FUZZ_RUNS_SCALE) )); \
 	  mkdir -p build-fuzz/corpus/$$name build-fuzz/crashes; \
 	  echo "fuzz $$name: $$runs runs"; \
-	  ./build-fuzz/$${name}_fuzzer -runs=$$runs -max_len=65536 -dict=fuzz/karel.dict \
+	  ./build-fuzz/$${name}_fuzzer -runs=$$runs -max_len=65536 -dict=build-fuzz/karel.dict \
 	    -artifact_prefix=build-fuzz/crashes/ -print_final_stats=0 \
 	    build-fuzz/corpus/$$name fuzz/corpus/$$name 2>build-fuzz/$$name.log \
 	    || { tail -50 build-fuzz/$$name.log; exit 1; }; \

@@ -198,6 +198,8 @@ var Module = (() => {
     grid.style.height = `${Math.floor(fit.height * Rows)}px`;
     shownValid = false;
     cursorDrawnAt = -1;
+    // A canvas given a new size is empty: drawn now, it is never shown so for a frame.
+    draw(performance.now());
   }
 
   function isLineDrawing(glyph) {
@@ -251,11 +253,16 @@ var Module = (() => {
     rowTexts[y].data = y < Rows - 1 ? `${row}\n` : row;
   }
 
-  // Once per animation frame: the cells that changed since the last frame, the blinking
-  // ones when they turn, and the cursor.
+  // Each animation frame: its time for the runs' turns, and the screen.
   function paint(now) {
     requestAnimationFrame(paint);
     frameBegun(now);
+    draw(now);
+  }
+
+  // Once per animation frame and after a new layout: the cells that changed since they were
+  // last drawn, the blinking ones when they turn, and the cursor.
+  function draw(now) {
     if (cellsAt === 0 || !fontReady) return;
     const heap = Module.HEAPU8;
     const blinkOn = Math.floor(now / BlinkMs) % 2 === 0;
@@ -517,6 +524,11 @@ var Module = (() => {
       // For tests: resolves once what was written is kept.
       saved() {
         return Promise.resolve();
+      },
+      // For tests: whether the program waits for a key with none left to take, all that the
+      // keys so far asked for done (a save's writes included).
+      idle() {
+        return keyWaiters.length > 0 && keys.length === 0;
       },
       // Whether a dialog of the page has the keys instead of Karel.
       keysHeld() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -10,19 +9,12 @@
 #include <optional>
 
 #include "check/check_options.h"
+#include "check/program_grader.h"
 #include "check/report_format.h"
-#include "check/world_report.h"
-#include "check/world_score.h"
-#include "compiler/compile_errors.h"
-#include "compiler/instruction_code.h"
-#include "compiler/parser.h"
-#include "platform/cp437.h"
 #include "platform/directory_files.h"
 #include "platform/file_system.h"
 #include "platform/output_channel.h"
 #include "platform/worker_processes.h"
-#include "runtime/interpreter.h"
-#include "text/program_file.h"
 #include "world/robot.h"
 #include "world/world.h"
 #include "world/world_goal.h"
@@ -32,35 +24,9 @@ namespace check {
 
 namespace {
 
-constexpr auto WorldBytes = static_cast<std::int64_t>(sizeof(world::World));
-
 // Workers at most, whatever -j asks: each is a process and a descriptor here, and more of them
 // than processors gain nothing.
 constexpr std::size_t MaxJobs = 256;
-
-std::string reasonOf(int error, const std::string& path) {
-    switch (error) {
-        case ENOENT:
-            return "does not exist";
-        case EISDIR:
-            return "is a directory";
-        case EINVAL:  // what the readers say of a FIFO, a device or a socket
-            return "is not a regular file";
-        case ETIMEDOUT:
-            return "could not be read within the time limit (--timeout)";
-        case ENOMEM:
-            return "could not be graded: out of memory";
-        case ENODATA:  // a world file shorter than a world
-            return "is not a world file: it has " + std::to_string(platform::fileSize(path)) +
-                   " bytes, a world file has " + std::to_string(WorldBytes);
-        default:
-            return "cannot be read: " + platform::errorText(error);
-    }
-}
-
-std::string problem(const char* what, const std::string& path, const std::string& reason) {
-    return "karel-check: " + std::string(what) + " " + printable(path) + " " + reason + "\n";
-}
 
 // Bytes after the record are never read; that they are there at all suggests a wrong file.
 std::string lengthWarning(const char* what, const std::string& path) {
@@ -70,44 +36,6 @@ std::string lengthWarning(const char* what, const std::string& path) {
            std::to_string(size) + " bytes, a world file has " + std::to_string(WorldBytes) +
            "; only the first " + std::to_string(WorldBytes) + " were read\n";
 }
-
-Outcome outcomeOf(runtime::RunEnd end) {
-    switch (end) {
-        case runtime::RunEnd::Finished:
-            return Outcome::Finished;
-        case runtime::RunEnd::TurnedOff:
-            return Outcome::TurnedOff;
-        case runtime::RunEnd::StepLimit:
-            return Outcome::StepLimit;
-        case runtime::RunEnd::TimeLimit:
-            return Outcome::TimeLimit;
-        default:
-            return Outcome::Failed;
-    }
-}
-
-std::string messageOf(const runtime::RunResult& result) {
-    switch (result.end) {
-        case runtime::RunEnd::Finished:
-            return "ohjelma päättyi ilman TURNOFFia";
-        case runtime::RunEnd::StepLimit:
-            return "askelraja ylittyi";
-        case runtime::RunEnd::TimeLimit:
-            return "aikaraja ylittyi";
-        default:
-            return platform::cp437ToUtf8(result.message);
-    }
-}
-
-// What grading one program gives: its lines for standard output and standard error, the exit
-// status it calls for and that of its result alone (a world that --save-final could not write
-// leaves the result as it was).
-struct Graded {
-    int status = 0;
-    int resultStatus = 0;
-    std::string out;
-    std::string err;
-};
 
 std::string pack(const Graded& g) {
     std::string bytes = {static_cast<char>(g.status), static_cast<char>(g.resultStatus)};
@@ -124,137 +52,6 @@ Graded unpack(const std::string& bytes) {
     g.resultStatus = bytes[1];
     g.out = bytes.substr(2 + sizeof length, length);
     g.err = bytes.substr(2 + sizeof length + length);
-    return g;
-}
-
-class Grader {
-  public:
-    Grader(const Options& o, const world::World& startWorld,
-           const std::optional<world::World>& goalWorld, const ReportSubject& about)
-        : options(o), start(startWorld), goal(goalWorld), subject(about) {}
-
-    Graded grade(const std::string& file, std::size_t number);
-
-  private:
-    ProgramResult runWithin(const std::string& file, std::string& err);
-    ProgramResult run(const std::string& file, std::string& err);
-
-    const Options& options;
-    const world::World& start;
-    const std::optional<world::World>& goal;
-    const ReportSubject& subject;
-    bool reading = false;       // run is still reading the program file
-    world::World finalWorld{};  // the world the last run left
-};
-
-ProgramResult Grader::run(const std::string& file, std::string& err) {
-    ProgramResult r;
-    r.file = file;
-    r.compared = goal.has_value();
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-    if (options.timeoutSeconds)
-        deadline = std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       std::chrono::duration<double>(*options.timeoutSeconds));
-    // The time limit covers the reading too: a file that is slow to read fails with it.
-    const text::ProgramFile loaded = text::readProgramLines(file, deadline, platform::Names::Os);
-    reading = false;
-    if (loaded.error) {
-        r.outcome = Outcome::Unreadable;
-        r.message = reasonOf(loaded.error, file);
-        err += problem("program file", file, r.message);
-        return r;
-    }
-    // Graded as Karel would load it, but the grader must know the file was not all read.
-    const text::LoadCut& cut = loaded.cut;
-    const std::string named = "karel-check: program file " + printable(file) + ": ";
-    if (cut.linesDropped) err += named + "lines beyond 999 were not read\n";
-    if (cut.cutLines > 0) {
-        err += named + "line " + std::to_string(cut.firstCutLine) + " was cut to 80 characters";
-        if (cut.cutLines > 1) err += " (and " + std::to_string(cut.cutLines - 1) + " more lines)";
-        err += "\n";
-    }
-    if (cut.unendedLine > 0)
-        err += named + "line " + std::to_string(cut.unendedLine) + " does not end within " +
-               std::to_string(platform::MaxSkippedBytes) + " bytes; the rest was not read\n";
-    compiler::CompileResult compiled = compiler::compile(text::loadedText(loaded));
-    if (!compiled.compiled) {
-        const compiler::Diagnostic report = compiled.diagnostic.value_or(compiler::Diagnostic{});
-        r.outcome = Outcome::CompileError;
-        r.message = platform::cp437ToUtf8(report.message);
-        r.line = report.line;
-        r.column = report.column;
-        return r;
-    }
-    // Every program starts from the same world, whichever ran before it here.
-    finalWorld = start;
-    runtime::Unattended nobody;
-    runtime::Run run(compiled.program, finalWorld, nobody);
-    run.settings = runtime::unattendedSettings(options.maxSteps);
-    run.settings.deadline = deadline;
-    runtime::RunResult result = run.fromMain();
-
-    const world::World& w = finalWorld;
-    r.outcome = outcomeOf(result.end);
-    r.message = messageOf(result);
-    r.instructions = result.instructions;
-    r.steps = result.instructions + result.iterations;
-    r.x = w.karelX;
-    r.y = w.karelY;
-    r.direction = w.direction;
-    r.bag = w.beeperBag;
-    if (goal) {
-        r.differences = world::goalDifferences(w, *goal, options.ignoreKarel);
-        const WorldScore score = scoreWorld(start, w, *goal, options.ignoreKarel);
-        r.scoreRight = score.right;
-        r.scoreCounted = score.counted;
-    }
-    return r;
-}
-
-// A program that needs more memory than there is fails alone: what it took is given back as
-// the exception unwinds, and the next program has it again.
-ProgramResult Grader::runWithin(const std::string& file, std::string& err) {
-    reading = true;
-    try {
-        return run(file, err);
-    } catch (const std::bad_alloc&) {
-        ProgramResult r;
-        r.file = file;
-        r.compared = goal.has_value();
-        if (reading) {
-            r.outcome = Outcome::Unreadable;
-            r.message = reasonOf(ENOMEM, file);
-            err += problem("program file", file, r.message);
-        } else {
-            // Compiling or running it took what there was: no result of its own.
-            r.outcome = Outcome::GraderFailure;
-            r.message = "grading ended without a result: out of memory";
-            err += problem("program file", file, r.message);
-        }
-        return r;
-    }
-}
-
-Graded Grader::grade(const std::string& file, std::size_t number) {
-    Graded g;
-    ProgramResult r = runWithin(file, g.err);
-    g.status = g.resultStatus = statusOf(r);
-    g.out = formatResult(r, options.format, number, subject);
-    if (!ran(r)) return g;
-    if (options.show) g.out += drawWorld(finalWorld);
-    if (options.saveFinal) {
-        const platform::WriteResult written =
-            world::writeWorldRecord(finalWorld, *options.saveFinal, platform::Names::Os);
-        if (written.error != 0) {
-            g.err += "karel-check: the final world could not be written to " +
-                     printable(*options.saveFinal) + ": " + platform::errorText(written.error);
-            if (!written.keptBackup.empty())
-                g.err += "; its old content is kept in " + printable(written.keptBackup);
-            g.err += "\n";
-            g.status = 2;
-        }
-    }
     return g;
 }
 
@@ -397,7 +194,7 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     if (programs.empty()) return status;
 
     const ReportSubject subject{options.worldFile, options.goalFile.value_or("")};
-    Grader grader(options, start, goal, subject);
+    const ProgramGrader grader(options, start, goal, subject);
     // JUnit's totals stand on its opening tags, so its document is written whole at the end.
     const bool holdBack = options.format == Format::Junit;
     std::string heldBack;

@@ -1,41 +1,22 @@
 #include "compiler/compile_errors.h"
 
-#include "compiler/scanner.h"
-
 namespace compiler {
 
-namespace {
-
-int textLines = 0;
-bool anyReport = false;
-Diagnostic first;
-
-}  // namespace
-
-void resetReports(int lineCount) {
-    textLines = lineCount;
-    anyReport = false;
-    first = {};
-}
-
-bool reportError(const platform::Text& message) {
-    if (anyReport) return false;
-    anyReport = true;
-    first.message = message;
-    first.word = {scanLine, currentWordColumn(), currentWordLength()};
-    if (scanLine > textLines) {
-        first.line = textLines;
-        first.column = 1;
-        first.length = 0;
+bool FirstError::report(const platform::Text& message, SourceWord word) {
+    if (first) return false;
+    Diagnostic& d = first.emplace();
+    d.message = message;
+    d.word = word;
+    if (word.line > textLines) {
+        d.line = textLines;
+        d.column = 1;
+        d.length = 0;
     } else {
-        first.line = first.word.line;
-        first.column = first.word.column;
-        first.length = first.word.length;
+        d.line = word.line;
+        d.column = word.column;
+        d.length = word.length;
     }
     return false;
 }
-
-bool reported() { return anyReport; }
-const Diagnostic& firstDiagnostic() { return first; }
 
 }  // namespace compiler

@@ -2,6 +2,8 @@
 // The first message of a compile and the word it points at. Only the first counts: a later
 // report is dropped, so the message a student sees names the first thing that went wrong.
 
+#include <optional>
+
 #include "platform/text.h"
 
 namespace compiler {
@@ -26,13 +28,20 @@ struct Diagnostic {
     SourceWord word;
 };
 
-// Start of a compile of a text of lineCount lines: nothing reported.
-void resetReports(int lineCount);
-// Keeps message with the scanner's current word, unless a message was kept already. Always
-// false, so a rule can give it as its own result.
-bool reportError(const platform::Text& message);
-// Whether a message was kept since resetReports, and which.
-bool reported();
-const Diagnostic& firstDiagnostic();
+// The message latch of one compile of a text of lineCount lines.
+class FirstError {
+  public:
+    explicit FirstError(int lineCount) : textLines(lineCount) {}
+
+    // Keeps message with the word it points at, unless a message was kept already. Always
+    // false, so a rule can give it as its own result.
+    bool report(const platform::Text& message, SourceWord word);
+    bool reported() const { return first.has_value(); }
+    const std::optional<Diagnostic>& diagnostic() const { return first; }
+
+  private:
+    int textLines;
+    std::optional<Diagnostic> first;
+};
 
 }  // namespace compiler

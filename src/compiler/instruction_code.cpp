@@ -1,45 +1,37 @@
 #include "compiler/instruction_code.h"
 
-#include "compiler/compile_errors.h"
-#include "compiler/compile_messages.h"
-#include "compiler/scanner.h"
-
 namespace compiler {
 
-Program compiled;
-
-void resetInstructionTables() {
-    compiled = Program{};
-    compiled.instructions.reserve(InstructionCapacity);
+bool ProgramWriter::emitInstruction(std::uint8_t opcode, SourceWord word) {
+    if (nextIndex() == InstructionCapacity) return false;
+    code.instructions.push_back({opcode, static_cast<std::uint8_t>(word.column),
+                                 static_cast<std::int16_t>(word.line),
+                                 static_cast<std::uint8_t>(word.length)});
+    return true;
 }
 
-int nextIndex() { return compiled.instructionCount(); }
-
-void emitInstruction(std::uint8_t opcode) {
-    if (nextIndex() == InstructionCapacity) {
-        reportError(messages::ProgramTooLarge);
-        return;
-    }
-    compiled.instructions.push_back({opcode, static_cast<std::uint8_t>(currentWordColumn()),
-                                     scanLine, static_cast<std::uint8_t>(currentWordLength())});
+bool ProgramWriter::emitOperand(std::int16_t value, SourceWord word) {
+    if (!emitInstruction(OpOperand, word)) return false;
+    code.instructions.back().line = value;
+    return true;
 }
 
-void emitOperand(std::int16_t value) {
-    bool room = nextIndex() < InstructionCapacity;
-    emitInstruction(OpOperand);
-    if (room) compiled.instructions.back().line = value;
-}
-
-void patchTarget(int index) {
+void ProgramWriter::patchTarget(int index) {
     if (index < nextIndex())
-        compiled.instructions[static_cast<std::size_t>(index)].line =
+        code.instructions[static_cast<std::size_t>(index)].line =
             static_cast<std::int16_t>(nextIndex());
 }
 
-int findUserInstruction() {
-    for (int n = 1; n <= compiled.userInstructionCount(); ++n)
-        if (compiled.userInstructions[static_cast<std::size_t>(n)].name == currentWord) return n;
+int ProgramWriter::findUserInstruction(const platform::Text& name) const {
+    for (int n = 1; n <= code.userInstructionCount(); ++n)
+        if (code.userInstructions[static_cast<std::size_t>(n)].name == name) return n;
     return 0;
+}
+
+void ProgramWriter::addUserInstruction(const platform::Text& name) {
+    UserInstruction& added = code.userInstructions.emplace_back();
+    added.name.assign(name, 0, MaxNameLength);
+    added.entry = static_cast<std::int16_t>(nextIndex());
 }
 
 }  // namespace compiler

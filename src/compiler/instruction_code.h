@@ -24,43 +24,20 @@
 // last (at index 0 when there are none).
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "compiler/compile_errors.h"
 #include "platform/text.h"
 
 namespace compiler {
 
+// The instruction codes, 0-29; which word compiles to which is in language.def.
 enum Opcode : std::uint8_t {
-    OpOperand = 0,
-    OpMove = 1,
-    OpTurnLeft = 2,
-    OpPickBeeper = 3,
-    OpPutBeeper = 4,
-    OpTurnOff = 5,
-    OpFrontIsClear = 6,
-    OpFrontIsBlocked = 7,
-    OpLeftIsClear = 8,
-    OpLeftIsBlocked = 9,
-    OpRightIsClear = 10,
-    OpRightIsBlocked = 11,
-    OpNextToABeeper = 12,
-    OpNotNextToABeeper = 13,
-    OpFacingNorth = 14,
-    OpNotFacingNorth = 15,
-    OpFacingSouth = 16,
-    OpNotFacingSouth = 17,
-    OpFacingEast = 18,
-    OpNotFacingEast = 19,
-    OpFacingWest = 20,
-    OpNotFacingWest = 21,
-    OpCall = 22,
-    OpIf = 23,
-    OpJump = 24,
-    OpIterate = 25,
-    OpWhile = 26,
-    OpReturn = 27,
-    OpAnyBeepersInBeeperbag = 28,
-    OpNoBeepersInBeeperbag = 29,
+#define KAREL_PRIMITIVE(Name, word, code) Op##Name = code,
+#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) Op##Name = code,
+#define KAREL_CODE(Name, code, listedAs) Op##Name = code,
+#include "compiler/language.def"
 };
 
 // One compiled record. In an operand record `line` holds the operand (a count or an index);
@@ -94,21 +71,35 @@ struct Program {
     int userInstructionCount() const { return static_cast<int>(userInstructions.size()) - 1; }
 };
 
-// The program being compiled.
-extern Program compiled;
+// Writes a program as the parser reads the text: each record stamped with the word that
+// produced it, forward jumps patched once their targets are known.
+class ProgramWriter {
+  public:
+    ProgramWriter() { code.instructions.reserve(InstructionCapacity); }
 
-// Start of a compile: no records, no new instructions, mainEntry 0.
-void resetInstructionTables();
-// The index the next record will get.
-int nextIndex();
-// Appends a record stamped with the scanner's current word; a full array is reported once
-// and nothing is written.
-void emitInstruction(std::uint8_t opcode);
-void emitOperand(std::int16_t value);
-// Points the operand record at index to the next free slot (a forward jump target). A
-// placeholder that a full array never wrote is left alone.
-void patchTarget(int index);
-// The number (1..100) of the new instruction named like the scanner's current word, or 0.
-int findUserInstruction();
+    // The index the next record will get.
+    int nextIndex() const { return code.instructionCount(); }
+    // Appends a record stamped with word; false, writing nothing, when the array is full.
+    bool emitInstruction(std::uint8_t opcode, SourceWord word);
+    // Appends an operand record holding value; false when the array is full.
+    bool emitOperand(std::int16_t value, SourceWord word);
+    // Points the operand record at index to the next free slot (a forward jump target). A
+    // placeholder that a full array never wrote is left alone.
+    void patchTarget(int index);
+
+    // The number (1..100) of the new instruction with this name, or 0.
+    int findUserInstruction(const platform::Text& name) const;
+    int userInstructionCount() const { return code.userInstructionCount(); }
+    // Enters a new instruction whose body begins at the next record; the table must have room.
+    void addUserInstruction(const platform::Text& name);
+    // The main program begins at the next record.
+    void setMainEntry() { code.mainEntry = static_cast<std::int16_t>(nextIndex()); }
+
+    // The program written, taken out of the writer.
+    Program take() { return std::move(code); }
+
+  private:
+    Program code;
+};
 
 }  // namespace compiler

@@ -13,43 +13,47 @@
 
 namespace compiler {
 
-namespace {
-
 using namespace messages;
 
-bool parseStatement();
-bool parseStatementOrBlock();
+Compiler::Compiler(const std::vector<platform::Text>& lines)
+    : words(lines), errors(static_cast<int>(lines.size())) {}
+
+// A record stamped with the current word; a full array is reported once.
+void Compiler::emitInstruction(std::uint8_t opcode) {
+    if (!code.emitInstruction(opcode, words.position())) reportError(ProgramTooLarge);
+}
+
+void Compiler::emitOperand(std::int16_t value) {
+    if (!code.emitOperand(value, words.position())) reportError(ProgramTooLarge);
+}
 
 // count: ["+" | "-"] (decimal digits | "$" hexadecimal digits)
 // The count lives in a 16-bit operand: one outside -32768..32767 is refused rather than
 // stored as some other number.
-bool readCount(std::int16_t& count) {
-    std::optional<std::int32_t> value = platform::parseNumber(currentWord, -32768, 32767);
+bool Compiler::readCount(std::int16_t& count) const {
+    std::optional<std::int32_t> value = platform::parseNumber(words.word(), -32768, 32767);
     if (!value) return false;
     count = static_cast<std::int16_t>(*value);
     return true;
 }
 
 // terminator: ";" | END | ELSE | END-OF-EXECUTION | END-OF-PROGRAM
-bool isTerminator() {
-    return currentIsSemicolon() || currentIs(KwEnd) || currentIs(KwElse) ||
+bool Compiler::isTerminator() const {
+    return words.isSemicolon() || currentIs(KwEnd) || currentIs(KwElse) ||
            currentIs(KwEndOfExecution) || currentIs(KwEndOfProgram);
 }
 
 // primitive: MOVE | TURNLEFT | PICKBEEPER | PUTBEEPER | TURNOFF
-bool parsePrimitive() {
-    for (Keyword primitive : {KwMove, KwTurnLeft, KwPickBeeper, KwPutBeeper, KwTurnOff}) {
-        if (currentIs(primitive)) {
-            emitInstruction(static_cast<std::uint8_t>(primitive));
-            return true;
-        }
-    }
-    return false;
+bool Compiler::parsePrimitive() {
+    const KeywordEntry& entry = KeywordTable[words.keyword()];
+    if (entry.role != WordRole::Primitive) return false;
+    emitInstruction(entry.code);
+    return true;
 }
 
 // call: the name of a new instruction already in the table
-bool parseCall() {
-    int number = findUserInstruction();
+bool Compiler::parseCall() {
+    int number = code.findUserInstruction(words.word());
     if (number == 0) return false;
     emitInstruction(OpCall);
     emitInstruction(static_cast<std::uint8_t>(number));
@@ -57,19 +61,15 @@ bool parseCall() {
 }
 
 // test: one of the 18 test words, FRONT-IS-CLEAR .. NO-BEEPERS-IN-BEEPERBAG
-bool parseTest() {
-    for (int k = KwFrontIsClear; k <= KwNoBeepersInBeeperbag; ++k) {
-        Keyword test = static_cast<Keyword>(k);
-        if (currentIs(test)) {
-            emitInstruction(static_cast<std::uint8_t>(testCode(test)));
-            return true;
-        }
-    }
-    return reportError(BadTest);
+bool Compiler::parseTest() {
+    const KeywordEntry& entry = KeywordTable[words.keyword()];
+    if (entry.role != WordRole::Test) return reportError(BadTest);
+    emitInstruction(entry.code);
+    return true;
 }
 
 // body: statement-or-block terminator (the terminator is left for the enclosing rule)
-bool parseBody() {
+bool Compiler::parseBody() {
     nextWord();
     if (!parseStatementOrBlock()) return false;
     nextWord();
@@ -77,13 +77,13 @@ bool parseBody() {
 }
 
 // statement-list: [statement {";" statement}] [";"]
-void parseStatementList() {
-    while (parseStatement() && nextIsSemicolon()) nextWord();
-    if (!isReservedWord()) reportError(TypingError);
+void Compiler::parseStatementList() {
+    while (parseStatement() && words.nextIsSemicolon()) nextWord();
+    if (!words.isReservedWord()) reportError(TypingError);
 }
 
 // block: BEGIN statement-list END
-bool parseBlock() {
+bool Compiler::parseBlock() {
     if (!currentIs(KwBegin)) return reportError(NoBegin);
     nextWord();
     parseStatementList();
@@ -91,53 +91,53 @@ bool parseBlock() {
 }
 
 // statement-or-block: statement | block
-bool parseStatementOrBlock() { return parseStatement() || parseBlock(); }
+bool Compiler::parseStatementOrBlock() { return parseStatement() || parseBlock(); }
 
 // if: IF test THEN statement-or-block (ELSE body | terminator)
-bool parseIf() {
+bool Compiler::parseIf() {
     if (!currentIs(KwIf)) return false;
     emitInstruction(OpIf);
     nextWord();
     if (!parseTest()) return false;
-    int falseTarget = nextIndex();
+    int falseTarget = code.nextIndex();
     emitInstruction(OpOperand);
     nextWord();
     if (!currentIs(KwThen)) return reportError(NoThen);
     nextWord();
     if (!parseStatementOrBlock()) return false;
-    patchTarget(falseTarget);
-    if (nextIsSemicolon()) {
-        pushBackWord();
+    code.patchTarget(falseTarget);
+    if (words.nextIsSemicolon()) {
+        words.pushBackWord();
         return true;
     }
     if (!currentIs(KwElse)) {
         bool ended = isTerminator() || reportError(NoElseOrTerminator);
-        pushBackWord();
+        words.pushBackWord();
         return ended;
     }
     emitInstruction(OpJump);
-    int endTarget = nextIndex();
+    int endTarget = code.nextIndex();
     emitInstruction(OpOperand);
-    patchTarget(falseTarget);
+    code.patchTarget(falseTarget);
     if (!parseBody()) return false;
-    patchTarget(endTarget);
-    pushBackWord();
+    code.patchTarget(endTarget);
+    words.pushBackWord();
     return true;
 }
 
 // loop body: [exit target] body OpReturn; the target is the record after the OpReturn
-bool parseLoopBody() {
-    int exitTarget = nextIndex();
+bool Compiler::parseLoopBody() {
+    int exitTarget = code.nextIndex();
     emitInstruction(OpOperand);
     if (!parseBody()) return false;
     emitInstruction(OpReturn);
-    patchTarget(exitTarget);
-    pushBackWord();
+    code.patchTarget(exitTarget);
+    words.pushBackWord();
     return true;
 }
 
 // iterate: ITERATE count TIMES body
-bool parseIterate() {
+bool Compiler::parseIterate() {
     if (!currentIs(KwIterate)) return false;
     emitInstruction(OpIterate);
     nextWord();
@@ -150,7 +150,7 @@ bool parseIterate() {
 }
 
 // while: WHILE test DO body
-bool parseWhile() {
+bool Compiler::parseWhile() {
     if (!currentIs(KwWhile)) return false;
     emitInstruction(OpWhile);
     nextWord();
@@ -163,26 +163,23 @@ bool parseWhile() {
 // statement: if | while | iterate | primitive | call
 // Every level of nesting passes here, so this is where a stack too small for the program
 // stops the descent with a message instead of overflowing.
-bool parseStatement() {
+bool Compiler::parseStatement() {
     if (platform::stackRunningOut()) return reportError(NestedTooDeeply);
     return parseIf() || parseWhile() || parseIterate() || parsePrimitive() || parseCall();
 }
 
 // name: a letter, then letters, digits and "-"; not reserved, not defined before
-bool registerUserInstruction() {
-    if (!checkNameCharacters()) return false;
-    if (findUserInstruction() != 0) return reportError(DefinedTwice);
-    if (isReservedWord()) return reportError(ReservedName);
-    if (compiled.userInstructionCount() == MaxUserInstructions)
-        return reportError(TooManyDefinitions);
-    UserInstruction& added = compiled.userInstructions.emplace_back();
-    added.name.assign(currentWord, 0, MaxNameLength);
-    added.entry = static_cast<std::int16_t>(nextIndex());
+bool Compiler::registerUserInstruction() {
+    if (const platform::Text* problem = words.nameProblem()) return reportError(*problem);
+    if (code.findUserInstruction(words.word()) != 0) return reportError(DefinedTwice);
+    if (words.isReservedWord()) return reportError(ReservedName);
+    if (code.userInstructionCount() == MaxUserInstructions) return reportError(TooManyDefinitions);
+    code.addUserInstruction(words.word());
     return true;
 }
 
 // definition: DEFINE-NEW-INSTRUCTION name AS body ";"  (the ";" may be the body's terminator)
-bool parseDefinition() {
+bool Compiler::parseDefinition() {
     if (!currentIs(KwDefineNewInstruction)) return false;
     nextWord();
     if (!registerUserInstruction()) return false;
@@ -190,23 +187,21 @@ bool parseDefinition() {
     if (!currentIs(KwAs)) return reportError(NoAs);
     if (!parseBody()) return false;
     emitInstruction(OpReturn);
-    return currentIsSemicolon() || nextIsSemicolon() || reportError(NoSemicolon);
+    return words.isSemicolon() || words.nextIsSemicolon() || reportError(NoSemicolon);
 }
 
 // end-of-program: END-OF-PROGRAM, then the end of the text
-bool parseEndOfProgram() {
+bool Compiler::parseEndOfProgram() {
     if (!currentIs(KwEndOfProgram)) return reportError(NoEndOfProgram);
     nextWord();
-    if (!atEndOfText()) return reportError(WordsAfterEnd);
+    if (!words.atEndOfText()) return reportError(WordsAfterEnd);
     emitInstruction(OpReturn);
     return true;
 }
 
-}  // namespace
-
 // program: BEGINNING-OF-PROGRAM (statement-list | definition {definition}
 //          BEGINNING-OF-EXECUTION statement-list END-OF-EXECUTION) end-of-program
-bool parseProgram() {
+bool Compiler::parseProgram() {
     nextWord();
     if (!currentIs(KwBeginningOfProgram)) return reportError(NoBeginningOfProgram);
     nextWord();
@@ -217,7 +212,7 @@ bool parseProgram() {
     do nextWord();
     while (parseDefinition());
     if (!currentIs(KwBeginningOfExecution)) return reportError(NoBeginningOfExecution);
-    compiled.mainEntry = static_cast<std::int16_t>(nextIndex());
+    code.setMainEntry();
     nextWord();
     parseStatementList();
     if (!currentIs(KwEndOfExecution)) return reportError(NoEndOfExecution);
@@ -225,15 +220,12 @@ bool parseProgram() {
     return parseEndOfProgram();
 }
 
-CompileResult compile(const std::vector<platform::Text>& lines) {
-    resetScanner(lines);
-    resetInstructionTables();
-    resetReports(static_cast<int>(lines.size()));
-    bool wellFormed = parseProgram();
+CompileResult Compiler::compile() {
+    const bool wellFormed = parseProgram();
     CompileResult result;
-    result.compiled = wellFormed && !reported();
-    result.program = std::move(compiled);
-    if (reported()) result.diagnostic = firstDiagnostic();
+    result.compiled = wellFormed && !errors.reported();
+    result.program = code.take();
+    result.diagnostic = errors.diagnostic();
     return result;
 }
 

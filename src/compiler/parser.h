@@ -10,6 +10,8 @@
 
 #include "compiler/compile_errors.h"
 #include "compiler/instruction_code.h"
+#include "compiler/keywords.h"
+#include "compiler/scanner.h"
 #include "platform/text.h"
 
 namespace compiler {
@@ -20,12 +22,58 @@ struct CompileResult {
     std::optional<Diagnostic> diagnostic;
 };
 
-// Compiles the program text given as its lines (CP437, without line ends). Draws nothing and
-// reads nothing else. The rules recurse as deep as the text nests: call it on a large stack.
-CompileResult compile(const std::vector<platform::Text>& lines);
+// One compile of one text, with all its state: the scanner over the lines, the program being
+// written and the first message. Nothing is shared between compiles, so compiles on several
+// threads at once do not meet. Each rule of the grammar is one member function, entered with
+// the construct's first word as the current word; it gives true when it compiled the
+// construct, and false either without a word said (the word does not begin the construct) or
+// after a message. The rules recurse as deep as the text nests: compile on a large stack.
+class Compiler {
+  public:
+    // The lines (CP437, without line ends) are kept by the caller until the compile ends.
+    explicit Compiler(const std::vector<platform::Text>& lines);
 
-// Compiles the whole text from the state compile sets up. False when the program is not
-// well-formed.
-bool parseProgram();
+    // Compiles the whole text, once. Draws nothing and reads nothing but the lines.
+    CompileResult compile();
+    // Where the compile left the scanner.
+    const Scanner& scanner() const { return words; }
+
+  private:
+    bool reportError(const platform::Text& message) {
+        return errors.report(message, words.position());
+    }
+    void emitInstruction(std::uint8_t opcode);
+    void emitOperand(std::int16_t value);
+    void nextWord() { words.nextWord(); }
+    bool currentIs(Keyword keyword) const { return words.is(keyword); }
+
+    bool readCount(std::int16_t& count) const;
+    bool isTerminator() const;
+    bool parsePrimitive();
+    bool parseCall();
+    bool parseTest();
+    bool parseBody();
+    void parseStatementList();
+    bool parseBlock();
+    bool parseStatementOrBlock();
+    bool parseIf();
+    bool parseLoopBody();
+    bool parseIterate();
+    bool parseWhile();
+    bool parseStatement();
+    bool registerUserInstruction();
+    bool parseDefinition();
+    bool parseEndOfProgram();
+    bool parseProgram();
+
+    Scanner words;
+    FirstError errors;
+    ProgramWriter code;
+};
+
+// The program text given as its lines, compiled.
+inline CompileResult compile(const std::vector<platform::Text>& lines) {
+    return Compiler(lines).compile();
+}
 
 }  // namespace compiler

@@ -1,20 +1,12 @@
 #include "compiler/scanner.h"
 
-#include "compiler/compile_errors.h"
 #include "compiler/compile_messages.h"
 
 namespace compiler {
 
 const platform::Text EndOfTextMarker(1, '\0');
 
-std::int16_t scanLine = 0;
-std::int16_t scanColumn = 0;
-platform::Text restOfLine;
-platform::Text currentWord;
-
 namespace {
-
-const std::vector<platform::Text>* source = nullptr;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -23,8 +15,18 @@ void upperCaseAsciiLetters(platform::Text& line) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
+}  // namespace
+
+void Scanner::readNextLine() {
+    ++scanLine;
+    const std::size_t index = static_cast<std::size_t>(scanLine - 1);
+    restOfLine = index >= source.size() ? EndOfTextMarker : source[index];
+    scanColumn = 1;
+    upperCaseAsciiLetters(restOfLine);
+}
+
 // Skips blanks and blank lines until restOfLine begins with a word.
-void skipToWord() {
+void Scanner::skipToWord() {
     for (;;) {
         if (restOfLine.empty()) readNextLine();
         std::size_t blanks = 0;
@@ -35,25 +37,7 @@ void skipToWord() {
     }
 }
 
-}  // namespace
-
-void resetScanner(const std::vector<platform::Text>& lines) {
-    source = &lines;
-    restOfLine.clear();
-    currentWord.clear();
-    scanLine = 0;
-    scanColumn = 0;
-}
-
-void readNextLine() {
-    ++scanLine;
-    const std::size_t index = static_cast<std::size_t>(scanLine - 1);
-    restOfLine = index >= source->size() ? EndOfTextMarker : (*source)[index];
-    scanColumn = 1;
-    upperCaseAsciiLetters(restOfLine);
-}
-
-void nextWord() {
+void Scanner::nextWord() {
     skipToWord();
     std::size_t length = 0;
     while (length < restOfLine.size() && !isBlank(restOfLine[length]) && restOfLine[length] != ';')
@@ -62,46 +46,32 @@ void nextWord() {
     currentWord.assign(restOfLine, 0, length);
     restOfLine.erase(0, length);
     scanColumn = static_cast<std::int16_t>(scanColumn + length);
+    currentKeyword = keywordOf(currentWord);
 }
 
 // The space goes in front of the word: reading skips it and takes the word at its old column.
-void pushBackWord() {
+void Scanner::pushBackWord() {
     restOfLine.insert(0, currentWord);
     restOfLine.insert(0, 1, ' ');
-    scanColumn = static_cast<std::int16_t>(scanColumn - currentWordLength() - 1);
+    scanColumn = static_cast<std::int16_t>(scanColumn - wordLength() - 1);
 }
 
-bool nextIsSemicolon() {
+bool Scanner::nextIsSemicolon() {
     nextWord();
-    return currentIsSemicolon();
+    return isSemicolon();
 }
 
-int currentWordColumn() { return scanColumn - currentWordLength(); }
-int currentWordLength() { return static_cast<int>(currentWord.size()); }
-bool currentIs(Keyword keyword) { return currentWord == Keywords[keyword]; }
-bool currentIsSemicolon() { return currentWord == ";"; }
-bool atEndOfText() { return currentWord == EndOfTextMarker; }
-
-bool isReservedWord() {
-    for (int k = 1; k <= KeywordCount; ++k) {
-        Keyword keyword = static_cast<Keyword>(k);
-        if (isReservedKeyword(keyword) && currentIs(keyword)) return true;
-    }
-    return false;
+const platform::Text* Scanner::nameProblem() const {
+    std::uint8_t first = static_cast<std::uint8_t>(currentWord[0]);
+    if (first < 'A' || first > 'Z') return &messages::NameNotLetter;
+    for (char c : currentWord)
+        if (!isNameCharacter(static_cast<std::uint8_t>(c))) return &messages::StrangeCharacters;
+    return nullptr;
 }
 
 bool isNameCharacter(std::uint8_t character) {
     return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9') ||
            character == '-';
-}
-
-bool checkNameCharacters() {
-    std::uint8_t first = static_cast<std::uint8_t>(currentWord[0]);
-    if (first < 'A' || first > 'Z') return reportError(messages::NameNotLetter);
-    for (char c : currentWord)
-        if (!isNameCharacter(static_cast<std::uint8_t>(c)))
-            return reportError(messages::StrangeCharacters);
-    return true;
 }
 
 }  // namespace compiler

@@ -1,7 +1,8 @@
 #pragma once
-// Many independent tasks at once in processes of their own. Karel's state lives in single
-// global instances, so tasks that use it run side by side only in separate processes: each
-// worker is forked from the caller and so starts from the caller's state.
+// Many independent tasks at once, each in a worker process: a task that crashes, or that
+// runs out of memory under an address-space limit (each worker has a limit of its own), takes
+// only its own result with it. Each worker is forked from the caller, so a task finds in it
+// whatever the caller had set up before the call.
 
 #include <cstddef>
 #include <functional>

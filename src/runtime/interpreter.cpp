@@ -50,10 +50,10 @@ struct Run::Loop {
     Loop(Run& owner)
         : run(owner),
           settings(owner.settings),
+          runWorld(owner.runWorld),
           code(owner.program.instructions.data()),
           count(owner.program.instructionCount()),
           frames(owner.frames.get()),
-          world(owner.world),
           watcher(owner.watcher) {
         result.end = RunEnd::Interrupted;  // unless the run ends in another way
     }
@@ -115,10 +115,10 @@ struct Run::Loop {
 
     Run& run;
     RunSettings& settings;
+    world::World& runWorld;
     const Instruction* const code;
     const int count;
     Frame* const frames;
-    world::World& world;
     world::ChangeWatcher* const watcher;
     RunResult result;
     Instruction endedBy{};
@@ -200,18 +200,18 @@ void Run::Loop::go(int entry) {
         current = next;
         switch (record.opcode) {
             case compiler::OpMove:
-                if (!world::moveKarel(world, watcher)) fail(IntoAWall, record);
+                if (!world::moveKarel(runWorld, watcher)) fail(IntoAWall, record);
                 break;
             case compiler::OpTurnLeft:
-                world::turnLeft(world, watcher);
+                world::turnLeft(runWorld, watcher);
                 break;
             case compiler::OpPickBeeper:
-                if (!world::pickBeeper(world, watcher))
-                    fail(world::beeperBagFull(world) ? BagFull : NoBeeperHere, record);
+                if (!world::pickBeeper(runWorld, watcher))
+                    fail(world::beeperBagFull(runWorld) ? BagFull : NoBeeperHere, record);
                 break;
             case compiler::OpPutBeeper:
-                if (!world::putBeeper(world, watcher))
-                    fail(world::anyBeepersInBeeperbag(world) ? PlaceFull : BagEmpty, record);
+                if (!world::putBeeper(runWorld, watcher))
+                    fail(world::anyBeepersInBeeperbag(runWorld) ? PlaceFull : BagEmpty, record);
                 break;
             case compiler::OpTurnOff:
                 end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,
@@ -291,52 +291,20 @@ void Run::Loop::go(int entry) {
 
 inline bool Run::Loop::test(int index, int at) {
     switch (recordAt(index).opcode) {
-        case compiler::OpFrontIsClear:
-            return world::frontIsClear(world);
-        case compiler::OpFrontIsBlocked:
-            return !world::frontIsClear(world);
-        case compiler::OpLeftIsClear:
-            return world::leftIsClear(world);
-        case compiler::OpLeftIsBlocked:
-            return !world::leftIsClear(world);
-        case compiler::OpRightIsClear:
-            return world::rightIsClear(world);
-        case compiler::OpRightIsBlocked:
-            return !world::rightIsClear(world);
-        case compiler::OpNextToABeeper:
-            return world::nextToABeeper(world);
-        case compiler::OpNotNextToABeeper:
-            return !world::nextToABeeper(world);
-        case compiler::OpFacingNorth:
-            return world::facingNorth(world);
-        case compiler::OpNotFacingNorth:
-            return !world::facingNorth(world);
-        case compiler::OpFacingSouth:
-            return world::facingSouth(world);
-        case compiler::OpNotFacingSouth:
-            return !world::facingSouth(world);
-        case compiler::OpFacingEast:
-            return world::facingEast(world);
-        case compiler::OpNotFacingEast:
-            return !world::facingEast(world);
-        case compiler::OpFacingWest:
-            return world::facingWest(world);
-        case compiler::OpNotFacingWest:
-            return !world::facingWest(world);
-        case compiler::OpAnyBeepersInBeeperbag:
-            return world::anyBeepersInBeeperbag(world);
-        case compiler::OpNoBeepersInBeeperbag:
-            return !world::anyBeepersInBeeperbag(world);
+#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
+    case compiler::Op##Name:                                         \
+        return world::worldTest(runWorld) == (holdsWhen);
+#include "compiler/language.def"
         default:
             fail(TestError, code[at]);
             return false;
     }
 }
 
-Run::Run(const compiler::Program& compiled, world::World& itsWorld, RunObserver& itsObserver,
+Run::Run(const compiler::Program& compiled, world::World& changed, RunObserver& itsObserver,
          world::ChangeWatcher* itsWatcher)
     : program(compiled),
-      world(itsWorld),
+      runWorld(changed),
       observer(itsObserver),
       watcher(itsWatcher),
       frames(new Frame[MaxActivations]) {}

@@ -1,9 +1,10 @@
 #pragma once
 // The interpreter: walks a compiled program from an entry and carries it out on the world it
-// is given, telling the world's watcher (the pane), if any, of each change.
-// A run owns all its state (its activations, its settings, the stop request) and tells a
-// RunObserver what a face may want to show: the paced instruction, the moment to look at the
-// keys, the end. It draws nothing and waits for nothing itself.
+// is given, telling the world's watcher (the pane), if any, of each change. A run owns all its
+// state (its activations, its settings, the stop request) and tells a RunObserver what a face may
+// want to show: the paced instruction, the moment to look at the keys, the end. It draws nothing
+// and waits for nothing itself, so runs of their own programs on their own worlds may go on side by
+// side on several threads.
 //
 // Every call of a new instruction and every iteration of a loop body is one activation. The
 // activations live on a fixed stack of small frames rather than on the C++ stack, so the
@@ -60,7 +61,7 @@ enum class RunEnd : std::uint8_t {
     TimeLimit,    // the deadline passed
 };
 
-// What a run did; the run's world holds the world it left.
+// What a run did; the run's world is as the program left it.
 struct RunResult {
     RunEnd end = RunEnd::Finished;
     platform::Text message;         // the end message, empty when none was raised
@@ -114,7 +115,7 @@ class Run {
     struct Loop;
 
     const compiler::Program& program;
-    world::World& world;
+    world::World& runWorld;
     RunObserver& observer;
     world::ChangeWatcher* watcher;
     std::unique_ptr<Frame[]> frames;

@@ -65,8 +65,11 @@ bool moveKarel(World& w, ChangeWatcher* watcher) {
     const int fromX = w.karelX;
     const int fromY = w.karelY;
     const Step step = Steps[w.direction];
-    w.karelX = static_cast<std::int16_t>(fromX + 2 * step.dx);
-    w.karelY = static_cast<std::int16_t>(fromY + 2 * step.dy);
+    // One coordinate changes: written alone, it is what the pane reads back at once.
+    if (step.dx != 0)
+        w.karelX = static_cast<std::int16_t>(fromX + 2 * step.dx);
+    else
+        w.karelY = static_cast<std::int16_t>(fromY + 2 * step.dy);
     tell(watcher, Change::Move, fromX, fromY);
     return true;
 }

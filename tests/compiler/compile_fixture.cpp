@@ -15,6 +15,7 @@ namespace {
 compiler::Program kept;
 // The test at hand, whose text the free functions use.
 CompilerTest* active = nullptr;
+bool keptAtEnd = false;
 
 std::string trimmed(const std::string& s) {
     std::size_t first = s.find_first_not_of(' ');
@@ -45,12 +46,16 @@ void loadProgram(const std::vector<std::string>& lines) {
 }
 
 compiler::CompileResult compileText() {
-    compiler::CompileResult result = compiler::compile(programText().allLines());
+    const std::vector<platform::Text> lines = programText().allLines();
+    compiler::Compiler compiler(lines);
+    compiler::CompileResult result = compiler.compile();
     kept = result.program;
+    keptAtEnd = compiler.scanner().atEndOfText();
     return result;
 }
 
 const compiler::Program& lastProgram() { return kept; }
+bool lastCompileReadToTheEnd() { return keptAtEnd; }
 
 std::vector<std::uint8_t> compiledOpcodes() {
     std::vector<std::uint8_t> codes;
@@ -61,6 +66,7 @@ std::vector<std::uint8_t> compiledOpcodes() {
 void CompilerTest::SetUp() {
     active = this;
     kept = {};
+    keptAtEnd = false;
 }
 
 void CompilerTest::TearDown() { active = nullptr; }

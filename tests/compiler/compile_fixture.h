@@ -48,6 +48,8 @@ struct Outcome {
 compiler::CompileResult compileText();
 // The program of the last compile in this test.
 const compiler::Program& lastProgram();
+// Whether the last compile's scanner stood at the end of the text when it ended.
+bool lastCompileReadToTheEnd();
 std::vector<std::uint8_t> compiledOpcodes();
 
 // Each test has a text and a pane of its own, on a fresh screen.

@@ -55,7 +55,7 @@ TEST_P(DeepNesting, AsDeepAsTheTextAllowsReportsTheFullArray) {
     EXPECT_EQ(platform::cp437ToUtf8(result.diagnostic->message),
               "Liian suuri ohjelma (ylittää kääntäjän kapasiteetin)");
     EXPECT_EQ(lastProgram().instructionCount(), InstructionCapacity);
-    EXPECT_TRUE(atEndOfText()) << "the parser went on to the end";
+    EXPECT_TRUE(compiler_testing::lastCompileReadToTheEnd()) << "the parser went on to the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Openers, DeepNesting,
@@ -75,7 +75,7 @@ TEST_F(CompilerTest, DeepestNestingFitsInAModestStack) {
                              4u << 20));
     thread.join();
     EXPECT_FALSE(compiled);
-    EXPECT_TRUE(atEndOfText());
+    EXPECT_TRUE(compiler_testing::lastCompileReadToTheEnd());
 }
 
 class TooDeepForTheStack : public CompilerTest, public ::testing::WithParamInterface<DeepCase> {};

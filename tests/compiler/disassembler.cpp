@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "compiler/instruction_code.h"
-#include "compiler/keywords.h"
 #include "platform/cp437.h"
 
 namespace compiler_testing {
@@ -14,8 +13,6 @@ namespace {
 
 using compiler::Instruction;
 
-const compiler::Program* listed = nullptr;
-
 std::string utf8(const std::string& cp437) {
     std::string out;
     for (char c : cp437)
@@ -23,29 +20,16 @@ std::string utf8(const std::string& cp437) {
     return out;
 }
 
-// The primitives and tests 1-21 share their numbers with the keyword table.
+// Primitives and tests by their words, the control codes by their names in language.def.
 std::string opcodeName(int code) {
-    using namespace compiler;
-    if (code >= OpMove && code <= OpNotFacingWest) return std::string(Keywords[code]);
     switch (code) {
-        case OpOperand:
-            return "OPERAND";
-        case OpCall:
-            return "CALL";
-        case OpIf:
-            return "IF";
-        case OpJump:
-            return "JUMP";
-        case OpIterate:
-            return "ITERATE";
-        case OpWhile:
-            return "WHILE";
-        case OpReturn:
-            return "RETURN";
-        case OpAnyBeepersInBeeperbag:
-            return std::string(Keywords[KwAnyBeepersInBeeperbag]);
-        case OpNoBeepersInBeeperbag:
-            return std::string(Keywords[KwNoBeepersInBeeperbag]);
+#define KAREL_PRIMITIVE(Name, word, code) \
+    case code:                            \
+        return word;
+#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
+    KAREL_PRIMITIVE(Name, word, code)
+#define KAREL_CODE(Name, code, listedAs) KAREL_PRIMITIVE(Name, listedAs, code)
+#include "compiler/language.def"
         default:
             return "code " + std::to_string(code);
     }
@@ -53,8 +37,9 @@ std::string opcodeName(int code) {
 
 // Records with a source line show line:column+length; operand records, whose line field holds
 // the operand, show only :column+length.
-void addLine(std::string& out, int index, const std::string& what, bool withLine) {
-    const Instruction& r = listed->instructions[index];
+void addLine(const compiler::Program& listed, std::string& out, int index, const std::string& what,
+             bool withLine) {
+    const Instruction& r = listed.instructions[index];
     char position[32];
     if (withLine)
         std::snprintf(position, sizeof position, "%d:%d+%d", int{r.line}, int{r.column},
@@ -66,38 +51,39 @@ void addLine(std::string& out, int index, const std::string& what, bool withLine
     out += text;
 }
 
-void addLabels(std::string& out, int index) {
-    for (int n = 1; n <= listed->userInstructionCount(); ++n)
-        if (listed->userInstructions[n].entry == index)
-            out += utf8(listed->userInstructions[n].name) + ":\n";
-    if (listed->mainEntry == index) out += "main:\n";
+void addLabels(const compiler::Program& listed, std::string& out, int index) {
+    for (int n = 1; n <= listed.userInstructionCount(); ++n)
+        if (listed.userInstructions[n].entry == index)
+            out += utf8(listed.userInstructions[n].name) + ":\n";
+    if (listed.mainEntry == index) out += "main:\n";
 }
 
-std::string calledName(int number) {
-    if (number < 1 || number > listed->userInstructionCount()) return "?";
-    return utf8(listed->userInstructions[number].name);
+std::string calledName(const compiler::Program& listed, int number) {
+    if (number < 1 || number > listed.userInstructionCount()) return "?";
+    return utf8(listed.userInstructions[number].name);
 }
 
 // Lists the record at index and its operand records; gives the index of the next instruction.
-int addInstruction(std::string& out, int index) {
-    int code = listed->instructions[index].opcode;
-    addLine(out, index, opcodeName(code), true);
+int addInstruction(const compiler::Program& listed, std::string& out, int index) {
+    int code = listed.instructions[index].opcode;
+    addLine(listed, out, index, opcodeName(code), true);
     auto operand = [&](int at, const char* label) {
-        if (at < listed->instructionCount())
-            addLine(out, at,
-                    std::string("  ") + label + " " + std::to_string(listed->instructions[at].line),
+        if (at < listed.instructionCount())
+            addLine(listed, out, at,
+                    std::string("  ") + label + " " + std::to_string(listed.instructions[at].line),
                     false);
     };
     auto test = [&](int at) {
-        if (at < listed->instructionCount())
-            addLine(out, at, "  test " + opcodeName(listed->instructions[at].opcode), true);
+        if (at < listed.instructionCount())
+            addLine(listed, out, at, "  test " + opcodeName(listed.instructions[at].opcode), true);
     };
     switch (code) {
         case compiler::OpCall:
-            if (index + 1 < listed->instructionCount()) {
-                int number = listed->instructions[index + 1].opcode;
-                addLine(out, index + 1,
-                        "  number " + std::to_string(number) + " " + calledName(number), true);
+            if (index + 1 < listed.instructionCount()) {
+                int number = listed.instructions[index + 1].opcode;
+                addLine(listed, out, index + 1,
+                        "  number " + std::to_string(number) + " " + calledName(listed, number),
+                        true);
             }
             return index + 2;
         case compiler::OpIf:
@@ -123,11 +109,10 @@ int addInstruction(std::string& out, int index) {
 }  // namespace
 
 std::string disassemble(const compiler::Program& program) {
-    listed = &program;
     std::string out;
-    for (int index = 0; index < listed->instructionCount();) {
-        addLabels(out, index);
-        index = addInstruction(out, index);
+    for (int index = 0; index < program.instructionCount();) {
+        addLabels(program, out, index);
+        index = addInstruction(program, out, index);
     }
     return out;
 }

@@ -5,7 +5,10 @@
 #include <sstream>
 
 #include "compile_fixture.h"
+#include "compiler/parser.h"
 #include "disassembler.h"
+#include "platform/cp437.h"
+#include "support/side_by_side.h"
 
 namespace {
 
@@ -43,5 +46,33 @@ TEST_P(GoldenListing, MatchesTheCheckedInListing) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, GoldenListing,
                          ::testing::Values("walk_to_wall", "climb_stairs", "maze_walker"));
+
+// A compile keeps all its state to itself: compiles on several threads at once, of programs
+// that compile and of programs with a message, each give what the same compile gives alone.
+TEST(Compiles, OnSeveralThreadsAtOnceGiveWhatEachGivesAlone) {
+    std::vector<std::vector<platform::Text>> texts;
+    for (const char* name : {"walk_to_wall", "climb_stairs", "maze_walker"}) {
+        texts.emplace_back();
+        for (const std::string& line : linesOf(readFile(GoldenDir + name + ".kgb")))
+            texts.back().push_back(platform::utf8ToCp437(line));
+    }
+    texts.push_back({"BEGINNING-OF-PROGRAM", "  ITERATE 3 TIMES MOVE;", "  IF FRONT-IS-CLEAR MOVE",
+                     "END-OF-PROGRAM"});
+    texts.push_back({"BEGINNING-OF-PROGRAM", "  DEFINE-NEW-INSTRUCTION 2X AS MOVE;"});
+    auto outcome = [](const std::vector<platform::Text>& text) {
+        const compiler::CompileResult result = compiler::compile(text);
+        std::string shown = compiler_testing::disassemble(result.program);
+        if (result.diagnostic)
+            shown += result.diagnostic->message + " at " + std::to_string(result.diagnostic->line) +
+                     ":" + std::to_string(result.diagnostic->column);
+        return shown;
+    };
+    std::vector<std::string> alone;
+    for (const auto& text : texts) alone.push_back(outcome(text));
+
+    const std::vector<int> failures = testing_support::failuresSideBySide(
+        texts.size(), [&](std::size_t i) { return outcome(texts[i]) == alone[i]; }, 6, 40);
+    EXPECT_EQ(failures, std::vector<int>(6, 0));
+}
 
 }  // namespace

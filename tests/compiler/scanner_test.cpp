@@ -24,18 +24,17 @@ std::ostream& operator<<(std::ostream& out, const Word& w) {
     return out << shown << "@" << w.line << ":" << w.column << "+" << w.length;
 }
 
-Word readWord() {
-    nextWord();
-    return {currentWord, scanLine, currentWordColumn(), currentWordLength()};
+Word readWord(Scanner& scanner) {
+    scanner.nextWord();
+    return {scanner.word(), scanner.line(), scanner.wordColumn(), scanner.wordLength()};
 }
 
 std::vector<Word> wordsOf(const std::vector<std::string>& lines, int count) {
     loadProgram(lines);
-    static std::vector<platform::Text> text;
-    text = compiler_testing::programText().allLines();
-    resetScanner(text);
+    const std::vector<platform::Text> text = compiler_testing::programText().allLines();
+    Scanner scanner(text);
     std::vector<Word> words;
-    for (int i = 0; i < count; ++i) words.push_back(readWord());
+    for (int i = 0; i < count; ++i) words.push_back(readWord(scanner));
     return words;
 }
 
@@ -75,25 +74,24 @@ TEST_F(CompilerTest, SemicolonSplitsWordsButOtherPunctuationDoesNot) {
 TEST_F(CompilerTest, PushedBackWordComesBackAtTheSamePlace) {
     loadProgram({"  MOVE;TURNLEFT", "", "\tPICKBEEPER"});
     const std::vector<platform::Text> text = sourceText.allLines();
-    resetScanner(text);
+    Scanner scanner(text);
     for (int i = 0; i < 6; ++i) {
-        Word first = readWord();
-        pushBackWord();
-        EXPECT_EQ(readWord(), first);
-        pushBackWord();
-        EXPECT_EQ(readWord(), first) << "pushed back twice over";
+        Word first = readWord(scanner);
+        scanner.pushBackWord();
+        EXPECT_EQ(readWord(scanner), first);
+        scanner.pushBackWord();
+        EXPECT_EQ(readWord(scanner), first) << "pushed back twice over";
     }
 }
 
 TEST_F(CompilerTest, OnlyTheBeeperBagTestsAreUnreservedKeywords) {
     for (int k = 1; k <= KeywordCount; ++k) {
-        currentWord = Keywords[k];
+        const std::string_view word = Keywords[static_cast<std::size_t>(k)];
         bool bagTest = k == KwAnyBeepersInBeeperbag || k == KwNoBeepersInBeeperbag;
-        EXPECT_EQ(isReservedWord(), !bagTest) << currentWord;
+        EXPECT_EQ(isReservedWord(word), !bagTest) << word;
     }
     for (const char* word : {"MOVE;", "TURNRIGHT", "MOV", ";", "\0"}) {
-        currentWord = word;
-        EXPECT_FALSE(isReservedWord()) << word;
+        EXPECT_FALSE(isReservedWord(word)) << word;
     }
 }
 

@@ -166,7 +166,8 @@ TEST(LanguageGuide, NamesEveryWordOfTheLanguage) {
     for (int k = 1; k <= compiler::KeywordCount; ++k) {
         const std::string word(compiler::Keywords[static_cast<std::size_t>(k)]);
         EXPECT_NE(text.find(word), std::string::npos) << word;
-        if (k <= compiler::KwNoBeepersInBeeperbag) {
+        if (compiler::KeywordTable[static_cast<std::size_t>(k)].role !=
+            compiler::WordRole::Syntax) {
             EXPECT_TRUE(terms.count(word)) << word << " has no entry of its own";
         }
     }

@@ -294,6 +294,7 @@ test('a save the browser\'s storage refuses is a disk error and leaves the file 
   await karel.type('UUSI.KGB');
   await karel.press('Enter');
   await karel.waitForRow(1, 'TEKSTI:');
+  await karel.idle();
   const again = await Karel.open(site.browser, site.url);
   await again.waitForRow(1, 'PÄÄVALIKKO:');
   assert.deepEqual(await again.readFile('VANHA.KGB'), Walk);

@@ -362,6 +362,13 @@ export class Karel {
     return Buffer.from(text, 'latin1');
   }
 
+  // Resolves once Karel waits for a key with none left to take: all that the keys so far
+  // asked for is done. A save, say, shows the menu again before it has written the file,
+  // since it waits for the browser's storage first.
+  idle() {
+    return this.page.waitForFunction(() => Module.karel.idle(), { polling: Poll });
+  }
+
   // Resolves once everything written so far is in IndexedDB.
   saved() {
     return this.page.evaluate(() => Module.karel.saved());

@@ -172,6 +172,7 @@ test('a whole lesson by touch on a tablet: load a world, read the task, write, s
   await karel.waitForRow(1, 'TEKSTIN TALLETUS:');
   await fingers.typeFileName('KOSKETUS.KGB');
   await karel.waitForRow(1, 'TEKSTI:');
+  await karel.idle();
   const saved = (await karel.readFile('KOSKETUS.KGB')).toString('latin1');
   assert.equal(saved, `${Program.join('\r\n').replace('MOV;', 'MOVE;')}\r\n`);
   await fingers.tapLabel('^P=palaa');
@@ -259,6 +260,7 @@ function pageLayout() {
     toolbar: rect(document.getElementById('toolbar')),
     tools: [...document.querySelectorAll('#toolbar button')].map((b) => ({ text: b.textContent, ...rect(b) })),
     grid: rect(grid),
+    pixels: { width: grid.width, height: grid.height },
     bar: bar.hidden ? null : rect(bar),
     buttons: bar.hidden ? [] : [...bar.querySelectorAll('button')].map((b) => ({ text: b.textContent, ...rect(b) })),
     beside: document.getElementById('stage').classList.contains('keys-beside'),
@@ -266,6 +268,21 @@ function pageLayout() {
     frameRows: along(cw * 1.5, ch * 23, cw * 37, ch, true),
     frameColumns: along(0, ch * 2, cw, ch * 21, false),
   };
+}
+
+// The layout once it holds still, looked at in animation frames (each time after the page's
+// own drawing in that frame) until two looks find every part where it was: a change of size
+// (the key bar shown, the tool bar in two rows) takes the page a frame or more to follow.
+async function settledLayout(page) {
+  const look = () => page.evaluate(`new Promise((resolve) => requestAnimationFrame(() => resolve((${pageLayout})())))`);
+  const where = ({ frameRows, frameColumns, ...parts }) => JSON.stringify(parts);
+  let last = await look();
+  for (let i = 0; i < 50; i++) {
+    const layout = await look();
+    if (where(layout) === where(last)) return layout;
+    last = layout;
+  }
+  throw new Error(`the layout never held still: ${where(last)}`);
 }
 
 function inside(box, viewport, what) {
@@ -286,8 +303,7 @@ test('screenshots on tablets and phones: the largest legible screen beside or be
       await page.close();
       continue;
     }
-    await page.evaluate(() => new Promise(requestAnimationFrame));
-    const { frameRows, frameColumns } = await page.evaluate(pageLayout);
+    const { frameRows, frameColumns } = await settledLayout(page);
     // Something to see: a world of the lesson pack and a program beside it.
     await karel.loadByName('F1', '02OIKEA.KAR');
     await karel.waitForRow(1, 'KENTTÄ:');
@@ -298,8 +314,7 @@ test('screenshots on tablets and phones: the largest legible screen beside or be
       await karel.press('Enter');
     }
     await karel.waitForRow(5, Program[3]);
-    await page.evaluate(() => new Promise(requestAnimationFrame));
-    const layout = await page.evaluate(pageLayout);
+    const layout = await settledLayout(page);
     await karel.screenshot(file);
     const cell = layout.grid.width / 80;
     t.diagnostic(`${file}: cells ${cell.toFixed(1)} x ${(layout.grid.height / 25).toFixed(1)} px, key bar ${layout.beside ? 'beside' : 'below'}${layout.turn ? ', asked to turn' : ''}`);
@@ -451,6 +466,41 @@ test('a desktop shows the key bar from the tool bar, and the screen taps still w
   await karel.page.close();
 });
 
+test('a screen of a new size is drawn at once, never shown empty for a frame', async () => {
+  const karel = await site.openAtMainMenu();
+  const { page } = karel;
+  // The part of the grid that is drawn when the page has just laid it out for a new size, and
+  // before the browser shows it: this observer comes after the page's own.
+  await page.evaluate(() => new Promise((observing) => {
+    window.drawnAfterResize = [];
+    const grid = document.getElementById('grid');
+    let first = true;
+    new ResizeObserver(() => {
+      if (first) {
+        first = false;  // the size it had already
+        observing();
+        return;
+      }
+      const { data } = grid.getContext('2d').getImageData(0, 0, grid.width, grid.height);
+      let lit = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 0) lit++;
+      window.drawnAfterResize.push(lit);
+    }).observe(document.getElementById('display'));
+  }));
+  const resized = async (change) => {
+    const seen = await page.evaluate(() => window.drawnAfterResize.length);
+    await change();
+    await page.waitForFunction((n) => window.drawnAfterResize.length > n, { polling: 20 }, seen);
+  };
+  await resized(() => page.click('#keys-toggle'));  // the key bar takes room below
+  await resized(() => page.setViewport({ width: 900, height: 700 }));
+  await resized(() => page.click('#keys-toggle'));
+  const drawn = await page.evaluate(() => window.drawnAfterResize);
+  assert.ok(drawn.every((lit) => lit > 0), `pixels lit after each new size: ${drawn}`);
+  assert.deepEqual(karel.errors, []);
+  await page.close();
+});
+
 test('a pinch zoom leaves the layout as it was, and a tap still finds its cell', async (t) => {
   const fingers = await openOnDevice(Tablet);
   const { karel, page } = fingers;
@@ -464,10 +514,10 @@ test('a pinch zoom leaves the layout as it was, and a tap still finds its cell',
   await karel.waitForRow(1, 'KENTTÄ:');
   await fingers.tapLabel('F2=muokkaa');
   await karel.waitForRow(1, 'KENTÄN SUUNNITTELU:');
-  const before = await page.evaluate(pageLayout);
+  const before = await settledLayout(page);
   await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 2.5 });
   await page.waitForFunction(() => window.visualViewport.scale > 2);
-  const zoomed = await page.evaluate(pageLayout);
+  const zoomed = await settledLayout(page);
   for (const part of ['viewport', 'grid', 'bar', 'beside', 'turn']) {
     assert.deepEqual(zoomed[part], before[part], part);
   }

@@ -160,6 +160,62 @@ test('a file saved in one tab is in the other\'s next listing, and the last of t
   }
 });
 
+// The storage slow to answer, as on a loaded machine: each transaction's end is heard ms
+// later; and the paths that the page has asked it to store.
+function slowStorage(karel, ms) {
+  return karel.page.evaluate((delay) => {
+    window.storing = [];
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (value, key) {
+      window.storing.push(String(key));
+      return put.apply(this, arguments);
+    };
+    const complete = Object.getOwnPropertyDescriptor(IDBTransaction.prototype, 'oncomplete');
+    Object.defineProperty(IDBTransaction.prototype, 'oncomplete', {
+      configurable: true,
+      get() { return complete.get.call(this); },
+      set(handler) {
+        complete.set.call(this, (event) => setTimeout(() => handler.call(this, event), delay));
+      },
+    });
+  }, ms);
+}
+
+test('a save that the storage is slow to take loses nothing to another tab\'s change meanwhile', async () => {
+  const a = await site.openAtMainMenu();
+  const b = await site.openAtMainMenu();
+  await (await inFront(a)).saveProgram(program('MOVE;'), 'HIDAS2.KGB');
+  await slowStorage(a, 300);
+  // [the file A saves, over a file of its own or as a new one; the file B stores meanwhile]
+  for (const [name, other] of [['HIDAS1.KGB', 'MUU1.KGB'], ['HIDAS2.KGB', 'MUU2.KGB']]) {
+    const text = program('TURNLEFT;', `{ ${name} }`);
+    await a.saveProgramAs(text, name);
+    // While A waits for the storage to take its file, B stores one and tells A so.
+    await a.page.waitForFunction((path) => window.storing.includes(path), { polling: 20 }, `/karel/${name}`);
+    await b.page.evaluate((file) => KarelFolder.store(file, new Uint8Array([0x4d, 0x0d, 0x0a]), null), other);
+    // A's next listing has both.
+    await a.press('F1');
+    await a.waitForRow(1, 'TEKSTIN LATAUS:');
+    await a.until((screen) => screen.includes(name) && screen.includes(other), `${name} and ${other} listed`);
+    await a.press('Ctrl+P');
+    await a.waitForRow(1, 'TEKSTI:');
+    await a.press('Ctrl+P');
+    await a.waitForRow(1, 'PÄÄVALIKKO:');
+    await a.saved();
+    assert.deepEqual(await a.readFile(name), fileBytes(text), name);
+    const fresh = await site.openAtMainMenu();
+    assert.deepEqual(await fresh.readFile(name), fileBytes(text), name);
+    assert.deepEqual(await fresh.readFile(other), Buffer.from('M\r\n'), other);
+    assert.deepEqual(fresh.errors, []);
+    await fresh.page.close();
+    await inFront(a);
+  }
+  for (const karel of [a, b]) {
+    assert.deepEqual(karel.errors, []);
+    await karel.page.close();
+  }
+});
+
 test('tabs hidden at once, before they hear of each other\'s copies, keep both copies', async () => {
   // Tabs that cannot tell each other of their changes: as when a whole window closes and each
   // tab writes its copy before the other's news arrives.
