@@ -41,7 +41,9 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
 
   assert.deepEqual(await karel.readFile('SANAT.KGB'), Finnish);
   await karel.loadProgram('SANAT.KGB');
-  assert.match(await karel.row(2), / kävelee seinään +$/);
+  // The menu's title may come a frame before the pane's rows.
+  await karel.until((screen) => / kävelee seinään +$/.test(screen.split('\n')[1] ?? ''),
+                    'the loaded program in the pane');
   await karel.loadProgram('SEINA.KGB');
   await karel.press('F3');
   await karel.waitFor('0=askellus');
