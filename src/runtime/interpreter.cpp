@@ -415,8 +415,11 @@ void Run::Loop::go(int entry) {
 #undef ENTER
 }
 
-Run::Run(const compiler::Program& compiled, world::World& changed, RunObserver& watcher)
-    : program(compiled), runWorld(changed), observer(watcher), frames(new Frame[MaxActivations]) {}
+Run::Run(const compiler::Program& compiled, world::World& changed, RunObserver& itsObserver)
+    : program(compiled),
+      runWorld(changed),
+      observer(itsObserver),
+      frames(new Frame[MaxActivations]) {}
 
 Run::~Run() = default;
 

@@ -1,9 +1,10 @@
 #pragma once
 // The interpreter: walks a compiled program from an entry and carries it out on the world it
-// is given. A run owns all its state (its activations, its settings, the stop request) and
-// tells a RunObserver what a face may want to show: the paced instruction, the moment to look
-// at the keys, the end. It draws nothing and waits for nothing itself, so runs of their own
-// programs on their own worlds may go on side by side on several threads.
+// is given, which it only changes: whoever shows the world draws it when the run hands over.
+// A run owns all its state (its activations, its settings, the stop request) and tells a
+// RunObserver what a face may want to show: the paced instruction, the moment to look at the
+// keys, the end. It draws nothing and waits for nothing itself, so runs of their own programs
+// on their own worlds may go on side by side on several threads.
 //
 // Every call of a new instruction and every iteration of a loop body is one activation. The
 // activations live on a fixed stack of small frames rather than on the C++ stack, so the

@@ -4,7 +4,6 @@
 
 #include "ui/number_display.h"
 #include "ui/screen.h"
-#include "world/world.h"
 
 namespace world {
 
@@ -19,64 +18,62 @@ constexpr int paneRow(int y) { return y + 1; }
 // redraw.
 constexpr bool underCounter(int y) { return y == 1; }
 
-// What the pane last drew of workingWorld: each place's code, Karel's place and heading (a
-// place outside the grid when Karel is not drawn), the bag count. A place left showing Karel's
-// glyph when Karel was drawn elsewhere (the world editor draws Karel alone) is stale: it is
-// drawn at the next update whatever its code.
-struct Shown {
-    std::array<std::uint8_t, CellCount> cells{};
-    std::array<bool, CellCount> stale{};
-    bool anyStale = false;
-    int karelX = 0;
-    int karelY = 0;
-    std::uint8_t direction = 0;
-    bool karelBlinks = false;  // beepers lay under Karel when it was drawn
-    std::int32_t beeperBag = 0;
-};
-Shown shown;
+constexpr std::size_t placeIndex(int x, int y) { return static_cast<std::size_t>(cellIndex(x, y)); }
 
 }  // namespace
 
-void drawCell(int x, int y) {
-    if (!insideGrid(x, y)) return;
-    std::uint8_t code = codeAt(workingWorld, x, y);
-    shown.cells[static_cast<std::size_t>(cellIndex(x, y))] = code;
-    shown.stale[static_cast<std::size_t>(cellIndex(x, y))] = false;
-    if (x == shown.karelX && y == shown.karelY) shown.karelX = 0;  // Karel's glyph is gone
-    ui::putCell(x, paneRow(y), cellGlyph(code, x, y),
-                code == CellEmpty ? ui::colours.paneAttr : ui::colours.brightAttr);
+WorldPane::WorldPane(ui::Screen& itsScreen, const World& shownWorld)
+    : screen(itsScreen), world(shownWorld) {
+    drawAll();
 }
 
-void drawKarel() {
-    int x = workingWorld.karelX;
-    int y = workingWorld.karelY;
+void WorldPane::drawCell(int x, int y) {
+    if (!insideGrid(x, y)) return;
+    std::uint8_t code = codeAt(world, x, y);
+    shown.cells[placeIndex(x, y)] = code;
+    shown.stale[placeIndex(x, y)] = false;
+    if (x == shown.karelX && y == shown.karelY) shown.karelX = 0;  // Karel's glyph is gone
+    screen.putCell(x, paneRow(y), cellGlyph(code, x, y),
+                   code == CellEmpty ? screen.colours.paneAttr : screen.colours.brightAttr);
+}
+
+void WorldPane::drawKarel() {
+    int x = world.karelX;
+    int y = world.karelY;
     if (!insideGrid(x, y)) return;
     if (insideGrid(shown.karelX, shown.karelY) && (shown.karelX != x || shown.karelY != y)) {
-        shown.stale[static_cast<std::size_t>(cellIndex(shown.karelX, shown.karelY))] = true;
+        shown.stale[placeIndex(shown.karelX, shown.karelY)] = true;
         shown.anyStale = true;
     }
     shown.karelX = x;
     shown.karelY = y;
-    shown.direction = workingWorld.direction;
-    shown.karelBlinks = holdsBeepers(codeAt(workingWorld, x, y));
-    ui::putCell(x, paneRow(y), karelGlyph(workingWorld.direction),
-                shown.karelBlinks ? ui::colours.blinkAttr : ui::colours.brightAttr);
+    shown.direction = world.direction;
+    shown.karelBlinks = holdsBeepers(codeAt(world, x, y));
+    screen.putCell(x, paneRow(y), karelGlyph(world.direction),
+                   shown.karelBlinks ? screen.colours.blinkAttr : screen.colours.brightAttr);
 }
 
 // A negative bag from a file can take 11 characters and so reach place 38 of the top border.
 // That place is drawn again first, so no digit of a longer form stays behind when the bag
 // shrinks to 10 characters.
-void showBeeperBag() {
+void WorldPane::showBeeperBag() {
     drawCell(CounterOverflowX, 1);
-    if (workingWorld.karelX == CounterOverflowX && workingWorld.karelY == 1) drawKarel();
-    ui::showNumber(workingWorld.beeperBag);
-    shown.beeperBag = workingWorld.beeperBag;
+    if (world.karelX == CounterOverflowX && world.karelY == 1) drawKarel();
+    ui::showNumber(screen, world.beeperBag);
+    shown.beeperBag = world.beeperBag;
+}
+
+void WorldPane::drawAll() {
+    for (int y = 1; y <= GridHeight; ++y)
+        for (int x = 1; x <= GridWidth; ++x) drawCell(x, y);
+    drawKarel();
+    showBeeperBag();
 }
 
 // In the order of a full redraw: the places that changed (the one Karel left among them),
 // Karel, then the counter over them when the bag changed or a place under it was drawn.
-void showWorldChanges() {
-    const World& w = workingWorld;
+void WorldPane::showChanges() {
+    const World& w = world;
     bool counter = w.beeperBag != shown.beeperBag;
     bool karel = w.karelX != shown.karelX || w.karelY != shown.karelY ||
                  w.direction != shown.direction ||
@@ -104,19 +101,9 @@ void showWorldChanges() {
     if (counter) showBeeperBag();
 }
 
-void resetWorld() {
-    workingWorld = initialWorld;
-    for (int y = 1; y <= GridHeight; ++y)
-        for (int x = 1; x <= GridWidth; ++x) drawCell(x, y);
-    drawKarel();
-    showBeeperBag();
-}
-
-void initWorld() {
-    clearWorld(designedWorld);
-    setWorld(designedWorld);
-    resetWorld();
-    worldModified = false;
+void resetWorld(Worlds& worlds, WorldPane& pane) {
+    worlds.working = worlds.initial;
+    pane.drawAll();
 }
 
 }  // namespace world

@@ -29,7 +29,7 @@ using Arrange = void (*)(World&);
 class RobotTest : public WorldTest {
   protected:
     void arrange(Arrange change) {
-        World w = world::designedWorld;
+        World w = worlds.designed;
         change(w);
         show(w);
     }
@@ -44,13 +44,11 @@ struct TestCase {
     const char* expected;
 };
 
-std::string allTests() {
+std::string allTests(const World& w) {
     const bool results[] = {
-        world::frontIsClear(world::workingWorld),         world::leftIsClear(world::workingWorld),
-        world::rightIsClear(world::workingWorld),         world::nextToABeeper(world::workingWorld),
-        world::facingNorth(world::workingWorld),          world::facingEast(world::workingWorld),
-        world::facingSouth(world::workingWorld),          world::facingWest(world::workingWorld),
-        world::anyBeepersInBeeperbag(world::workingWorld)};
+        world::frontIsClear(w),  world::leftIsClear(w), world::rightIsClear(w),
+        world::nextToABeeper(w), world::facingNorth(w), world::facingEast(w),
+        world::facingSouth(w),   world::facingWest(w),  world::anyBeepersInBeeperbag(w)};
     std::string out;
     for (bool r : results) out += r ? '1' : '0';
     return out;
@@ -60,10 +58,10 @@ class RobotTests : public RobotTest, public ::testing::WithParamInterface<TestCa
 
 TEST_P(RobotTests, AnswerAndChangeNothing) {
     arrange(GetParam().arrange);
-    World before = world::workingWorld;
+    World before = worlds.working;
     platform::CellMemory screen = platform::videoMemory();
-    EXPECT_EQ(allTests(), GetParam().expected);
-    EXPECT_EQ(std::memcmp(&before, &world::workingWorld, sizeof(World)), 0);
+    EXPECT_EQ(allTests(worlds.working), GetParam().expected);
+    EXPECT_EQ(std::memcmp(&before, &worlds.working, sizeof(World)), 0);
     EXPECT_EQ(platform::videoMemory(), screen);
 }
 
@@ -118,25 +116,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Action { Move, TurnLeft, Pick, Put };
 
-bool act(Action action) {
+bool act(Action action, World& w) {
     switch (action) {
         case Action::Move:
-            return world::moveKarel(world::workingWorld);
+            return world::moveKarel(w);
         case Action::TurnLeft:
-            world::turnLeft(world::workingWorld);
+            world::turnLeft(w);
             return true;
         case Action::Pick:
-            return world::pickBeeper(world::workingWorld);
+            return world::pickBeeper(w);
         case Action::Put:
-            return world::putBeeper(world::workingWorld);
+            return world::putBeeper(w);
     }
     return false;
 }
 
 // The action, and the pane brought up to date as at the run's next frame.
-bool perform(Action action) {
-    const bool done = act(action);
-    world::showWorldChanges();
+bool perform(Action action, World& w, world::WorldPane& pane) {
+    const bool done = act(action, w);
+    pane.showChanges();
     return done;
 }
 
@@ -165,14 +163,14 @@ struct DoneCase {
     const char* counter;        // the bag counter from column 28 on, when it changed
 };
 
-std::uint8_t attributeOf(Look look) {
+std::uint8_t attributeOf(Look look, const ui::ColourScheme& colours) {
     switch (look) {
         case Pane:
-            return ui::colours.paneAttr;
+            return colours.paneAttr;
         case Bright:
-            return ui::colours.brightAttr;
+            return colours.brightAttr;
         case Blink:
-            return ui::colours.blinkAttr;
+            return colours.blinkAttr;
     }
     return 0;
 }
@@ -182,7 +180,7 @@ class RobotActions : public RobotTest, public ::testing::WithParamInterface<Done
 TEST_P(RobotActions, ChangeTheWorldAndDrawOnlyWhatChanged) {
     const DoneCase& c = GetParam();
     arrange(c.arrange);
-    World expected = world::workingWorld;
+    World expected = worlds.working;
     putKarel(expected, c.karelX, c.karelY, c.direction);
     expected.beeperBag = c.bag;
     for (const Placed& p : c.cells) place(expected, p.x, p.y, p.code);
@@ -190,18 +188,19 @@ TEST_P(RobotActions, ChangeTheWorldAndDrawOnlyWhatChanged) {
     auto cell = [&](int column, int row) -> platform::Cell& {
         return screen[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
     };
-    for (const Drawn& d : c.drawn) cell(d.column, d.row) = {d.glyph, attributeOf(d.look)};
+    for (const Drawn& d : c.drawn)
+        cell(d.column, d.row) = {d.glyph, attributeOf(d.look, display.colours)};
     if (c.counter)
         for (int i = 0; c.counter[i]; ++i)
-            cell(28 + i, 2) = {static_cast<std::uint8_t>(c.counter[i]), ui::colours.barAttr};
+            cell(28 + i, 2) = {static_cast<std::uint8_t>(c.counter[i]), display.colours.barAttr};
 
-    EXPECT_TRUE(perform(c.action));
+    EXPECT_TRUE(perform(c.action, worlds.working, pane));
 
-    EXPECT_EQ(world::workingWorld.karelX, c.karelX);
-    EXPECT_EQ(world::workingWorld.karelY, c.karelY);
-    EXPECT_EQ(world::workingWorld.direction, c.direction);
-    EXPECT_EQ(world::workingWorld.beeperBag, c.bag);
-    EXPECT_EQ(std::memcmp(&expected, &world::workingWorld, sizeof(World)), 0);
+    EXPECT_EQ(worlds.working.karelX, c.karelX);
+    EXPECT_EQ(worlds.working.karelY, c.karelY);
+    EXPECT_EQ(worlds.working.direction, c.direction);
+    EXPECT_EQ(worlds.working.beeperBag, c.bag);
+    EXPECT_EQ(std::memcmp(&expected, &worlds.working, sizeof(World)), 0);
     EXPECT_EQ(platform::videoMemory(), screen) << screenText();
 }
 
@@ -332,10 +331,10 @@ class RefusedActions : public RobotTest, public ::testing::WithParamInterface<Re
 
 TEST_P(RefusedActions, ReturnFalseChangeAndDrawNothing) {
     arrange(GetParam().arrange);
-    World before = world::workingWorld;
+    World before = worlds.working;
     platform::CellMemory screen = platform::videoMemory();
-    EXPECT_FALSE(perform(GetParam().action));
-    EXPECT_EQ(std::memcmp(&before, &world::workingWorld, sizeof(World)), 0);
+    EXPECT_FALSE(perform(GetParam().action, worlds.working, pane));
+    EXPECT_EQ(std::memcmp(&before, &worlds.working, sizeof(World)), 0);
     EXPECT_EQ(platform::videoMemory(), screen);
 }
 
@@ -395,43 +394,42 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RobotTest, FourLeftTurnsComeBackAndEachRedrawsKarel) {
     const std::uint8_t glyphs[] = {Up, Right, Down, Left};
     for (std::uint8_t start = 0; start < 4; ++start) {
-        world::workingWorld.direction = start;
-        world::drawKarel();
+        worlds.working.direction = start;
+        pane.drawKarel();
         for (int turn = 1; turn <= 4; ++turn) {
-            EXPECT_TRUE(perform(Action::TurnLeft));
-            std::uint8_t d = world::workingWorld.direction;
+            EXPECT_TRUE(perform(Action::TurnLeft, worlds.working, pane));
+            std::uint8_t d = worlds.working.direction;
             EXPECT_EQ(d, (start + 3 * turn) % 4);
             EXPECT_EQ(charAt(2, 23), glyphs[d]);
-            EXPECT_EQ(attrAt(2, 23), ui::colours.brightAttr);
+            EXPECT_EQ(attrAt(2, 23), display.colours.brightAttr);
         }
-        EXPECT_EQ(world::workingWorld.direction, start);
+        EXPECT_EQ(worlds.working.direction, start);
     }
 }
 
 TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
-    World w = world::designedWorld;
+    World w = worlds.designed;
     w.beeperBag = 300;
     show(w);
-    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::putBeeper(world::workingWorld)) << i;
-    EXPECT_FALSE(world::putBeeper(world::workingWorld));
-    world::showWorldChanges();
-    EXPECT_EQ(world::codeAt(world::workingWorld, 2, 22), 244);
-    EXPECT_EQ(world::workingWorld.beeperBag, 56);
+    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::putBeeper(worlds.working)) << i;
+    EXPECT_FALSE(world::putBeeper(worlds.working));
+    pane.showChanges();
+    EXPECT_EQ(world::codeAt(worlds.working, 2, 22), 244);
+    EXPECT_EQ(worlds.working.beeperBag, 56);
     EXPECT_EQ(rowText(2, 28, 37), "        56");
-    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::pickBeeper(world::workingWorld)) << i;
-    EXPECT_FALSE(world::nextToABeeper(world::workingWorld));
-    EXPECT_FALSE(world::pickBeeper(world::workingWorld));
-    EXPECT_EQ(world::workingWorld.beeperBag, 300);
-    EXPECT_TRUE(world::moveKarel(world::workingWorld));
-    world::showWorldChanges();
+    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::pickBeeper(worlds.working)) << i;
+    EXPECT_FALSE(world::nextToABeeper(worlds.working));
+    EXPECT_FALSE(world::pickBeeper(worlds.working));
+    EXPECT_EQ(worlds.working.beeperBag, 300);
+    EXPECT_TRUE(perform(Action::Move, worlds.working, pane));
     EXPECT_EQ(charAt(2, 23), 0xC5);
-    EXPECT_EQ(attrAt(2, 23), ui::colours.paneAttr);
+    EXPECT_EQ(attrAt(2, 23), display.colours.paneAttr);
 }
 
 // --- The pane at the frame ---------------------------------------------------------------
 
 // Many actions between two frames: the pane, brought up to date once, shows what a full redraw
-// of the world shows, and an action that changed nothing draws nothing.
+// of the world shows.
 struct FrameCase {
     const char* name;
     Arrange arrange;
@@ -443,11 +441,10 @@ class PaneAtTheFrame : public RobotTest, public ::testing::WithParamInterface<Fr
 TEST_P(PaneAtTheFrame, ShowsWhatAFullRedrawShows) {
     const FrameCase& c = GetParam();
     arrange(c.arrange);
-    for (Action action : c.actions) act(action);
-    world::showWorldChanges();
+    for (Action action : c.actions) act(action, worlds.working);
+    pane.showChanges();
     const platform::CellMemory caughtUp = platform::videoMemory();
-    world::initialWorld = world::workingWorld;
-    world::resetWorld();
+    pane.drawAll();
     EXPECT_EQ(platform::videoMemory(), caughtUp) << screenText();
 }
 
@@ -482,22 +479,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {Action::Move, Action::TurnLeft, Action::TurnLeft, Action::Move, Action::Move}}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The actions only change the world; a world back where the pane last drew it is not drawn
+// again.
 TEST_F(RobotTest, ActionsDrawNothingAndAnUnchangedWorldIsNotDrawnAgain) {
-    world::workingWorld.beeperBag = 1;
+    worlds.working.beeperBag = 1;
     platform::videoMemory().fill({'X', 7});
-    EXPECT_TRUE(world::putBeeper(world::workingWorld));
-    EXPECT_TRUE(world::moveKarel(world::workingWorld));
-    world::turnLeft(world::workingWorld);
-    EXPECT_TRUE(world::moveKarel(world::workingWorld));
-    EXPECT_EQ(world::workingWorld.karelX, 4);
-    EXPECT_EQ(world::workingWorld.karelY, 20);
+    EXPECT_TRUE(world::putBeeper(worlds.working));
+    EXPECT_TRUE(world::moveKarel(worlds.working));
+    world::turnLeft(worlds.working);
+    EXPECT_TRUE(world::moveKarel(worlds.working));
+    EXPECT_EQ(worlds.working.karelX, 4);
+    EXPECT_EQ(worlds.working.karelY, 20);
     for (const platform::Cell& cell : platform::videoMemory()) {
         ASSERT_EQ(cell.character, 'X');
         ASSERT_EQ(cell.attribute, 7);
     }
-    // Back where the pane last drew it, with the bag as it was: nothing to draw.
-    world::workingWorld = world::initialWorld;
-    world::showWorldChanges();
+    worlds.working = worlds.initial;
+    pane.showChanges();
     for (const platform::Cell& cell : platform::videoMemory()) {
         ASSERT_EQ(cell.character, 'X');
         ASSERT_EQ(cell.attribute, 7);
