@@ -147,8 +147,13 @@ Result bestOf(Result (*run)(bool), bool highlight) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     Figures headlessOff = bestOf(headlessRun, false);
+    // --headless: that figure alone, for runs set side by side with karel-check's.
+    if (argc > 1 && std::string(argv[1]) == "--headless") {
+        print("headless, highlight off", headlessOff);
+        return 0;
+    }
     Figures headlessOn = bestOf(headlessRun, true);
     TerminalFigures terminalOff = bestOf(terminalRun, false);
     TerminalFigures terminalOn = bestOf(terminalRun, true);
