@@ -218,7 +218,7 @@ Verdict Run::Loop::recordTrap(int at, std::int64_t left) {
 // message raises it and leaves at once; a stop makes the next record trap.
 void Run::Loop::go(int entry) {
     world::World& w = run.runWorld;
-    Frame* const frames = run.frames.get();
+    Frame* const activations = run.frames.get();
     const compiler::UserInstruction* const called = run.program.userInstructions.data();
     const int calledCount = run.program.userInstructionCount();
     const unsigned records = static_cast<unsigned>(count);
@@ -271,8 +271,8 @@ void Run::Loop::go(int entry) {
     do {                                                                      \
         if (depth == MaxActivations)                                          \
             FAIL("SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)"); \
-        frames[depth++] = {activation, static_cast<std::int16_t>(times),      \
-                           static_cast<std::int16_t>(index)};                 \
+        activations[depth++] = {activation, static_cast<std::int16_t>(times), \
+                                static_cast<std::int16_t>(index)};            \
     } while (0)
 
     // The test record at index; an unknown code fails the run at the record at `at` and makes
@@ -291,7 +291,7 @@ void Run::Loop::go(int entry) {
     };
     auto operand = [&](int index) __attribute__((always_inline)) { return recordAt(index).line; };
 
-    frames[depth++] = {Activation::Main, 0, 0};
+    activations[depth++] = {Activation::Main, 0, 0};
     for (;;) {
         if (static_cast<unsigned>(pc) >= records) [[unlikely]] {
             fail(RunError, from < 0 ? Instruction{} : code[from]);
@@ -365,7 +365,7 @@ void Run::Loop::go(int entry) {
                 }
                 break;
             case compiler::OpReturn: {
-                Frame& frame = frames[depth - 1];
+                Frame& frame = activations[depth - 1];
                 switch (frame.kind) {
                     case Activation::Main:
                         TICK();
