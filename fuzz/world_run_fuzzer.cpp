@@ -39,8 +39,8 @@ void runAtSpeedNine(bool highlight) {
     compiler::CompileResult compiled = compiler::compile(w.program.allLines());
     if (!compiled.compiled) return;
     world::resetWorld(w.worlds, w.worldPane);
-    runtime::OnScreen screen(w.screen, w.textPane);
-    runtime::Run run(compiled.program, w.worlds.working, screen, &w.worldPane);
+    runtime::OnScreen screen(w.screen, w.textPane, w.worldPane);
+    runtime::Run run(compiled.program, w.worlds.working, screen);
     run.settings = runtime::unattendedSettings(StepLimit);
     run.settings.highlight = highlight;
     runtime::RunResult result = run.fromMain();
