@@ -60,7 +60,7 @@ std::vector<std::string> mainLines(int lines, int records) {
     return out;
 }
 
-void loadBenchmarkProgram() {
+void loadBenchmarkProgram(text::ProgramText& text) {
     std::vector<std::string> lines = {"BEGINNING-OF-PROGRAM"};
     for (int n = 0; n < Definitions; ++n)
         lines.push_back("DEFINE-NEW-INSTRUCTION " + definedName(n) +
@@ -72,21 +72,21 @@ void loadBenchmarkProgram() {
     lines.push_back("END-OF-EXECUTION");
     lines.push_back("END-OF-PROGRAM");
 
-    text::resetProgramText();
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) text::appendLoadedLine(lines[i]);
-    text::setLine(static_cast<int>(lines.size()), lines.back());
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) text.appendLoadedLine(lines[i]);
+    text.setLine(static_cast<int>(lines.size()), lines.back());
 }
 
 }  // namespace
 
 int main() {
-    loadBenchmarkProgram();
-    const std::vector<platform::Text> lines = text::allLines();
+    text::ProgramText text;
+    loadBenchmarkProgram(text);
+    const std::vector<platform::Text> lines = text.allLines();
     compiler::CompileResult first = compiler::compile(lines);
     const int records = first.program.instructionCount();
     if (!first.compiled || records != compiler::InstructionCapacity) {
         std::printf("benchmark program of %d lines did not compile to %d records (%d)\n",
-                    text::lineCount(), compiler::InstructionCapacity, records);
+                    text.lineCount(), compiler::InstructionCapacity, records);
         return 1;
     }
     using Clock = std::chrono::steady_clock;
@@ -100,6 +100,6 @@ int main() {
     std::printf(
         "compile of %d lines to %d records: median %.0f us, fastest %.0f us, slowest %.0f us"
         " (%d runs)\n",
-        text::lineCount(), records, micros[micros.size() / 2], micros.front(), micros.back(), Runs);
+        text.lineCount(), records, micros[micros.size() / 2], micros.front(), micros.back(), Runs);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,19 +38,20 @@ struct Figures {
 };
 
 compiler::Program walkProgram;
+std::unique_ptr<bench::Walk> walkShown;
 bool walkHighlight = false;
 
 // The system as start-up leaves it, with the walk compiled.
 bool prepare(bool highlight) {
-    if (!bench::prepareWalk(highlight, walkProgram)) return false;
+    if (!bench::prepareWalk(highlight, walkShown, walkProgram)) return false;
     walkHighlight = highlight;
     return true;
 }
 
 Figures timedRun() {
     auto start = std::chrono::steady_clock::now();
-    runtime::OnScreen screen;
-    runtime::Run run(walkProgram, world::workingWorld, screen);
+    runtime::OnScreen screen(walkShown->screen, walkShown->pane);
+    runtime::Run run(walkProgram, walkShown->worlds.working, screen, &walkShown->worldPane);
     run.settings.highlight = walkHighlight;
     run.settings.stepDelay = 0;  // speed 9
     runtime::RunResult result = run.fromMain();
@@ -101,7 +103,10 @@ TerminalFigures terminalRun(bool highlight) {
         setenv("TERM", "xterm-256color", 1);
         reportFd = report[1];
         terminalHighlight = highlight;
-        _exit(platform::runInTerminal(runInsideTerminal));
+        struct InsideTerminal final : platform::Application {
+            int run() override { return runInsideTerminal(); }
+        } inside;
+        _exit(platform::runInTerminal(inside));
     }
     close(slave);
     close(report[1]);

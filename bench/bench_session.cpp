@@ -46,7 +46,8 @@ double headlessStartUp() {
     console.beforeKeyRead = [&] {
         if (took == 0) took = millisecondsSince(start);
     };
-    console.startProgram([] { return shell::runKarel(); });
+    shell::Karel karel;
+    console.startProgram([&karel] { return karel.run(); });
     console.stopProgram();
     platform::installBackend(nullptr);
     return took;

@@ -27,8 +27,13 @@ int measure() {
 
 }  // namespace
 
+struct Measure final : platform::Application {
+    int run() override { return measure(); }
+};
+
 int main() {
-    platform::runInTerminal(measure);
+    Measure measuring;
+    platform::runInTerminal(measuring);
     std::printf("keyWaiting with a cell written per call: %.1f ns per call (%ld calls)\n",
                 nanosecondsPerCall, Calls);
     return 0;

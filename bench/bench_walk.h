@@ -2,6 +2,7 @@
 // The program that the speed benchmarks run, natively and in the browser alike, so that their
 // figures can stand side by side.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,19 +36,32 @@ inline std::vector<std::string> walk(int rounds) {
     };
 }
 
+struct NoTaskText final : text::TaskTextViewer {
+    void showTaskText() override {}
+};
+
+// The text, the worlds and their panes as start-up makes them.
+struct Walk {
+    ui::Screen screen;
+    text::ProgramText text;
+    world::Worlds worlds;
+    world::WorldPane worldPane{screen, worlds.working};
+    NoTaskText taskText;
+    text::TextPane pane{screen, text, taskText};
+};
+
 // The system as start-up leaves it, with the walk in the text pane and compiled into program.
-inline bool prepareWalk(bool highlight, compiler::Program& program) {
-    ui::initScreen();
-    text::initProgramText();
-    world::initWorld();
+inline bool prepareWalk(bool highlight, std::unique_ptr<Walk>& shown, compiler::Program& program) {
+    shown.reset();
+    shown = std::make_unique<Walk>();
     std::vector<std::string> lines = walk(highlight ? RoundsHighlighted : RoundsPlain);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
-    text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
-    compiler::CompileResult compiled = compiler::compile(text::allLines());
+        shown->text.appendLoadedLine(platform::utf8ToCp437(lines[i]));
+    shown->text.setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
+    compiler::CompileResult compiled = compiler::compile(shown->text.allLines());
     if (!compiled.compiled) return false;
     program = std::move(compiled.program);
-    world::resetWorld();
+    world::resetWorld(shown->worlds, shown->worldPane);
     return true;
 }
 

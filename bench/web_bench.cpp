@@ -3,6 +3,7 @@
 // highlight off and on. web/test/bench.mjs runs it beside the native bench_run.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,15 +25,16 @@ namespace {
 using bench::Repeats;
 
 compiler::Program walkProgram;
+std::unique_ptr<bench::Walk> walkShown;
 
-bool prepare(bool highlight) { return bench::prepareWalk(highlight, walkProgram); }
+bool prepare(bool highlight) { return bench::prepareWalk(highlight, walkShown, walkProgram); }
 
 double bestRate(bool highlight) {
     double best = 0;
     for (int i = 0; i < Repeats; ++i) {
         if (!prepare(highlight)) return 0;
-        runtime::OnScreen screen;
-        runtime::Run run(walkProgram, world::workingWorld, screen);
+        runtime::OnScreen screen(walkShown->screen, walkShown->pane);
+        runtime::Run run(walkProgram, walkShown->worlds.working, screen, &walkShown->worldPane);
         run.settings.highlight = highlight;
         run.settings.stepDelay = 0;  // speed 9
         auto start = std::chrono::steady_clock::now();
@@ -54,4 +56,11 @@ int benchmark() {
 
 }  // namespace
 
-int main() { return platform::runInBrowser(benchmark); }
+struct Benchmark final : platform::Application {
+    int run() override { return benchmark(); }
+};
+
+int main() {
+    Benchmark bench;
+    return platform::runInBrowser(bench);
+}

@@ -48,10 +48,11 @@ bool isCompilerMessage(const platform::Text& line) {
 }
 
 void checkTextShape() {
-    int count = text::lineCount();
+    int count = fuzzing::workspace().program.lineCount();
     if (count < 1 || count > 1000) fuzzing::fail("line count out of range");
     for (int n = 1; n <= count; ++n)
-        if (text::getLine(n).size() > 80) fuzzing::fail("a line longer than 80");
+        if (fuzzing::workspace().program.getLine(n).size() > 80)
+            fuzzing::fail("a line longer than 80");
 }
 
 }  // namespace
@@ -70,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool waitedTooLong = false;
     platform::runWithLargeStack([&] {
         try {
-            result = compiler::compile(text::allLines());
-            if (result.diagnostic) runtime::showDiagnostic(*result.diagnostic);
+            result = compiler::compile(fuzzing::workspace().program.allLines());
+            if (result.diagnostic)
+                runtime::showDiagnostic(fuzzing::workspace().screen, fuzzing::workspace().textPane,
+                                        *result.diagnostic);
         } catch (const platform::HeadlessStop&) {
             waitedTooLong = true;
         }
@@ -88,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzzing::fail("a message outside the compiler's set: " + shown.front());
         const compiler::Diagnostic& d = *result.diagnostic;
         if (d.message != shown.front()) fuzzing::fail("the box shows another message");
-        if (d.line < 1 || d.line > text::lineCount() || d.column < 1 ||
-            d.column + d.length > static_cast<int>(text::getLine(d.line).size()) + 1)
+        if (d.line < 1 || d.line > fuzzing::workspace().program.lineCount() || d.column < 1 ||
+            d.column + d.length >
+                static_cast<int>(fuzzing::workspace().program.getLine(d.line).size()) + 1)
             fuzzing::fail("a message that points outside the text");
     }
     checkTextShape();

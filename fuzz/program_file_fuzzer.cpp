@@ -39,15 +39,17 @@ std::vector<std::string> expectedLines(const std::uint8_t* data, std::size_t siz
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::startSystem();
     if (!fuzzing::loadProgramBytes(data, size)) fuzzing::fail("the scratch file did not load");
-    if (text::textModified) fuzzing::fail("reading alone marked the text modified");
+    if (fuzzing::workspace().program.modified)
+        fuzzing::fail("reading alone marked the text modified");
     std::vector<std::string> expected = expectedLines(data, size);
-    int count = text::lineCount();
+    int count = fuzzing::workspace().program.lineCount();
     if (count != static_cast<int>(expected.size()) + 1)
         fuzzing::fail("expected " + std::to_string(expected.size() + 1) + " lines, got " +
                       std::to_string(count));
     for (int n = 1; n < count; ++n)
-        if (text::getLine(n) != expected[static_cast<std::size_t>(n - 1)])
+        if (fuzzing::workspace().program.getLine(n) != expected[static_cast<std::size_t>(n - 1)])
             fuzzing::fail("line " + std::to_string(n) + " differs");
-    if (!text::getLine(count).empty()) fuzzing::fail("the last line is not empty");
+    if (!fuzzing::workspace().program.getLine(count).empty())
+        fuzzing::fail("the last line is not empty");
     return 0;
 }

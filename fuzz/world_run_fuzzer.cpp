@@ -27,18 +27,20 @@ constexpr std::int64_t StepLimit = 3000;
 // Loads the world as the world menu's F1 does; false when the file was too short.
 bool loadWorld(const std::uint8_t* data, std::size_t size) {
     platform::Text name = fuzzing::writeScratchFile("WORLD.KAR", data, std::min(size, WorldBytes));
-    if (!world::readWorldFile(world::designedWorld, name)) return false;
-    world::setWorld(world::designedWorld);
-    world::resetWorld();
+    shell::Workspace& w = fuzzing::workspace();
+    if (!world::readWorldFile(w.screen, w.worlds.designed, name)) return false;
+    w.worlds.set(w.worlds.designed);
+    world::resetWorld(w.worlds, w.worldPane);
     return true;
 }
 
 void runAtSpeedNine(bool highlight) {
-    compiler::CompileResult compiled = compiler::compile(text::allLines());
+    shell::Workspace& w = fuzzing::workspace();
+    compiler::CompileResult compiled = compiler::compile(w.program.allLines());
     if (!compiled.compiled) return;
-    world::resetWorld();
-    runtime::OnScreen screen;
-    runtime::Run run(compiled.program, world::workingWorld, screen);
+    world::resetWorld(w.worlds, w.worldPane);
+    runtime::OnScreen screen(w.screen, w.textPane);
+    runtime::Run run(compiled.program, w.worlds.working, screen, &w.worldPane);
     run.settings = runtime::unattendedSettings(StepLimit);
     run.settings.highlight = highlight;
     runtime::RunResult result = run.fromMain();
@@ -76,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     headless.beforeKeyRead = nullptr;
     if (waitedWithoutReading) fuzzing::fail("the run waited for a key it never read");
-    if (ui::refusedWrites != 0) fuzzing::fail("a write outside the screen");
+    if (fuzzing::workspace().screen.refusedWrites() != 0)
+        fuzzing::fail("a write outside the screen");
     return 0;
 }

@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/headless_console.h"
 #include "world/world.h"
 #include "world/world_editor.h"
-#include "world/world_files.h"
 #include "world/world_goal.h"
+#include "world/world_record.h"
 
 namespace {
 
@@ -77,9 +76,10 @@ World emptyWorld() {
 
 // Every square gets the joint its walls call for, as if the world had been drawn in the editor.
 void joinWalls(World& w) {
-    world::designedWorld = w;
+    const World walls = w;
     for (int y = 1; y <= world::GridHeight; y += 2)
-        for (int x = 1; x <= world::GridWidth; x += 2) put(w, x, y, world::computeJoint(x, y));
+        for (int x = 1; x <= world::GridWidth; x += 2)
+            put(w, x, y, world::computeJoint(walls, x, y));
 }
 
 // A rectangle of intersections walled round, with a wall between every two neighbours except
@@ -406,7 +406,7 @@ Lesson compass() {
 bool save(const World& w, const std::string& path) {
     World joined = w;
     joinWalls(joined);
-    return world::writeWorldFile(joined, platform::utf8ToCp437(path));
+    return world::writeWorldRecord(joined, platform::utf8ToCp437(path)).error == 0;
 }
 
 }  // namespace
@@ -416,9 +416,6 @@ int main(int argc, char** argv) {
         std::fputs("usage: lesson-pack DIRECTORY\n", stderr);
         return 2;
     }
-    // The world file writer reports a failure in a box; here that box goes nowhere.
-    platform::HeadlessConsole console;
-    platform::installBackend(&console);
     const std::string directory = argv[1];
     const Lesson lessons[] = {walkToTheWall(), turnRight(), stairs(),         beeperRow(),
                               hurdles(),       fillHoles(), maze(),           doublePile(),
@@ -434,6 +431,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    platform::installBackend(nullptr);
     return status;
 }

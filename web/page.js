@@ -428,6 +428,9 @@ var Module = (() => {
   // ---- The page's life ----
 
   let running = false;
+  // What the emergency copies of the last hiding had to say: where each went, or why it could
+  // not go; a terminal writes the same lines to standard error.
+  let hangupNotes = [];
 
   // Hidden or closed with unsaved work: the same emergency copies as a terminal hang-up.
   function pageHidden() {
@@ -452,8 +455,8 @@ var Module = (() => {
     } catch (error) {
       // Nothing more can be saved.
     }
-    showEnded('Karel pysähtyi virheeseen. Tallentamaton työ on kopioitu tiedostoiksi, ' +
-              'joiden nimi päättyy .save.');
+    showEnded(['Karel pysähtyi virheeseen. Tallentamaton työ on kopioitu tiedostoiksi, ' +
+               'joiden nimi päättyy .save.', ...hangupNotes].join(' '));
   }
 
   window.addEventListener('error', stopped);
@@ -496,6 +499,14 @@ var Module = (() => {
       chirp,
       ended() {
         showEnded('Karel on päättynyt.');
+      },
+      hangupNotes(text) {
+        hangupNotes = text.split('\n').filter((line) => line !== '');
+        for (const line of hangupNotes) console.info(line);
+      },
+      // For tests: the notes of the last hiding.
+      lastHangupNotes() {
+        return hangupNotes.slice();
       },
       // The folder, in memory only unless storage.js replaces these.
       loadFolder(path) {

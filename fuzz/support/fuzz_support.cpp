@@ -5,20 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
-#include "text/editor_pane.h"
-#include "text/program_files.h"
-#include "text/text_commands.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
-#include "world/world_display.h"
-#include "world/world_files.h"
 
 namespace fuzzing {
 
 namespace {
 
 constexpr int MessageRow = 13;
+
+std::unique_ptr<shell::Workspace> current;
 
 const std::string& scratchDirectory() {
     static const std::string directory = [] {
@@ -44,12 +42,11 @@ void startSystem() {
     platform::HeadlessConsole& headless = console();
     headless.clearKeys();
     headless.beforeKeyRead = nullptr;
-    ui::initScreen();
-    text::initProgramText();
-    world::initWorld();
-    world::initWorldFiles();
-    text::initTextCommands();
+    current.reset();
+    current = std::make_unique<shell::Workspace>();
 }
+
+shell::Workspace& workspace() { return *current; }
 
 platform::Text writeScratchFile(const char* leaf, const std::uint8_t* data, std::size_t size) {
     std::string path = scratchDirectory() + "/" + leaf;
@@ -61,7 +58,7 @@ platform::Text writeScratchFile(const char* leaf, const std::uint8_t* data, std:
 }
 
 bool loadProgramBytes(const std::uint8_t* data, std::size_t size) {
-    return text::readProgramFile(writeScratchFile("PROGRAM.KGB", data, size));
+    return current->programFile.readProgramFile(writeScratchFile("PROGRAM.KGB", data, size));
 }
 
 platform::Text messageLine() {

@@ -8,14 +8,17 @@
 
 #include "platform/headless_console.h"
 #include "platform/text.h"
+#include "shell/workspace.h"
 
 namespace fuzzing {
 
 platform::HeadlessConsole& console();
 
-// The start-up of the program without its menus: screen, program text, world, file commands.
-// The key script is emptied and no key hook is left behind.
+// The start-up of the program without its menus: screen, program text, world, file commands,
+// in a fresh workspace. The key script is emptied and no key hook is left behind.
 void startSystem();
+// The workspace of the input at hand.
+shell::Workspace& workspace();
 
 // Writes the bytes to a scratch file and loads it with readProgramFile, as F1 of the text menu
 // would. False when the loader reported a disk error.

@@ -162,7 +162,8 @@ std::string goalBeside(const std::string& worldFile, std::string& why) {
 int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     world::World start{};
     std::optional<world::World> goal;
-    if (int error = world::readWorldRecord(start, options.worldFile)) {
+    if (int error =
+            world::readWorldRecord(start, options.worldFile, nullptr, platform::Names::Os)) {
         err << problem("world file", options.worldFile, reasonOf(error, options.worldFile));
         return 2;
     }
@@ -176,7 +177,8 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
         }
     }
     if (options.goalFile) {
-        if (int error = world::readWorldRecord(goal.emplace(), *options.goalFile)) {
+        if (int error = world::readWorldRecord(goal.emplace(), *options.goalFile, nullptr,
+                                               platform::Names::Os)) {
             err << problem("goal world file", *options.goalFile,
                            reasonOf(error, *options.goalFile));
             return 2;
@@ -254,16 +256,12 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         err << "karel-check: " << parsed.error << "\n\n" << UsageText;
         return 2;
     } else {
-        // No console and no pane: the robot's actions change only the world.
-        world::observeChanges(nullptr);
-        platform::setOsNames(true);
         try {
             status = gradeAll(parsed.options, out, err);
         } catch (const std::bad_alloc&) {
             err << std::string("karel-check: out of memory\n");
             status = 2;
         }
-        platform::setOsNames(false);
     }
     out.flush();
     if (!out) {

@@ -87,7 +87,7 @@ ProgramResult ProgramGrader::run(const std::string& file, world::World& w, std::
                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(*options.timeoutSeconds));
     // The time limit covers the reading too: a file that is slow to read fails with it.
-    const text::ProgramFile loaded = text::readProgramLines(file, deadline);
+    const text::ProgramFile loaded = text::readProgramLines(file, deadline, platform::Names::Os);
     reading = false;
     if (loaded.error) {
         r.outcome = Outcome::Unreadable;
@@ -173,7 +173,8 @@ Graded ProgramGrader::grade(const std::string& file, std::size_t number) const {
     if (!ran(r)) return g;
     if (options.show) g.out += drawWorld(w);
     if (options.saveFinal) {
-        const platform::WriteResult written = world::writeWorldRecord(w, *options.saveFinal);
+        const platform::WriteResult written =
+            world::writeWorldRecord(w, *options.saveFinal, platform::Names::Os);
         if (written.error != 0) {
             g.err += "karel-check: the final world could not be written to " +
                      printable(*options.saveFinal) + ": " + platform::errorText(written.error);

@@ -1,18 +1,15 @@
 #include "files/disk_error.h"
 
-#include "platform/file_system.h"
 #include "ui/boxes.h"
 
 namespace files {
 
 using platform::operator""_cp;
 
-bool reportDiskError(int error) {
+bool reportDiskError(ui::Screen& screen, int error) {
     if (error == 0) return false;
-    ui::showError("L E V Y V I R H E !"_cp);
+    ui::showError(screen, "L E V Y V I R H E !"_cp);
     return true;
 }
-
-bool checkDiskError() { return reportDiskError(platform::takeFileError()); }
 
 }  // namespace files

@@ -5,7 +5,6 @@
 
 #include "files/disk_error.h"
 #include "files/file_dialog.h"
-#include "platform/console.h"
 #include "platform/emergency_file.h"
 #include "platform/file_system.h"
 #include "ui/boxes.h"
@@ -34,31 +33,32 @@ std::string copyBase(const Document& document) {
     return document.words.copyDefault;
 }
 
-// One line for standard error: where the copy went, or that it could not go, and every place
-// that refused it and why.
-void report(const char* what, const platform::EmergencyCopy& copy) {
+// The line for the user: where the copy went, or that it could not go, and every place that
+// refused it and why.
+std::string report(const char* what, const platform::EmergencyCopy& copy) {
     std::string refusals;
     for (const platform::RefusedCopy& refused : copy.refused)
-        refusals += (refusals.empty() ? "" : "; ") + refused.path + ": " +
-                    std::strerror(refused.error);
+        refusals +=
+            (refusals.empty() ? "" : "; ") + refused.path + ": " + std::strerror(refused.error);
     std::string line = "Karel: " + std::string(what);
     if (copy.written.empty())
         line += " ei voitu tallentaa: " + refusals;
     else if (refusals.empty())
         line += " tallennettiin tiedostoon " + copy.written;
     else
-        line += " tallennettiin tiedostoon " + copy.written + " (ei voitu tallentaa: " +
-                refusals + ")";
-    platform::noteAfterHangup(line);
+        line +=
+            " tallennettiin tiedostoon " + copy.written + " (ei voitu tallentaa: " + refusals + ")";
+    return line;
 }
 
 }  // namespace
 
-bool writeFile(const platform::Text& name, const std::string& bytes, platform::FileStamp* stamp) {
+bool writeFile(ui::Screen& screen, const platform::Text& name, const std::string& bytes,
+               platform::FileStamp* stamp) {
     const platform::WriteResult written = platform::writeWholeFile(name, bytes);
-    if (reportDiskError(written.error)) {
+    if (reportDiskError(screen, written.error)) {
         if (!written.keptBackup.empty())
-            ui::showInfo("Tiedoston vanha sisältö jäi varmuuskopioon:"_cp,
+            ui::showInfo(screen, "Tiedoston vanha sisältö jäi varmuuskopioon:"_cp,
                          boxLine(written.keptBackup), platform::Text());
         return false;
     }
@@ -67,18 +67,20 @@ bool writeFile(const platform::Text& name, const std::string& bytes, platform::F
 }
 
 void saveCommand(Document& document) {
-    if (!chooseFile(document.words.saveTitle, document.pattern, document.fileName)) return;
+    if (!chooseFile(document.screen, document.words.saveTitle, document.pattern, document.fileName))
+        return;
     if (!document.cutFileName.empty() &&
         platform::sameFile(document.fileName, document.cutFileName) &&
-        !ui::askYesNo("Tiedosto lyheni latauksessa."_cp, "Tallennetaanko silti"_cp, YesNo))
+        !ui::askYesNo(document.screen, "Tiedosto lyheni latauksessa."_cp, "Tallennetaanko silti"_cp,
+                      YesNo))
         return;
     // Another Karel or an editor has written the file since: E keeps what it wrote.
     if (platform::changedOnDisk(document.sourceStamp, document.fileName) &&
-        !ui::askYesNo("Toinen ohjelma on muuttanut tiedostoa levyllä."_cp,
+        !ui::askYesNo(document.screen, "Toinen ohjelma on muuttanut tiedostoa levyllä."_cp,
                       "Tallennetaanko silti"_cp, YesNo))
         return;
     platform::FileStamp written;
-    if (!writeFile(document.fileName, document.fileBytes(), &written)) return;
+    if (!writeFile(document.screen, document.fileName, document.fileBytes(), &written)) return;
     document.modified = false;
     document.sourceName = document.fileName;
     document.sourceStamp = written;
@@ -90,7 +92,8 @@ void saveCommand(Document& document) {
 
 bool askToSave(Document& document) {
     if (!document.modified) return false;
-    if (!ui::askYesNo(document.words.unsavedLine1, document.words.unsavedLine2, YesNo))
+    if (!ui::askYesNo(document.screen, document.words.unsavedLine1, document.words.unsavedLine2,
+                      YesNo))
         return false;
     saveCommand(document);
     return document.modified;
@@ -98,7 +101,8 @@ bool askToSave(Document& document) {
 
 void clearCommand(Document& document) {
     const DocumentWords& words = document.words;
-    if (!ui::askYesNo(words.clearLine1, words.clearLine2, words.clearLine3)) return;
+    if (!ui::askYesNo(document.screen, words.clearLine1, words.clearLine2, words.clearLine3))
+        return;
     if (askToSave(document)) return;
     document.clearWork();
     document.cutFileName.clear();
@@ -107,7 +111,8 @@ void clearCommand(Document& document) {
 }
 
 void loadCommand(Document& document) {
-    if (!chooseFile(document.words.loadTitle, document.pattern, document.fileName)) return;
+    if (!chooseFile(document.screen, document.words.loadTitle, document.pattern, document.fileName))
+        return;
     if (askToSave(document)) return;
     document.cutFileName.clear();
     platform::FileStamp stamp;
@@ -115,7 +120,7 @@ void loadCommand(Document& document) {
     try {
         read = document.read(document.fileName, stamp);
     } catch (const std::bad_alloc&) {
-        ui::showError("Muisti ei riitä tiedoston lataamiseen."_cp);
+        ui::showError(document.screen, "Muisti ei riitä tiedoston lataamiseen."_cp);
         return;
     }
     if (!read) {
@@ -133,7 +138,7 @@ void loadCommand(Document& document) {
     document.sourceStamp = stamp;
     if (document.readWasCut()) {
         document.cutFileName = document.fileName;
-        ui::showInfo("Tiedosto oli liian suuri:"_cp,
+        ui::showInfo(document.screen, "Tiedosto oli liian suuri:"_cp,
                      "vain 999 ensimmäistä riviä ja 80 merkkiä riviltä luettiin."_cp,
                      platform::Text());
     }
@@ -141,10 +146,12 @@ void loadCommand(Document& document) {
     document.showLoaded();
 }
 
-void saveEmergencyCopy(const Document& document, const std::vector<std::string>& fallbacks) {
-    if (!document.modified) return;
-    report(document.words.copyWhat,
-           platform::writeEmergencyCopy(copyBase(document), document.fileBytes(), fallbacks));
+std::optional<std::string> saveEmergencyCopy(const Document& document,
+                                             const std::vector<std::string>& fallbacks) {
+    if (!document.modified) return std::nullopt;
+    return report(
+        document.words.copyWhat,
+        platform::writeEmergencyCopy(copyBase(document), document.fileBytes(), fallbacks));
 }
 
 }  // namespace files

@@ -1,14 +1,17 @@
 #pragma once
 // The commands every kind of work shares, the program text and the world alike: load, save,
-// clear, the question that offers to save unsaved changes, and the emergency copy the hang-up
-// handler writes. A Document says what differs: its file format, its words, and what the
-// screen shows of it. The text and the world each provide one; this layer knows neither.
+// clear, the question that offers to save unsaved changes, and the emergency copy made when the
+// console goes away. A Document holds what a kind of work keeps of its files (the pattern, the
+// names, the stamp) and says what differs: its file format, its words, and what the screen
+// shows of it. The text and the world each provide one; this layer knows neither.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/text.h"
+#include "ui/screen.h"
 
 namespace files {
 
@@ -27,21 +30,22 @@ struct DocumentWords {
 
 class Document {
   public:
-    // The state lives with the work itself; the document only refers to it.
-    Document(const DocumentWords& itsWords, platform::Text& itsPattern, platform::Text& itsFileName,
-             platform::Text& itsSourceName, bool& itsModified)
-        : words(itsWords),
-          pattern(itsPattern),
-          fileName(itsFileName),
-          sourceName(itsSourceName),
-          modified(itsModified) {}
+    // The file commands start afresh: the pattern given, no name and no file behind the work.
+    // modified is the work's own flag of unsaved changes.
+    Document(ui::Screen& itsScreen, const DocumentWords& itsWords,
+             const platform::Text& startPattern, bool& itsModified)
+        : screen(itsScreen), words(itsWords), pattern(startPattern), modified(itsModified) {}
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
+    ui::Screen& screen;  // where the commands show their dialogs and boxes
     const DocumentWords& words;
-    platform::Text& pattern;  // the file dialog's search pattern and last chosen name
-    platform::Text& fileName;
-    platform::Text& sourceName;  // the file last really read or written; empty when none
+    // The file dialog's search pattern and last chosen name, shared by loading and saving.
+    platform::Text pattern;
+    platform::Text fileName;
+    // The file the work was last really read from or written to; empty when none. Unlike
+    // fileName it changes only when a file was read or written.
+    platform::Text sourceName;
     bool& modified;
     // The file sourceName as it was read or written: a save over it after somebody else has
     // written it asks first.
@@ -72,7 +76,7 @@ class Document {
 // Writes bytes as the file name; false after a disk error, the box shown (and, when a failed
 // write in place left the old content in a backup, a box that names it). stamp, when given,
 // gets the file as written.
-bool writeFile(const platform::Text& name, const std::string& bytes,
+bool writeFile(ui::Screen& screen, const platform::Text& name, const std::string& bytes,
                platform::FileStamp* stamp = nullptr);
 
 // A load that had to cut its file says so in a box; saving over that file later asks first, and
@@ -86,8 +90,10 @@ void clearCommand(Document& document);
 bool askToSave(Document& document);
 
 // The emergency copy of unsaved work, beside its file (or under its default name in the
-// current directory), else in each fallback directory in turn; one line for standard error
-// says where it went or every place that refused it and why. Work without changes is left.
-void saveEmergencyCopy(const Document& document, const std::vector<std::string>& fallbacks);
+// current directory), else in each fallback directory in turn. Returns the line for the user
+// that says where it went or every place that refused it and why; nothing for work without
+// changes, which is left.
+std::optional<std::string> saveEmergencyCopy(const Document& document,
+                                             const std::vector<std::string>& fallbacks);
 
 }  // namespace files

@@ -30,10 +30,7 @@ constexpr int PageStep = 22;  // also the distance from the top index to the las
 
 // Every entry of one search in the order the search gives them, filtered.
 void appendSearch(DirectoryListing& listing, const platform::Text& pattern, bool directories) {
-    platform::DirectorySearch search;
-    platform::DirectoryEntry entry;
-    for (bool found = platform::findFirst(search, pattern, entry); found;
-         found = platform::findNext(search, entry)) {
+    for (const platform::DirectoryEntry& entry : platform::matchingEntries(pattern)) {
         if (entry.name == "." || entry.directory != directories) continue;
         listing.push_back(directories ? DirPrefix + entry.name : entry.name);
     }
@@ -41,6 +38,7 @@ void appendSearch(DirectoryListing& listing, const platform::Text& pattern, bool
 
 // One call of the dialog. Rows are counted by index: the name, the pattern, then the entries.
 struct Dialog {
+    ui::Screen& screen;
     platform::Text& pattern;
     platform::Text& fileName;
     DirectoryListing listing;
@@ -65,16 +63,17 @@ struct Dialog {
     void drawRow(int index) {
         if (index < top + 2) {
             int shown = index - top + 1;
-            ui::writeField(Left, shown + 1, Width, rowText(shown), 1, '_', ui::colours.brightAttr);
+            screen.writeField(Left, shown + 1, Width, rowText(shown), 1, '_',
+                              screen.colours.brightAttr);
         } else {
-            ui::writeField(Left, index - top + 2, Width, rowText(index), 1, ' ',
-                           ui::colours.paneAttr);
+            screen.writeField(Left, index - top + 2, Width, rowText(index), 1, ' ',
+                              screen.colours.paneAttr);
         }
     }
 
     // Draws rows while no key waits, so keys are never held up by a long listing.
     void drawLazily() {
-        while (nextToDraw > 0 && !platform::keyWaiting()) {
+        while (nextToDraw > 0 && !screen.keyWaiting()) {
             drawRow(nextToDraw);
             nextToDraw = nextToDraw >= top + PageStep ? 0 : nextToDraw + 1;
         }
@@ -104,8 +103,9 @@ struct Dialog {
     // One step of the line editor on the cursor's row; the key it read.
     ui::KeyEvent editCursorRow() {
         platform::Text text = rowText(cursor);
-        ui::KeyEvent key = ui::editLineStep(Left, cursor - top + 2, Width, MaxLength, text, column,
-                                            first, '_', ui::colours.barAttr);
+        ui::KeyEvent key = ui::editLineStep(screen, Left, cursor - top + 2, Width, MaxLength, text,
+                                            column, first, '_', screen.colours.barAttr)
+                               .key;
         if (cursor == NameRow) fileName = text;
         if (cursor == PatternRow) pattern = text;
         return key;
@@ -158,7 +158,8 @@ struct Dialog {
             return {};
         }
         if (key == ui::keys::Enter && cursor >= FirstEntry && !chooseEntry()) return {};
-        if (key == ui::keys::CtrlA) ui::showHelp(ui::helppages::fileDialogHelp, ui::LeftPane);
+        if (key == ui::keys::CtrlA)
+            ui::showHelp(screen, ui::helppages::fileDialogHelp, ui::LeftPane);
         return key;
     }
 };
@@ -197,12 +198,14 @@ platform::Text enterDirectory(const platform::Text& pattern, const platform::Tex
     return directory + "../" + file;
 }
 
-bool chooseFile(const platform::Text& title, platform::Text& pattern, platform::Text& fileName) {
+bool chooseFile(ui::Screen& screen, const platform::Text& title, platform::Text& pattern,
+                platform::Text& fileName) {
     ui::ScreenImage image;
     ui::saveScreen(image);
-    ui::showLeftTitle(title, true);
-    ui::showKeyLine("F1=kopioi hakukaava tiedoston nimeksi, RET=valinta, ^P=hylkää, ^A=apu"_cp);
-    Dialog dialog{pattern, fileName, {}};
+    ui::showLeftTitle(screen, title, true);
+    ui::showKeyLine(screen,
+                    "F1=kopioi hakukaava tiedoston nimeksi, RET=valinta, ^P=hylkää, ^A=apu"_cp);
+    Dialog dialog{screen, pattern, fileName, {}};
     dialog.applyPattern();
     ui::KeyEvent key;
     do {

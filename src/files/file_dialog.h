@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "ui/screen.h"
 
 namespace files {
 
@@ -29,6 +30,7 @@ DirectoryListing buildListing(const platform::Text& pattern);
 platform::Text enterDirectory(const platform::Text& pattern, const platform::Text& name);
 
 // True when the user chose a non-empty name with Enter; false on Ctrl+P or an empty name.
-bool chooseFile(const platform::Text& title, platform::Text& pattern, platform::Text& fileName);
+bool chooseFile(ui::Screen& screen, const platform::Text& title, platform::Text& pattern,
+                platform::Text& fileName);
 
 }  // namespace files

@@ -1,6 +1,8 @@
 #pragma once
-// The interface that each backend implements; the free functions of console.h forward to the
-// backend installed with installBackend.
+// The interface that each backend implements, and the state every console has; the free
+// functions of console.h forward to the backend installed with installBackend.
+
+#include <optional>
 
 #include "platform/console.h"
 
@@ -9,6 +11,14 @@ namespace platform {
 class Backend {
   public:
     virtual ~Backend() = default;
+
+    // The video memory, the hardware cursor, and the key that the pointer press at the front
+    // of the input turned out to mean (it comes before every input still in the backend).
+    CellMemory cells;
+    int cursorColumn = 1;
+    int cursorRow = 1;
+    std::optional<KeyPress> pressedKey;
+
     virtual bool monochrome() = 0;
     // A backend with a pointer delivers its presses among the keys, in the order they came.
     virtual bool keyWaiting() = 0;

@@ -3,56 +3,43 @@
 namespace platform {
 
 namespace {
-CellMemory memory;
-int cursorColumn = 1;
-int cursorRow = 1;
+
+// The console installed: the one process has one keyboard and one display, and each call of
+// console.h reaches them through this handle (its state too lives in the backend).
 Backend* current = nullptr;
-PointerMeaning pointerMeaning = nullptr;
-// The key that the pointer press at the front of the input turned out to mean; it comes
-// before every input still in the backend.
-std::optional<KeyPress> pressedKey;
 
 // Takes the pointer press at the front of the input and keeps what it means, if anything.
-void settlePress(KeyPress press) {
-    if (pointerMeaning != nullptr) pressedKey = pointerMeaning(press);
+void settlePress(PointerMeaning* meaning, KeyPress press) {
+    if (meaning != nullptr) current->pressedKey = meaning->meaningOf(press);
 }
-HangupHandler onHangup = nullptr;
-std::string hangupNotes;
+
 }  // namespace
 
-CellMemory& videoMemory() { return memory; }
+CellMemory& videoMemory() { return current->cells; }
 
 void setCursor(int x, int y) {
-    cursorColumn = x;
-    cursorRow = y;
+    current->cursorColumn = x;
+    current->cursorRow = y;
 }
-int cursorX() { return cursorColumn; }
-int cursorY() { return cursorRow; }
+int cursorX() { return current->cursorColumn; }
+int cursorY() { return current->cursorRow; }
 
-void installBackend(Backend* b) {
-    current = b;
-    pressedKey.reset();
-}
-
-PointerMeaning setPointerMeaning(PointerMeaning meaning) {
-    PointerMeaning before = pointerMeaning;
-    pointerMeaning = meaning;
-    return before;
-}
+void installBackend(Backend* b) { current = b; }
 
 bool isMonochrome() { return current->monochrome(); }
 
-bool keyWaiting() {
-    if (pressedKey) return true;
+bool keyWaiting(PointerMeaning* meaning) {
+    if (current->pressedKey) return true;
     while (current->keyWaiting()) {
         if (!current->pointerFirst()) return true;
-        settlePress(current->readKeyPress());
-        if (pressedKey) return true;
+        settlePress(meaning, current->readKeyPress());
+        if (current->pressedKey) return true;
     }
     return false;
 }
 
-KeyPress readKeyPress() {
+KeyPress readKeyPress(PointerMeaning* meaning) {
+    std::optional<KeyPress>& pressedKey = current->pressedKey;
     for (;;) {
         if (pressedKey) {
             KeyPress key = *pressedKey;
@@ -61,21 +48,21 @@ KeyPress readKeyPress() {
         }
         KeyPress input = current->readKeyPress();
         if (!input.isPointer()) return input;
-        settlePress(input);
+        settlePress(meaning, input);
     }
 }
 
 bool takeWaitingKey(KeyPress key) {
-    if (pressedKey != key) return current->takeWaitingKey(key);
-    pressedKey.reset();
+    if (current->pressedKey != key) return current->takeWaitingKey(key);
+    current->pressedKey.reset();
     return true;
 }
 
-void waitForKey() {
-    while (!pressedKey) {
+void waitForKey(PointerMeaning* meaning) {
+    while (!current->pressedKey) {
         current->waitForKey();
         if (!current->pointerFirst()) return;
-        settlePress(current->readKeyPress());
+        settlePress(meaning, current->readKeyPress());
     }
 }
 
@@ -84,19 +71,5 @@ void toneOff() { current->toneOff(); }
 void pause(int milliseconds) { current->pause(milliseconds); }
 int randomBelow(int bound) { return current->randomBelow(bound); }
 void disableBreak() { current->disableBreak(); }
-
-void setHangupHandler(HangupHandler handler) { onHangup = handler; }
-HangupHandler hangupHandler() { return onHangup; }
-
-void noteAfterHangup(const std::string& line) {
-    hangupNotes += line;
-    hangupNotes += '\n';
-}
-
-std::string takeHangupNotes() {
-    std::string notes;
-    notes.swap(hangupNotes);
-    return notes;
-}
 
 }  // namespace platform

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace platform {
 
@@ -55,19 +54,24 @@ constexpr KeyPress pointerPress(int x, int y) {
 }
 
 // What a pointer press means where the program waits: the key it stands for, the press itself
-// for a reader that handles presses, or nothing. The functions below ask it as each press
-// reaches the front of the input and drop a press that means nothing there, so that such a
-// press is never mistaken for a waiting key. Without a meaning every press is dropped.
-using PointerMeaning = std::optional<KeyPress> (*)(KeyPress press);
-// Returns the meaning installed before.
-PointerMeaning setPointerMeaning(PointerMeaning meaning);
+// for a reader that handles presses, or nothing. The functions below ask the meaning they are
+// given as each press reaches the front of the input and drop a press that means nothing
+// there, so that such a press is never mistaken for a waiting key. Without a meaning
+// (nullptr) every press is dropped.
+class PointerMeaning {
+  public:
+    virtual std::optional<KeyPress> meaningOf(KeyPress press) = 0;
+
+  protected:
+    ~PointerMeaning() = default;
+};
 
 // True while a key is waiting; reads nothing.
-bool keyWaiting();
+bool keyWaiting(PointerMeaning* meaning = nullptr);
 // Waits until a key is waiting, without reading it (a run's single-step wait).
-void waitForKey();
+void waitForKey(PointerMeaning* meaning = nullptr);
 // Waits for the next key.
-KeyPress readKeyPress();
+KeyPress readKeyPress(PointerMeaning* meaning = nullptr);
 // Takes the first waiting key equal to key, if there is one; the other waiting keys stay
 // waiting in their order.
 bool takeWaitingKey(KeyPress key);
@@ -80,15 +84,5 @@ int randomBelow(int bound);
 
 // Ctrl+Break (here Ctrl+C and SIGINT) never ends the program.
 void disableBreak();
-
-// Called, outside any signal handler, when the terminal hangs up or the program is told to end
-// while work may be unsaved; the program ends after it returns.
-using HangupHandler = void (*)();
-void setHangupHandler(HangupHandler handler);
-HangupHandler hangupHandler();
-// What the handler has to tell the user: each line goes to standard error once the terminal
-// is restored, where it can still be read.
-void noteAfterHangup(const std::string& line);
-std::string takeHangupNotes();
 
 }  // namespace platform

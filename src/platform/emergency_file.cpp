@@ -77,9 +77,6 @@ std::string writeBeside(const std::string& base, const std::string& content, int
 
 EmergencyCopy writeEmergencyCopy(const std::string& base, const std::string& content,
                                  const std::vector<std::string>& fallbackDirectories) {
-    // A copy too large for the file-size limit fails like a full disk, and the next place is
-    // tried, instead of the signal ending the program with a partial copy.
-    ignoreWriteSignals();
     EmergencyCopy copy;
     std::vector<std::string> bases = {base};
     for (std::string directory : fallbackDirectories) {

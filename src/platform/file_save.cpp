@@ -24,11 +24,6 @@ namespace platform {
 
 namespace {
 
-SaveStepHook stepHook = nullptr;
-
-// 0, or the failure a test injects into the step that follows.
-int reach(SaveStep step) { return stepHook != nullptr ? stepHook(step) : 0; }
-
 // A longer name is cut, so that the name with its decoration stays within the 255 bytes a
 // name may have.
 constexpr std::size_t MaxLeaf = 200;
@@ -38,20 +33,18 @@ constexpr std::size_t MaxBackupBytes = std::size_t{64} << 20;
 const std::string Mark = ".karel-";
 const std::string BackupEnd = ".backup";
 
-unsigned counter = 0;
-
 std::string leafPart(const std::string& path) { return leafOf(path).substr(0, MaxLeaf); }
 
-// ".karel-PID-N": the process that made the file, and a number new within it.
-std::string processTag() {
-    return Mark + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+// ".karel-PID-N": the process that made the file, and the attempt that found the name free.
+std::string processTag(int attempt) {
+    return Mark + std::to_string(::getpid()) + "-" + std::to_string(attempt);
 }
 
-// A new file by one of makeName's names (a new one each call) that nobody else has opened,
-// never through a symbolic link.
-int createUnique(const std::function<std::string()>& makeName, mode_t mode, std::string& made) {
+// A new file by the first of makeName's names (one for each attempt) that is free, which
+// nobody else has opened, never through a symbolic link.
+int createUnique(const std::function<std::string(int)>& makeName, mode_t mode, std::string& made) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        made = makeName();
+        made = makeName(attempt);
         int fd;
         do {
             fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -143,8 +136,9 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
             WriteResult& result) {
     std::string temporary;
     // The user's alone until it has the old file's permissions.
-    int fd = createUnique([&] { return directoryOf(path) + "." + leafPart(path) + processTag(); },
-                          old != nullptr ? 0600 : 0666, temporary);
+    int fd = createUnique(
+        [&](int attempt) { return directoryOf(path) + "." + leafPart(path) + processTag(attempt); },
+        old != nullptr ? 0600 : 0666, temporary);
     if (fd < 0) {
         // Where the directory takes no new file, the old one is overwritten.
         if (old != nullptr && (errno == EACCES || errno == EPERM)) return Way::InPlace;
@@ -160,7 +154,7 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
         result.error = error;
         return Way::Done;
     };
-    if (int injected = reach(SaveStep::TemporaryCreated)) return fail(injected);
+    if (int injected = saveFault(SaveStep::TemporaryCreated)) return fail(injected);
     if (old != nullptr) {
         // The owner first: a change of owner clears the set-id bits. Who may not give the new
         // file that owner, or one of the old file's attributes, writes in place.
@@ -179,7 +173,7 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
         }
     }
     if (!writeAll(fd, bytes)) return fail(errno);
-    if (int injected = reach(SaveStep::TemporaryWritten)) return fail(injected);
+    if (int injected = saveFault(SaveStep::TemporaryWritten)) return fail(injected);
     if (::fsync(fd) != 0) return fail(errno);
     result.stamp = stampOf(fd, path);
     if (::close(fd) != 0) {
@@ -187,7 +181,7 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
         ::unlink(temporary.c_str());
         return Way::Done;
     }
-    int injected = reach(SaveStep::Replacing);
+    int injected = saveFault(SaveStep::Replacing);
     if (injected != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
         result.error = injected != 0 ? injected : errno;
         ::unlink(temporary.c_str());
@@ -214,12 +208,15 @@ int writeBackup(const std::string& path, const std::string& before, std::string&
     for (const std::string& place : backupPlaces(path)) {
         std::string made;
         int fd = createUnique(
-            [&] { return joinPath(place, leafPart(path) + processTag() + BackupEnd); }, 0600, made);
+            [&](int attempt) {
+                return joinPath(place, leafPart(path) + processTag(attempt) + BackupEnd);
+            },
+            0600, made);
         int error = fd < 0 ? errno : 0;
         if (fd >= 0) {
             // The umask may have taken bits away, never added them; 0600 either way.
             if (::fchmod(fd, 0600) != 0 || !writeAll(fd, before)) error = errno;
-            if (error == 0) error = reach(SaveStep::BackupWritten);
+            if (error == 0) error = saveFault(SaveStep::BackupWritten);
             if (error == 0 && ::fsync(fd) != 0) error = errno;
             if (::close(fd) != 0 && error == 0) error = errno;
             if (error == 0) {
@@ -249,7 +246,7 @@ int overwrite(const std::string& path, const std::string& bytes, bool& touched, 
         touched = true;
         if (!writeAll(fd, bytes)) error = errno;
     }
-    if (error == 0 && stamp != nullptr) error = reach(SaveStep::InPlaceWritten);
+    if (error == 0 && stamp != nullptr) error = saveFault(SaveStep::InPlaceWritten);
     if (error == 0 && (::ftruncate(fd, size) != 0 || ::fsync(fd) != 0)) error = errno;
     if (error == 0 && stamp != nullptr) *stamp = stampOf(fd, path);
     if (::close(fd) != 0 && error == 0) error = errno;
@@ -280,11 +277,11 @@ void saveInPlace(const std::string& path, const std::string& bytes, WriteResult&
     }
     bool touched = false;
     result.error = overwrite(path, bytes, touched, &result.stamp);
-    if (result.error == 0) reach(SaveStep::InPlaceDone);
+    if (result.error == 0) saveFault(SaveStep::InPlaceDone);
     // After a failure the old content goes back where it was; only if that fails too does
     // the backup stay, for the user to find.
     auto restored = [&] {
-        if (reach(SaveStep::Restoring) != 0) return false;
+        if (saveFault(SaveStep::Restoring) != 0) return false;
         bool again = false;
         return overwrite(path, before, again, nullptr) == 0;
     };
@@ -364,7 +361,6 @@ FileStamp stampOf(int descriptor, const std::string& path) {
 }
 
 WriteResult saveFile(const std::string& path, const std::string& bytes) {
-    ignoreWriteSignals();
     WriteResult result;
     struct stat old;
     bool exists = ::stat(path.c_str(), &old) == 0;
@@ -390,6 +386,7 @@ WriteResult saveFile(const std::string& path, const std::string& bytes) {
     return result;
 }
 
-void setSaveStepHook(SaveStepHook hook) { stepHook = hook; }
+// Weak: the tests link a definition of their own.
+[[gnu::weak]] int saveFault(SaveStep) { return 0; }
 
 }  // namespace platform

@@ -30,10 +30,9 @@ WriteResult saveFile(const std::string& path, const std::string& bytes);
 // The stamp of the open file at path.
 FileStamp stampOf(int descriptor, const std::string& path);
 
-// The moments of a save at which a kill or a failure leaves something worth checking. A test
-// sets a hook that is called just before each of them: it may kill its process there, or
-// answer an errno value, which makes the step that follows fail as if the system had refused
-// it with that value (0 lets it go on).
+// The moments of a save at which a kill or a failure leaves something worth checking. Just
+// before each the save asks saveFault: 0 lets the step that follows go on, an errno value makes
+// it fail as if the system had refused it with that value.
 enum class SaveStep {
     TemporaryCreated,  // the temporary file exists, empty; next: its attributes and content
     TemporaryWritten,  // the new content is in it; next: the sync
@@ -43,7 +42,9 @@ enum class SaveStep {
     Restoring,         // the write in place failed; next: the old content written back
     InPlaceDone,       // the file is whole and synced, the backup still there (only a moment)
 };
-using SaveStepHook = int (*)(SaveStep);
-void setSaveStepHook(SaveStepHook hook);
+// The program's own answer is always 0. The tests link a definition of their own, which may
+// also kill the process there (tests/support/save_faults.h), so that the program itself keeps
+// no hook to set.
+int saveFault(SaveStep step);
 
 }  // namespace platform

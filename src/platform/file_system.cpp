@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/file_io.h"
@@ -23,20 +24,10 @@ namespace platform {
 
 namespace {
 
-// One pending error per thread: threads that read files of their own (programs graded side by
-// side) never take or keep each other's errors.
-thread_local int pendingError = 0;
-bool osNames = false;
-
 constexpr std::size_t ReadChunk = 4096;
 constexpr std::size_t SkipChunk = 1 << 16;
 constexpr char CtrlZ = 0x1A;
 constexpr int MaxLinkDepth = 40;
-
-bool fail(int error) {
-    if (pendingError == 0) pendingError = error;
-    return false;
-}
 
 std::string folded(const std::string& s) {
     std::string out = s;
@@ -95,10 +86,10 @@ std::string resolveCase(const std::string& osPath) {
     return resolved;
 }
 
-// The OS path of a file name typed by the user, or an errno value.
-int resolveName(const std::string& name, std::string& path) {
+// The OS path of a file name, or an errno value.
+int resolveName(const std::string& name, Names names, std::string& path) {
     if (name.empty()) return ENOENT;
-    if (osNames) {
+    if (names == Names::Os) {
         path = name;
         return 0;
     }
@@ -141,72 +132,6 @@ int plainFileError(const struct stat& st) {
     return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
-bool refill(FileHandle& file, std::size_t chunk = ReadChunk) {
-    if (file.physicalEnd) return false;
-    if (file.deadline && std::chrono::steady_clock::now() >= *file.deadline) {
-        fail(ETIMEDOUT);
-        file.physicalEnd = true;
-        file.buffer.clear();
-        return false;
-    }
-    file.buffer.resize(chunk);
-    file.bufferPosition = 0;
-    ssize_t n;
-    do {
-        n = ::read(file.descriptor, file.buffer.data(), file.buffer.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) fail(errno);
-    if (n <= 0) {
-        file.physicalEnd = true;
-        file.buffer.clear();
-        return false;
-    }
-    file.buffer.resize(static_cast<std::size_t>(n));
-    return true;
-}
-
-// The rest of a line that is already long enough: a line end or Ctrl+Z is looked for in the
-// whole buffer at once, and a hole in a sparse file (zero bytes, none of which ends a line) is
-// passed over without reading it. Stops before the byte that ends the line, or where the bytes
-// passed over in this file reach MaxSkippedBytes: the file then counts as ended there.
-void skipLineRest(FileHandle& file) {
-    for (;;) {
-        auto from = file.buffer.begin() + static_cast<long>(file.bufferPosition);
-        auto stop = std::find_if(from, file.buffer.end(),
-                                 [](char c) { return c == '\r' || c == '\n' || c == CtrlZ; });
-        file.skipped += static_cast<std::size_t>(stop - from);
-        file.bufferPosition = static_cast<std::size_t>(stop - file.buffer.begin());
-        if (stop != file.buffer.end() || file.physicalEnd) return;
-        if (file.skipped >= MaxSkippedBytes) {
-            file.restNotRead = true;
-            file.physicalEnd = true;
-            file.buffer.clear();
-            file.bufferPosition = 0;
-            return;
-        }
-        off_t here = ::lseek(file.descriptor, 0, SEEK_CUR);
-        if (here >= 0 && ::lseek(file.descriptor, here, SEEK_DATA) < 0 && errno == ENXIO) {
-            file.physicalEnd = true;  // nothing but a hole up to the end
-            file.buffer.clear();
-            file.bufferPosition = 0;
-            return;
-        }
-        if (!refill(file, SkipChunk)) return;
-    }
-}
-
-bool peek(FileHandle& file, char& c) {
-    if (file.bufferPosition >= file.buffer.size() && !refill(file)) return false;
-    c = file.buffer[file.bufferPosition];
-    return true;
-}
-
-bool readable(const FileHandle& file) {
-    return pendingError == 0 && file.descriptor >= 0 && !file.writing;
-}
-
-bool writable(const FileHandle& file) { return pendingError == 0 && file.writing; }
-
 // Splits a name for DOS matching: "." and ".." have no extension.
 std::pair<std::string, std::string> nameAndExtension(const std::string& s) {
     std::size_t dot = s.rfind('.');
@@ -244,7 +169,8 @@ bool searchOrder(const DirectoryEntry& a, const DirectoryEntry& b) {
     return std::make_tuple(folded(a.name), a.name) > std::make_tuple(folded(b.name), b.name);
 }
 
-void collectEntries(std::vector<DirectoryEntry>& entries, const std::string& pattern) {
+std::vector<DirectoryEntry> collectEntries(const std::string& pattern) {
+    std::vector<DirectoryEntry> entries;
     std::size_t split = lastSeparator(pattern);
     std::string namePattern = pattern;
     std::string directory;
@@ -253,7 +179,7 @@ void collectEntries(std::vector<DirectoryEntry>& entries, const std::string& pat
         directory = resolveCase(toOsPath(pattern.substr(0, split + 1)));
     }
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return;
+    if (dir == nullptr) return entries;
     while (const dirent* e = ::readdir(dir)) {
         DirectoryEntry entry;
         if (!fromOsName(e->d_name, entry.name)) continue;
@@ -264,15 +190,10 @@ void collectEntries(std::vector<DirectoryEntry>& entries, const std::string& pat
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(), searchOrder);
+    return entries;
 }
 
 }  // namespace
-
-int takeFileError() {
-    int error = pendingError;
-    pendingError = 0;
-    return error;
-}
 
 void ignoreWriteSignals() {
     std::signal(SIGXFSZ, SIG_IGN);
@@ -281,7 +202,8 @@ void ignoreWriteSignals() {
 
 bool changedOnDisk(const FileStamp& stamp, const std::string& name) {
     std::string path;
-    if (!stamp.known || resolveName(name, path) != 0 || followLinks(path) != 0) return false;
+    if (!stamp.known || resolveName(name, Names::Typed, path) != 0 || followLinks(path) != 0)
+        return false;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;  // nothing there to lose
     bool sameFile = static_cast<std::uint64_t>(st.st_dev) == stamp.device &&
@@ -291,157 +213,232 @@ bool changedOnDisk(const FileStamp& stamp, const std::string& name) {
            st.st_mtim.tv_nsec != stamp.modifiedNanoseconds;
 }
 
-void setOsNames(bool on) { osNames = on; }
-
-bool osPathOf(const std::string& name, std::string& path) { return resolveName(name, path) == 0; }
+bool osPathOf(const std::string& name, std::string& path) {
+    return resolveName(name, Names::Typed, path) == 0;
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
     std::string pathA;
     std::string pathB;
     struct stat stA;
     struct stat stB;
-    return resolveName(a, pathA) == 0 && resolveName(b, pathB) == 0 &&
+    return resolveName(a, Names::Typed, pathA) == 0 && resolveName(b, Names::Typed, pathB) == 0 &&
            ::stat(pathA.c_str(), &stA) == 0 && ::stat(pathB.c_str(), &stB) == 0 &&
            stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
 }
 
-bool openForReading(FileHandle& file, const std::string& name, Deadline deadline) {
-    file = FileHandle{};
-    if (pendingError != 0) return false;
+Result<FileReader> FileReader::open(const std::string& name, Deadline deadline, Names names) {
     refreshSharedFolder();
     std::string path;
-    if (int error = resolveName(name, path)) return fail(error);
+    if (int error = resolveName(name, names, path)) return Failure{error};
     // What is not a plain file is not even opened: opening a device or a named pipe may wait,
     // or do something.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return fail(errno);
-    if (int error = plainFileError(st)) return fail(error);
+    if (::stat(path.c_str(), &st) != 0) return Failure{errno};
+    if (int error = plainFileError(st)) return Failure{error};
     // Not blocking: should a named pipe take the file's place meanwhile, it fails below.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
+    if (fd < 0) return Failure{errno};
     int error = ::fstat(fd, &st) != 0 ? errno : plainFileError(st);
     if (error != 0) {
         ::close(fd);
-        return fail(error);
+        return Failure{error};
     }
-    file.descriptor = fd;
-    file.deadline = deadline;
     std::string itself = path;
     followLinks(itself);
-    file.stamp = stampOf(fd, canonicalPath(itself));
-    return true;
+    return FileReader(fd, deadline, stampOf(fd, canonicalPath(itself)));
 }
 
-bool createForWriting(FileHandle& file, const std::string& name) {
-    // A file-size limit must fail the write like a full disk, not end the program unsaved.
-    ignoreWriteSignals();
-    file = FileHandle{};
-    if (pendingError != 0) return false;
-    refreshSharedFolder();
-    std::string path;
-    if (int error = resolveName(name, path)) return fail(error);
-    if (int error = followLinks(path)) return fail(error);
+FileReader::FileReader(int fd, Deadline until, FileStamp stamp)
+    : descriptor(fd), deadline(until), opened(std::move(stamp)) {}
+
+FileReader::FileReader(FileReader&& other) noexcept
+    : descriptor(std::exchange(other.descriptor, -1)),
+      deadline(other.deadline),
+      opened(std::move(other.opened)),
+      buffer(std::move(other.buffer)),
+      bufferPosition(other.bufferPosition),
+      physicalEnd(other.physicalEnd),
+      skippedBytes(other.skippedBytes),
+      stoppedSkipping(other.stoppedSkipping) {}
+
+FileReader& FileReader::operator=(FileReader&& other) noexcept {
+    if (this != &other) {
+        if (descriptor >= 0) ::close(descriptor);
+        descriptor = std::exchange(other.descriptor, -1);
+        deadline = other.deadline;
+        opened = std::move(other.opened);
+        buffer = std::move(other.buffer);
+        bufferPosition = other.bufferPosition;
+        physicalEnd = other.physicalEnd;
+        skippedBytes = other.skippedBytes;
+        stoppedSkipping = other.stoppedSkipping;
+    }
+    return *this;
+}
+
+FileReader::~FileReader() {
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+// Reads the next chunk into the buffer; filled tells whether there is anything in it.
+int FileReader::refill(std::size_t chunk, bool& filled) {
+    filled = false;
+    if (physicalEnd) return 0;
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+        physicalEnd = true;
+        buffer.clear();
+        return ETIMEDOUT;
+    }
+    buffer.resize(chunk);
+    bufferPosition = 0;
+    ssize_t n;
+    do {
+        n = ::read(descriptor, buffer.data(), buffer.size());
+    } while (n < 0 && errno == EINTR);
+    const int error = n < 0 ? errno : 0;
+    if (n <= 0) {
+        physicalEnd = true;
+        buffer.clear();
+        return error;
+    }
+    buffer.resize(static_cast<std::size_t>(n));
+    filled = true;
+    return 0;
+}
+
+// The rest of a line that is already long enough: a line end or Ctrl+Z is looked for in the
+// whole buffer at once, and a hole in a sparse file (zero bytes, none of which ends a line) is
+// passed over without reading it. Stops before the byte that ends the line, or where the bytes
+// passed over in this file reach MaxSkippedBytes: the file then counts as ended there.
+int FileReader::skipLineRest() {
+    for (;;) {
+        auto from = buffer.begin() + static_cast<long>(bufferPosition);
+        auto stop = std::find_if(from, buffer.end(),
+                                 [](char c) { return c == '\r' || c == '\n' || c == CtrlZ; });
+        skippedBytes += static_cast<std::size_t>(stop - from);
+        bufferPosition = static_cast<std::size_t>(stop - buffer.begin());
+        if (stop != buffer.end() || physicalEnd) return 0;
+        if (skippedBytes >= MaxSkippedBytes) {
+            stoppedSkipping = true;
+            physicalEnd = true;
+            buffer.clear();
+            bufferPosition = 0;
+            return 0;
+        }
+        off_t here = ::lseek(descriptor, 0, SEEK_CUR);
+        if (here >= 0 && ::lseek(descriptor, here, SEEK_DATA) < 0 && errno == ENXIO) {
+            physicalEnd = true;  // nothing but a hole up to the end
+            buffer.clear();
+            bufferPosition = 0;
+            return 0;
+        }
+        bool filled = false;
+        if (int error = refill(SkipChunk, filled)) return error;
+        if (!filled) return 0;
+    }
+}
+
+// The next byte without taking it; got is false at the physical end.
+int FileReader::peek(char& c, bool& got) {
+    got = false;
+    if (bufferPosition >= buffer.size()) {
+        bool filled = false;
+        if (int error = refill(ReadChunk, filled)) return error;
+        if (!filled) return 0;
+    }
+    c = buffer[bufferPosition];
+    got = true;
+    return 0;
+}
+
+Result<bool> FileReader::atEndOfText() {
+    char c = 0;
+    bool got = false;
+    if (int error = peek(c, got)) return Failure{error};
+    return !got || c == CtrlZ;
+}
+
+Result<std::string> FileReader::readTextLine(std::size_t maxLength) {
+    std::string line;
+    char c = 0;
+    bool got = false;
+    for (;;) {
+        if (int error = peek(c, got)) return Failure{error};
+        if (!got || c == CtrlZ) break;
+        ++bufferPosition;
+        if (c == '\r') {
+            if (int error = peek(c, got)) return Failure{error};
+            if (got && c == '\n') ++bufferPosition;
+            break;
+        }
+        if (c == '\n') break;
+        if (line.size() < maxLength) {
+            line += c;
+        } else if (int error = skipLineRest()) {
+            return Failure{error};
+        }
+    }
+    return line;
+}
+
+int FileReader::readRecord(void* record, std::size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) {
+        if (bufferPosition >= buffer.size()) {
+            bool filled = false;
+            if (int error = refill(size - bytes.size(), filled)) return error;
+            if (!filled) break;
+        }
+        std::size_t take = std::min(size - bytes.size(), buffer.size() - bufferPosition);
+        bytes.append(buffer.data() + bufferPosition, take);
+        bufferPosition += take;
+    }
+    if (bytes.size() < size) return ENODATA;
+    std::memcpy(record, bytes.data(), size);
+    return 0;
+}
+
+// The OS path that saving name writes: symbolic links followed, the directory there; 0 or the
+// errno value that fails the save at once (a file the user may not write among them).
+int pathToWrite(const std::string& name, Names names, std::string& path) {
+    if (int error = resolveName(name, names, path)) return error;
+    if (int error = followLinks(path)) return error;
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) return fail(errno);
+    if (!exists && errno != ENOENT) return errno;
     if (exists) {
-        if (int error = plainFileError(st)) return fail(error);
+        if (int error = plainFileError(st)) return error;
         // The old file is opened as it is to be changed, and closed at once: a file the user
         // may not write stays as it is, whether or not its directory would take a new one.
         int old = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (old < 0) return fail(errno);
+        if (old < 0) return errno;
         ::close(old);
     } else {
         const std::string directory = directoryOf(path);
         struct stat dir;
-        if (::stat(directory.empty() ? "." : directory.c_str(), &dir) != 0) return fail(errno);
-        if (!S_ISDIR(dir.st_mode)) return fail(ENOTDIR);
+        if (::stat(directory.empty() ? "." : directory.c_str(), &dir) != 0) return errno;
+        if (!S_ISDIR(dir.st_mode)) return ENOTDIR;
     }
-    file.writing = true;
-    file.path = canonicalPath(path);
-    return true;
+    path = canonicalPath(path);
+    return 0;
 }
 
-void closeFile(FileHandle& file) {
-    if (file.writing && pendingError == 0) {
-        WriteResult written = saveFile(file.path, file.content);
-        if (written.error != 0) fail(written.error);
-    }
-    if (file.descriptor >= 0) ::close(file.descriptor);
-    file = FileHandle{};
-}
-
-bool endOfText(FileHandle& file) {
-    char c;
-    return !readable(file) || !peek(file, c) || c == CtrlZ;
-}
-
-bool readTextLine(FileHandle& file, std::string& line, std::size_t maxLength) {
-    line.clear();
-    if (endOfText(file)) return false;
-    char c;
-    while (peek(file, c) && c != CtrlZ) {
-        ++file.bufferPosition;
-        if (c == '\r') {
-            if (peek(file, c) && c == '\n') ++file.bufferPosition;
-            break;
-        }
-        if (c == '\n') break;
-        if (line.size() < maxLength)
-            line += c;
-        else
-            skipLineRest(file);
-    }
-    return pendingError == 0;
-}
-
-void writeTextLine(FileHandle& file, const std::string& line) {
-    if (!writable(file)) return;
-    file.content += line;
-    file.content += "\r\n";
-}
-
-bool readRecord(FileHandle& file, void* record, std::size_t size) {
-    if (!readable(file)) return false;
-    std::string bytes;
-    // Nothing beyond the record is read: a world file with more in it is read no further.
-    while (bytes.size() < size) {
-        if (file.bufferPosition >= file.buffer.size() && !refill(file, size - bytes.size())) break;
-        std::size_t take = std::min(size - bytes.size(), file.buffer.size() - file.bufferPosition);
-        bytes.append(file.buffer.data() + file.bufferPosition, take);
-        file.bufferPosition += take;
-    }
-    if (bytes.size() < size) return fail(pendingError != 0 ? pendingError : ENODATA);
-    std::memcpy(record, bytes.data(), size);
-    return true;
-}
-
-void writeRecord(FileHandle& file, const void* record, std::size_t size) {
-    if (!writable(file)) return;
-    file.content.append(static_cast<const char*>(record), size);
-}
-
-WriteResult writeWholeFile(const std::string& name, const std::string& bytes) {
-    FileHandle file;
-    WriteResult written;
-    if (createForWriting(file, name))
-        written = saveFile(file.path, bytes);
-    else
-        written.error = takeFileError();
-    return written;
-}
-
-bool findFirst(DirectorySearch& search, const std::string& pattern, DirectoryEntry& entry) {
-    search = DirectorySearch{};
+WriteResult writeWholeFile(const std::string& name, const std::string& bytes, Names names) {
     refreshSharedFolder();
-    if (!hasDrive(pattern)) collectEntries(search.entries, pattern);
-    return findNext(search, entry);
+    std::string path;
+    if (int error = pathToWrite(name, names, path)) {
+        WriteResult failed;
+        failed.error = error;
+        return failed;
+    }
+    return saveFile(path, bytes);
 }
 
-bool findNext(DirectorySearch& search, DirectoryEntry& entry) {
-    if (search.next >= search.entries.size()) return false;
-    entry = search.entries[search.next++];
-    return true;
+std::vector<DirectoryEntry> matchingEntries(const std::string& pattern) {
+    refreshSharedFolder();
+    if (hasDrive(pattern)) return {};
+    return collectEntries(pattern);
 }
 
 bool matchesWildcards(const std::string& pattern, const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
-// The console used by tests and by karel-check: cells in memory, a scripted queue of keys, a
-// virtual clock (pauses and flashes take no real time) and a record of every tone.
+// The console of the tests and the benchmarks: cells in memory, a scripted queue of keys, a
+// virtual clock (pauses and flashes take no real time) and a record of every tone. (karel-check
+// has no console at all.)
 //
 // A test can run the real program entry on it. The program then runs on a thread of its own,
 // but never at the same time as the test: whenever the program waits for a key that the script

@@ -25,6 +25,8 @@ struct StackBounds {
     std::uintptr_t reserve = 0;
 };
 
+// Per thread, as stacks are: the check runs deep in the compiler's and the interpreter's
+// recursion, where nothing is handed down to it.
 thread_local StackBounds bounds;
 
 void findStackBounds() {

@@ -20,6 +20,8 @@
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/file_system.h"
@@ -90,13 +92,6 @@ constexpr std::size_t ReserveBytes = std::size_t{1} << 20;
 // directory listing: well under 1 MiB measured with a full text), with room to spare; an
 // address-space limit that leaves less is named at start instead of failing later.
 constexpr std::size_t HeadroomBytes = std::size_t{2} << 20;
-void* reserve = nullptr;
-
-void releaseReserve() {
-    std::free(reserve);
-    reserve = nullptr;
-}
-
 // The descriptors open now (below a limit where one is known).
 int openDescriptors() {
     rlimit limit{};
@@ -138,6 +133,8 @@ void chooseLocale() {
 
 class TerminalConsole : public Backend {
   public:
+    explicit TerminalConsole(Application& itsApplication) : application(itsApplication) {}
+
     // Sets the terminal up; empty, or why it could not be (the terminal then as it was).
     std::string open();
     void close();
@@ -168,8 +165,14 @@ class TerminalConsole : public Backend {
     void readTerminal();
     void followSize();
     [[noreturn]] void endBecause(int sig);
-    void saveWorkAndRestore();
+    void saveWorkAndRestore(std::vector<std::string> notes);
+    void releaseReserve() {
+        std::free(reserve);
+        reserve = nullptr;
+    }
 
+    Application& application;
+    void* reserve = nullptr;  // ReserveBytes
     int tty = -1;
     std::FILE* ttyStream = nullptr;
     SCREEN* screen = nullptr;
@@ -353,7 +356,7 @@ int TerminalConsole::randomBelow(int bound) {
 }
 
 void TerminalConsole::flush() {
-    display.flush(videoMemory(), cursorX(), cursorY());
+    display.flush(cells, cursorColumn, cursorRow);
     lastFlush = Clock::now();
 }
 
@@ -395,33 +398,31 @@ void TerminalConsole::followSize() {
         flush();
 }
 
-// The emergency copies (in the memory set aside for them), then the terminal as it was and
-// what the copies have to say.
-void TerminalConsole::saveWorkAndRestore() {
+// The emergency copies (in the memory set aside for them), then the terminal as it was and,
+// after the notes given, what the copies have to say.
+void TerminalConsole::saveWorkAndRestore(std::vector<std::string> notes) {
     ending = true;
     releaseReserve();
-    if (HangupHandler handler = hangupHandler()) {
-        try {
-            handler();
-        } catch (const std::bad_alloc&) {
-            noteAfterHangup("Karel: muisti ei riittänyt tallentamattoman työn kopioihin.");
-        }
+    try {
+        for (std::string& line : application.saveUnsavedWork()) notes.push_back(std::move(line));
+    } catch (const std::bad_alloc&) {
+        notes.emplace_back("Karel: muisti ei riittänyt tallentamattoman työn kopioihin.");
     }
     close();
-    const std::string notes = takeHangupNotes();
-    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, notes.data(), notes.size());
+    std::string text;
+    for (const std::string& line : notes) text += line + "\n";
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
 }
 
 void TerminalConsole::endBecause(int sig) {
-    saveWorkAndRestore();
+    saveWorkAndRestore({});
     dieBySignal(sig);
 }
 
 int TerminalConsole::endOutOfMemory() {
     releaseReserve();
     // Told first, above the lines of the copies.
-    noteAfterHangup("Karel: muisti loppui, ja Karel lopetti.");
-    saveWorkAndRestore();
+    saveWorkAndRestore({"Karel: muisti loppui, ja Karel lopetti."});
     return 1;
 }
 
@@ -429,8 +430,8 @@ int TerminalConsole::endOutOfMemory() {
 
 namespace {
 
-int runOnThisThread(int (*entry)()) {
-    TerminalConsole console;
+int runOnThisThread(Application& application) {
+    TerminalConsole console(application);
     const std::string problem = console.open();
     if (!problem.empty()) {
         console.close();
@@ -441,7 +442,7 @@ int runOnThisThread(int (*entry)()) {
     installBackend(&console);
     int result = 0;
     try {
-        result = entry();
+        result = application.run();
     } catch (const std::bad_alloc&) {
         result = console.endOutOfMemory();
     }
@@ -452,13 +453,13 @@ int runOnThisThread(int (*entry)()) {
 
 }  // namespace
 
-int runInTerminal(int (*entry)()) {
+int runInTerminal(Application& application) {
     // A full disk or a file-size limit fails a write, never ends Karel with work unsaved.
     ignoreWriteSignals();
     // The terminal is opened on the large stack too: reading a terminal's description takes
     // more than a small ulimit -s leaves.
     int result = 1;
-    runWithLargeStack([&] { result = runOnThisThread(entry); });
+    runWithLargeStack([&] { result = runOnThisThread(application); });
     return result;
 }
 

@@ -16,12 +16,14 @@ namespace {
 constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// Set before the handlers are installed and only read by them.
+// Global because a signal handler can reach nothing else. Set before the handlers are
+// installed and only read by them.
 int ttyFd = -1;
 termios savedModes;
 char restoreBytes[256];
 std::size_t restoreLength = 0;
 
+// Written by the handlers (global for the same reason) to wake the poll loop.
 int wakePipe[2] = {-1, -1};
 
 // Ample for the fatal handler, which only writes and resets the modes. The thread that opens
@@ -41,6 +43,7 @@ void dropSignalStack() {
     stack.ss_flags = SS_DISABLE;
     sigaltstack(&stack, nullptr);
 }
+// The flags the handlers set and the poll loop takes.
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t termination = 0;
 

@@ -42,6 +42,8 @@ extern "C" void karel_folder_refresh();
 extern "C" int karel_folder_store(const char* path, const char* bytes, std::size_t size);
 EM_JS(void, page_chirp, (int fromHz, int toHz), { Module.karel.chirp(fromHz, toHz); });
 EM_JS(void, page_ended, (), { Module.karel.ended(); });
+EM_JS(void, page_hangup_notes, (const char* utf8),
+      { Module.karel.hangupNotes(UTF8ToString(utf8)); });
 // Whether the browser's own stack, which is far smaller than the C stack and cannot be asked
 // for its size, still takes a few thousand small frames on top of the current ones.
 EM_JS(int, page_stack_left, (), {
@@ -74,6 +76,10 @@ constexpr int LooksPerClockRead = 64;
 
 class PageConsole : public Backend {
   public:
+    explicit PageConsole(Application& itsApplication) : application(itsApplication) {}
+    // The page was hidden or is going away: the same emergency copies as a terminal hang-up.
+    void pageHidden();
+
     bool monochrome() override { return false; }
     bool keyWaiting() override;
     bool takeWaitingKey(KeyPress key) override;
@@ -87,9 +93,10 @@ class PageConsole : public Backend {
     void disableBreak() override {}
 
   private:
-    void showCursor() { page_show_cursor(cursorX(), cursorY()); }
+    void showCursor() { page_show_cursor(cursorColumn, cursorRow); }
     void turnTaken() { turnEnds = page_turn_ends(); }
 
+    Application& application;
     double turnEnds = 0;
     int looksSinceClock = 0;
     bool sounding = false;
@@ -156,7 +163,8 @@ int PageConsole::randomBelow(int bound) {
     return std::uniform_int_distribution<int>(0, bound - 1)(random);
 }
 
-bool programRunning = false;
+// The console while the program runs: the page's calls reach it only through this handle.
+PageConsole* runningPage = nullptr;
 // The emergency copies written when the page was last hidden: each hiding replaces them, so
 // that a pupil who switches tabs often finds one copy of the latest work, not dozens.
 std::vector<std::string> pageCopies;
@@ -179,6 +187,17 @@ void removePageCopies() {
     pageCopies.clear();
 }
 
+void PageConsole::pageHidden() {
+    removePageCopies();
+    std::vector<std::string> before = folderEntries();
+    std::string notes;
+    for (const std::string& line : application.saveUnsavedWork()) notes += line + "\n";
+    std::vector<std::string> after = folderEntries();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(pageCopies));
+    page_hangup_notes(notes.c_str());
+}
+
 }  // namespace
 
 void refreshSharedFolder() { karel_folder_refresh(); }
@@ -187,15 +206,15 @@ int keepInSharedFolder(const std::string& path, const std::string& bytes) {
     return karel_folder_store(path.c_str(), bytes.data(), bytes.size());
 }
 
-int runInBrowser(int (*entry)()) {
+int runInBrowser(Application& application) {
     page_load_folder(PageFolder);
     if (::chdir(PageFolder) != 0) return 1;
-    PageConsole console;
+    PageConsole console(application);
     installBackend(&console);
-    page_start(videoMemory().data());
-    programRunning = true;
-    int result = entry();
-    programRunning = false;
+    page_start(console.cells.data());
+    runningPage = &console;
+    int result = application.run();
+    runningPage = nullptr;
     installBackend(nullptr);
     removePageCopies();
     page_save_folder();
@@ -224,15 +243,7 @@ int fallocate(int, int, off_t, off_t) {
 // The page calls these between the program's waits.
 
 EMSCRIPTEN_KEEPALIVE void karel_page_hidden() {
-    using namespace platform;
-    HangupHandler handler = hangupHandler();
-    if (!programRunning || handler == nullptr) return;
-    removePageCopies();
-    std::vector<std::string> before = folderEntries();
-    handler();
-    std::vector<std::string> after = folderEntries();
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
-                        std::back_inserter(pageCopies));
+    if (platform::runningPage != nullptr) platform::runningPage->pageHidden();
 }
 
 EMSCRIPTEN_KEEPALIVE int karel_unicode_of(int byte) {

@@ -53,7 +53,8 @@ struct Run::Loop {
           runWorld(owner.runWorld),
           code(owner.program.instructions.data()),
           count(owner.program.instructionCount()),
-          frames(owner.frames.get()) {
+          frames(owner.frames.get()),
+          watcher(owner.watcher) {
         result.end = RunEnd::Interrupted;  // unless the run ends in another way
     }
 
@@ -118,6 +119,7 @@ struct Run::Loop {
     const Instruction* const code;
     const int count;
     Frame* const frames;
+    world::ChangeWatcher* const watcher;
     RunResult result;
     Instruction endedBy{};
     int depth = 0;
@@ -198,17 +200,17 @@ void Run::Loop::go(int entry) {
         current = next;
         switch (record.opcode) {
             case compiler::OpMove:
-                if (!world::moveKarel(runWorld)) fail(IntoAWall, record);
+                if (!world::moveKarel(runWorld, watcher)) fail(IntoAWall, record);
                 break;
             case compiler::OpTurnLeft:
-                world::turnLeft(runWorld);
+                world::turnLeft(runWorld, watcher);
                 break;
             case compiler::OpPickBeeper:
-                if (!world::pickBeeper(runWorld))
+                if (!world::pickBeeper(runWorld, watcher))
                     fail(world::beeperBagFull(runWorld) ? BagFull : NoBeeperHere, record);
                 break;
             case compiler::OpPutBeeper:
-                if (!world::putBeeper(runWorld))
+                if (!world::putBeeper(runWorld, watcher))
                     fail(world::anyBeepersInBeeperbag(runWorld) ? PlaceFull : BagEmpty, record);
                 break;
             case compiler::OpTurnOff:
@@ -299,8 +301,13 @@ inline bool Run::Loop::test(int index, int at) {
     }
 }
 
-Run::Run(const compiler::Program& compiled, world::World& changed, RunObserver& watcher)
-    : program(compiled), runWorld(changed), observer(watcher), frames(new Frame[MaxActivations]) {}
+Run::Run(const compiler::Program& compiled, world::World& changed, RunObserver& itsObserver,
+         world::ChangeWatcher* itsWatcher)
+    : program(compiled),
+      runWorld(changed),
+      observer(itsObserver),
+      watcher(itsWatcher),
+      frames(new Frame[MaxActivations]) {}
 
 Run::~Run() = default;
 

@@ -1,9 +1,10 @@
 #pragma once
 // The interpreter: walks a compiled program from an entry and carries it out on the world it
-// is given. A run owns all its state (its activations, its settings, the stop request) and
-// tells a RunObserver what a face may want to show: the paced instruction, the moment to look
-// at the keys, the end. It draws nothing and waits for nothing itself, so runs of their own
-// programs on their own worlds may go on side by side on several threads.
+// is given, telling the world's watcher (the pane), if any, of each change. A run owns all its
+// state (its activations, its settings, the stop request) and tells a RunObserver what a face may
+// want to show: the paced instruction, the moment to look at the keys, the end. It draws nothing
+// and waits for nothing itself, so runs of their own programs on their own worlds may go on side by
+// side on several threads.
 //
 // Every call of a new instruction and every iteration of a loop body is one activation. The
 // activations live on a fixed stack of small frames rather than on the C++ stack, so the
@@ -17,6 +18,7 @@
 
 #include "compiler/instruction_code.h"
 #include "platform/text.h"
+#include "world/robot.h"
 #include "world/world.h"
 
 namespace runtime {
@@ -95,8 +97,8 @@ constexpr int StepsPerKeyLook = 256;
 
 class Run {
   public:
-    // The run carries the program out on world, which it changes; both outlive the run.
-    Run(const compiler::Program& program, world::World& world, RunObserver& observer);
+    Run(const compiler::Program& program, world::World& world, RunObserver& observer,
+        world::ChangeWatcher* watcher = nullptr);
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
@@ -115,6 +117,7 @@ class Run {
     const compiler::Program& program;
     world::World& runWorld;
     RunObserver& observer;
+    world::ChangeWatcher* watcher;
     std::unique_ptr<Frame[]> frames;
 };
 

@@ -17,30 +17,28 @@ namespace runtime {
 
 using platform::operator""_cp;
 
-namespace {
-
-RunSettings lastSettings;
-const RunSettings* watched = &lastSettings;
-
-void showRunKeyLine(bool highlight) {
+void OnScreen::showRunKeyLine(bool highlight) {
     ui::showKeyLine(
-        highlight ? "0=askellus,  1-9=suoritusnopeus,  +=älä näytä suoritusta,  ESC=keskeytys"_cp
-                  : "0=askellus,  1-9=suoritusnopeus,  +=näytä suoritus,  ESC=keskeytys"_cp);
-}
-
-void showWord(compiler::Instruction record) {
-    text::showSpan(record.line, record.column, record.length);
+        screen, highlight
+                    ? "0=askellus,  1-9=suoritusnopeus,  +=älä näytä suoritusta,  ESC=keskeytys"_cp
+                    : "0=askellus,  1-9=suoritusnopeus,  +=näytä suoritus,  ESC=keskeytys"_cp);
 }
 
 // Esc during a run: asks whether to interrupt it; true (and the stop requested) on yes.
-bool askToInterrupt(RunSettings& settings) {
-    if (!ui::askYesNo("Haluatko keskeyttää ohjelman ajon"_cp, ""_cp, "(K/E)?"_cp)) return false;
+bool OnScreen::askToInterrupt(RunSettings& settings) {
+    if (!ui::askYesNo(screen, "Haluatko keskeyttää ohjelman ajon"_cp, ""_cp, "(K/E)?"_cp))
+        return false;
     settings.stopRequested = true;
     return true;
 }
 
+// The run's highlight is the pane's own: the user's mark and view wait for the editor.
+void OnScreen::showWord(compiler::Instruction record) {
+    pane.showRunSpan(record.line, record.column, record.length);
+}
+
 // True when the key lets the paced instruction go.
-bool actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent key) {
+bool OnScreen::actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent key) {
     if (key.extended) return true;
     if (key == ui::keys::Esc) return askToInterrupt(settings);
     if (key.code >= '0' && key.code <= '9') {
@@ -58,40 +56,26 @@ bool actOnKey(RunSettings& settings, compiler::Instruction paced, ui::KeyEvent k
 
 // Reads the waiting key and acts on it. In single-step mode "+" and an Esc answered no wait
 // for another key.
-void handleRunKey(RunSettings& settings, compiler::Instruction paced) {
-    while (!actOnKey(settings, paced, ui::readKey()) && settings.stepMode()) {
+void OnScreen::handleRunKey(RunSettings& settings, compiler::Instruction paced) {
+    while (!actOnKey(settings, paced, screen.readKey()) && settings.stepMode()) {
     }
 }
-
-// The run's settings are watchedRunSettings while it lasts, and kept when it ends, also by an
-// exception.
-struct Watching {
-    explicit Watching(const RunSettings& settings) { watched = &settings; }
-    ~Watching() {
-        lastSettings = *watched;
-        watched = &lastSettings;
-    }
-    Watching(const Watching&) = delete;
-    Watching& operator=(const Watching&) = delete;
-};
-
-}  // namespace
 
 void OnScreen::beforeStep(RunSettings& settings, compiler::Instruction record) {
     if (settings.highlight) showWord(record);
     if (settings.stepMode())
-        platform::waitForKey();
+        screen.waitForKey();
     else if (settings.stepDelay > 0)
         platform::pause(settings.stepDelay);
-    if (platform::keyWaiting()) handleRunKey(settings, record);
+    if (screen.keyWaiting()) handleRunKey(settings, record);
 }
 
 void OnScreen::lookAtKeys(RunSettings& settings, compiler::Instruction record, bool inLoop) {
     // A single step waits for its own key: the keys typed ahead for the next steps stay where
     // they are, and only an Esc among them is answered in a loop.
     if (inLoop && settings.stepMode()) {
-        if (platform::takeWaitingKey(ui::keys::Esc)) askToInterrupt(settings);
-    } else if (platform::keyWaiting()) {
+        if (screen.takeWaitingKey(ui::keys::Esc)) askToInterrupt(settings);
+    } else if (screen.keyWaiting()) {
         handleRunKey(settings, record);
     }
 }
@@ -100,42 +84,68 @@ void OnScreen::runEnded(const RunResult& result, compiler::Instruction endedBy) 
     if (result.message.empty()) return;
     // The highlight first, so the word is visible beside the box while it waits.
     showWord(endedBy);
-    ui::showError(result.message);
+    ui::showError(screen, result.message);
 }
 
-void showDiagnostic(const compiler::Diagnostic& diagnostic) {
-    text::showSpan(diagnostic.word.line, diagnostic.word.column, diagnostic.word.length);
-    ui::showError(diagnostic.message);
+void showDiagnostic(ui::Screen& screen, text::TextPane& pane,
+                    const compiler::Diagnostic& diagnostic) {
+    // The error's word becomes the user's mark, not a run's highlight: the editor opens on it
+    // marked, and the screens after a failed compile have always relied on that.
+    pane.showSpan(diagnostic.word.line, diagnostic.word.column, diagnostic.word.length);
+    ui::showError(screen, diagnostic.message);
 }
 
-const RunSettings& watchedRunSettings() { return *watched; }
+namespace {
 
-bool compileAndRun() {
+// The run's settings are the control's while it lasts, and kept when it ends, also by an
+// exception.
+struct Watching {
+    Watching(const RunSettings*& itsRunning, RunSettings& itsLast, const RunSettings& settings)
+        : running(itsRunning), last(itsLast) {
+        running = &settings;
+    }
+    ~Watching() {
+        last = *running;
+        running = nullptr;
+    }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+    const RunSettings*& running;
+    RunSettings& last;
+};
+
+}  // namespace
+
+bool RunControl::compileAndRun() {
     // The compiler's tables and the run's frames are taken here, before anything changes: when
     // there is not memory enough for them, the user is told and nothing has happened.
     std::optional<compiler::CompileResult> compiling;
-    OnScreen screen;
+    OnScreen watching(screen, pane);
     std::optional<Run> made;
     try {
-        compiling.emplace(compiler::compile(text::allLines()));
-        if (compiling->compiled) made.emplace(compiling->program, world::workingWorld, screen);
+        compiling.emplace(compiler::compile(program.allLines()));
+        if (compiling->compiled)
+            made.emplace(compiling->program, worlds.working, watching, &worldPane);
     } catch (const std::bad_alloc&) {
-        ui::showError(platform::utf8ToCp437("Muisti ei riitä ohjelman kääntämiseen ja ajoon."));
+        ui::showError(screen,
+                      platform::utf8ToCp437("Muisti ei riitä ohjelman kääntämiseen ja ajoon."));
         return true;
     }
     const compiler::CompileResult& compiled = *compiling;
     if (!compiled.compiled) {
-        if (compiled.diagnostic) showDiagnostic(*compiled.diagnostic);
+        if (compiled.diagnostic) showDiagnostic(screen, pane, *compiled.diagnostic);
         return false;
     }
     Run& run = *made;
-    Watching watching(run.settings);
-    showRunKeyLine(run.settings.highlight);
-    world::resetWorld();
+    Watching kept(running, last, run.settings);
+    watching.showRunKeyLine(run.settings.highlight);
+    world::resetWorld(worlds, worldPane);
     const RunEnd end = run.fromMain().end;
     // A run that ended well is measured against the task's goal; a failed one is not.
-    if (end == RunEnd::TurnedOff || end == RunEnd::Finished) world::showGoalCheck();
-    text::showSpan(1, 1, 0);
+    if (end == RunEnd::TurnedOff || end == RunEnd::Finished)
+        world::showGoalCheck(screen, worlds, worldFile.sourceName);
+    pane.showRunSpan(1, 1, 0);
     return true;
 }
 

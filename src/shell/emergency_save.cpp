@@ -1,21 +1,25 @@
 #include "shell/emergency_save.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/document.h"
 #include "platform/emergency_file.h"
-#include "text/program_files.h"
-#include "world/world_files.h"
 
 namespace shell {
 
-void saveUnsavedWork() {
+std::vector<std::string> saveUnsavedWork(const Workspace& workspace) {
     // Beside the file first, then where the user surely may write, then where anyone may.
     const std::vector<std::string> fallbacks = {platform::homeDirectory(),
                                                 platform::temporaryDirectory()};
-    files::saveEmergencyCopy(text::programDocument(), fallbacks);
-    files::saveEmergencyCopy(world::worldDocument(), fallbacks);
+    std::vector<std::string> notes;
+    const files::Document* documents[] = {&workspace.programFile, &workspace.worldFile};
+    for (const files::Document* document : documents)
+        if (std::optional<std::string> note = files::saveEmergencyCopy(*document, fallbacks))
+            notes.push_back(std::move(*note));
+    return notes;
 }
 
 }  // namespace shell

@@ -4,10 +4,15 @@
 // ("KIERROS.KGB.save" beside the file the work was last loaded from or saved to,
 // "karel.KGB.save" and "karel.KAR.save" in the current directory for work that has no file
 // yet; the home directory, then the temporary directory, where that directory takes no file).
-// Each copy leaves a line for standard error saying where it went or why it could not go.
+// Returns a line for each copy saying where it went or why it could not go.
+
+#include <string>
+#include <vector>
+
+#include "shell/workspace.h"
 
 namespace shell {
 
-void saveUnsavedWork();
+std::vector<std::string> saveUnsavedWork(const Workspace& workspace);
 
 }  // namespace shell

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
     const shell::CommandLineResult answer =
         shell::handleCommandLine(arguments, "karel " KAREL_VERSION, std::cout, std::cerr);
     if (!answer.startProgram) return answer.exitStatus;
-    return platform::runInTerminal(shell::runKarel);
+    shell::Karel karel;
+    return platform::runInTerminal(karel);
 }

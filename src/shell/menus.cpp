@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "files/document.h"
 #include "platform/console.h"
 #include "runtime/run_control.h"
 #include "text/program_files.h"
@@ -26,23 +27,23 @@ namespace {
 // A menu key and its command; the command returns true when the menu is to be left.
 struct MenuEntry {
     ui::KeyEvent key;
-    bool (*command)();
+    bool (*command)(Workspace& workspace);
 };
 
 // Shows the key line and the title (both flash), reads a key and runs its command, until a
 // command asks to leave. A key the menu ignores redraws both lines, unless more keys are
 // already waiting: a burst of mistyped keys is passed over at once instead of costing a flash
 // each while the screen stays behind.
-void runMenu(const platform::Text& title, const platform::Text& keyLine,
+void runMenu(Workspace& workspace, const platform::Text& title, const platform::Text& keyLine,
              std::span<const MenuEntry> entries) {
     bool leave = false;
     bool redraw = true;
     while (!leave) {
         if (redraw) {
-            ui::showKeyLine(keyLine);
-            ui::showLeftTitle(title, true);
+            ui::showKeyLine(workspace.screen, keyLine);
+            ui::showLeftTitle(workspace.screen, title, true);
         }
-        const ui::KeyEvent key = ui::readKey();
+        const ui::KeyEvent key = workspace.screen.readKey();
         const MenuEntry* chosen = nullptr;
         for (const MenuEntry& entry : entries) {
             if (entry.key == key) {
@@ -50,64 +51,97 @@ void runMenu(const platform::Text& title, const platform::Text& keyLine,
                 break;
             }
         }
-        if (chosen) leave = chosen->command();
-        redraw = chosen || !platform::keyWaiting();
+        if (chosen) leave = chosen->command(workspace);
+        redraw = chosen || !workspace.screen.keyWaiting();
     }
 }
 
-bool leaveMenu() { return true; }
+bool leaveMenu(Workspace&) { return true; }
 
-bool openWorldMenu() {
-    worldMenu();
+bool openWorldMenu(Workspace& workspace) {
+    worldMenu(workspace);
     return false;
 }
 
-bool openTextMenu() {
-    textMenu();
+bool openTextMenu(Workspace& workspace) {
+    textMenu(workspace);
     return false;
 }
 
-bool run() {
-    runCommand();
+bool run(Workspace& workspace) {
+    runCommand(workspace);
     return false;
 }
 
-// A command after which the menu goes on.
-template <void (*command)()>
-bool andStay() {
-    command();
+bool refreshWorld(Workspace& workspace) {
+    world::resetWorld(workspace.worlds, workspace.worldPane);
     return false;
 }
 
-bool refreshWorld() {
-    world::resetWorld();
+bool loadWorld(Workspace& workspace) {
+    files::loadCommand(workspace.worldFile);
     return false;
 }
 
-bool editText() {
-    text::editTextCommand();
+bool editWorld(Workspace& workspace) {
+    workspace.worldEditor.run();
     return false;
 }
 
-bool showMainMenuHelp() {
-    ui::showHelp(ui::helppages::mainMenuHelp, ui::RightPane);
+bool saveWorld(Workspace& workspace) {
+    files::saveCommand(workspace.worldFile);
     return false;
 }
 
-bool showWorldMenuHelp() {
-    ui::showHelp(ui::helppages::worldMenuHelp, ui::RightPane);
+bool clearWorld(Workspace& workspace) {
+    files::clearCommand(workspace.worldFile);
     return false;
 }
 
-bool showTextMenuHelp() {
+bool editTaskText(Workspace& workspace) {
+    world::editTaskText(workspace.screen, workspace.worlds);
+    return false;
+}
+
+bool loadText(Workspace& workspace) {
+    files::loadCommand(workspace.programFile);
+    return false;
+}
+
+bool editText(Workspace& workspace) {
+    text::editTextCommand(workspace.screen, workspace.textPane);
+    return false;
+}
+
+bool saveText(Workspace& workspace) {
+    files::saveCommand(workspace.programFile);
+    return false;
+}
+
+bool clearText(Workspace& workspace) {
+    files::clearCommand(workspace.programFile);
+    return false;
+}
+
+bool showMainMenuHelp(Workspace& workspace) {
+    ui::showHelp(workspace.screen, ui::helppages::mainMenuHelp, ui::RightPane);
+    return false;
+}
+
+bool showWorldMenuHelp(Workspace& workspace) {
+    ui::showHelp(workspace.screen, ui::helppages::worldMenuHelp, ui::RightPane);
+    return false;
+}
+
+bool showTextMenuHelp(Workspace& workspace) {
     // The language guide follows the page: the text menu is where a program is written.
-    ui::showHelp(ui::helppages::textMenuHelpWithGuide(), ui::LeftPane);
+    ui::showHelp(workspace.screen, ui::helppages::textMenuHelpWithGuide(), ui::LeftPane);
     return false;
 }
 
 }  // namespace
 
-void mainMenu() {
+void mainMenu(Workspace& workspace) {
     static const MenuEntry entries[] = {
         {ui::keys::F1, openWorldMenu},
         {ui::keys::F2, openTextMenu},
@@ -116,52 +150,52 @@ void mainMenu() {
         {ui::keys::CtrlA, showMainMenuHelp},
         {ui::keys::CtrlP, confirmExit},
     };
-    runMenu("PÄÄVALIKKO:"_cp,
+    runMenu(workspace, "PÄÄVALIKKO:"_cp,
             "F1=kenttä, F2=teksti, F3=ajo, F4=kentän päivitys, ^P=poistuminen, ^A=apu"_cp, entries);
 }
 
-void worldMenu() {
+void worldMenu(Workspace& workspace) {
     static const MenuEntry entries[] = {
-        {ui::keys::F1, andStay<world::loadWorldCommand>},
-        {ui::keys::F2, andStay<world::worldEditor>},
-        {ui::keys::F3, andStay<world::saveWorldCommand>},
-        {ui::keys::F4, andStay<world::clearWorldCommand>},
+        {ui::keys::F1, loadWorld},
+        {ui::keys::F2, editWorld},
+        {ui::keys::F3, saveWorld},
+        {ui::keys::F4, clearWorld},
         {ui::keys::CtrlA, showWorldMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
-        {ui::keys::CtrlO, andStay<world::editTaskText>},
+        {ui::keys::CtrlO, editTaskText},
     };
-    runMenu("KENTTÄ:"_cp,
+    runMenu(workspace, "KENTTÄ:"_cp,
             "F1=lataa F2=muokkaa F3=talleta F4=hävitä ^O=ohje ^P=päävalikkoon ^A=apu"_cp, entries);
 }
 
-void textMenu() {
+void textMenu(Workspace& workspace) {
     static const MenuEntry entries[] = {
-        {ui::keys::F1, andStay<text::loadTextCommand>},
+        {ui::keys::F1, loadText},
         {ui::keys::F2, editText},
-        {ui::keys::F3, andStay<text::saveTextCommand>},
-        {ui::keys::F4, andStay<text::clearTextCommand>},
+        {ui::keys::F3, saveText},
+        {ui::keys::F4, clearText},
         {ui::keys::CtrlA, showTextMenuHelp},
         {ui::keys::CtrlP, leaveMenu},
     };
-    runMenu("TEKSTI:"_cp, "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp,
-            entries);
+    runMenu(workspace, "TEKSTI:"_cp,
+            "F1=lataa, F2=muokkaa, F3=talleta, F4=hävitä, ^P=palaa, ^A=apu"_cp, entries);
 }
 
-void runCommand() {
-    ui::showLeftTitle("AJO:"_cp, true);
-    if (runtime::compileAndRun()) return;
+void runCommand(Workspace& workspace) {
+    ui::showLeftTitle(workspace.screen, "AJO:"_cp, true);
+    if (workspace.run.compileAndRun()) return;
     // The error's word is highlighted: the editor opens on it, then the text menu follows.
-    text::editTextCommand();
-    textMenu();
+    text::editTextCommand(workspace.screen, workspace.textPane);
+    textMenu(workspace);
 }
 
-bool confirmExit() {
-    if (!ui::askYesNo("Olet nyt poistumassa Karelista."_cp, "Tahdotko todellakin suorittaa sen"_cp,
-                      "(K/E)?"_cp))
+bool confirmExit(Workspace& workspace) {
+    if (!ui::askYesNo(workspace.screen, "Olet nyt poistumassa Karelista."_cp,
+                      "Tahdotko todellakin suorittaa sen"_cp, "(K/E)?"_cp))
         return false;
     // Both questions are asked even when the first save did not happen, world first.
-    bool worldUnsaved = world::askToSaveWorld();
-    bool textUnsaved = text::askToSaveText();
+    bool worldUnsaved = files::askToSave(workspace.worldFile);
+    bool textUnsaved = files::askToSave(workspace.programFile);
     return !worldUnsaved && !textUnsaved;
 }
 

@@ -3,8 +3,6 @@
 #include "platform/console.h"
 #include "shell/emergency_save.h"
 #include "shell/menus.h"
-#include "text/editor_pane.h"
-#include "text/text_commands.h"
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "world/task_text.h"
@@ -18,27 +16,29 @@ namespace {
 
 constexpr std::uint8_t OrdinaryAttribute = 0x07;
 
-void clearForExit() {
+void clearForExit(ui::Screen& screen) {
     for (int y = 1; y <= platform::ScreenRows; ++y)
-        ui::fillCells(1, y, platform::ScreenColumns, ' ', OrdinaryAttribute);
+        screen.fillCells(1, y, platform::ScreenColumns, ' ', OrdinaryAttribute);
     platform::setCursor(1, 1);
 }
 
 }  // namespace
 
-int runKarel() {
-    ui::initScreen();
-    text::initProgramText();
-    text::taskTextViewer = world::showTaskText;
-    world::initWorld();
-    world::initWorldEditor();
-    world::initWorldFiles();
-    text::initTextCommands();
+Karel::Karel() = default;
+Karel::~Karel() = default;
+
+int Karel::run() {
+    work.reset();
+    work = std::make_unique<Workspace>();
     platform::disableBreak();
-    platform::setHangupHandler(saveUnsavedWork);
-    mainMenu();
-    clearForExit();
+    mainMenu(*work);
+    clearForExit(work->screen);
     return 0;
+}
+
+std::vector<std::string> Karel::saveUnsavedWork() {
+    if (!work) return {};
+    return shell::saveUnsavedWork(*work);
 }
 
 }  // namespace shell

@@ -7,7 +7,10 @@
 #include "shell/program.h"
 #include "ui/helppages/language_guide.h"
 
-int main() { return platform::runInBrowser(shell::runKarel); }
+int main() {
+    shell::Karel karel;
+    return platform::runInBrowser(karel);
+}
 
 extern "C" {
 

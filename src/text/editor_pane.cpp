@@ -14,169 +14,166 @@
 
 namespace text {
 
-void (*taskTextViewer)() = nullptr;
-
-TextView view;
-
 namespace {
 
 constexpr int PaneLeft = 41;
 constexpr int UpToDate = PaneRows + 1;
-// The text's version when the pane was last drawn whole: a pane drawn from an older text
-// (a load, a clear) must be drawn again, not just re-highlighted.
-std::uint64_t versionShown = ~std::uint64_t{0};
 
-int currentLine() { return view.topLine + view.cursorRow - 1; }
+std::optional<ui::KeyEvent> tapOnPane(ui::KeyEvent tap) {
+    if (ui::tapInside(tap, PaneLeft, 2, PaneLeft + PaneWidth - 1, PaneRows + 1)) return tap;
+    return std::nullopt;
+}
 
-void setRow(int row) { view.cursorRow = static_cast<std::int16_t>(row); }
+}  // namespace
+
+const TextPane::EditorKey TextPane::editorKeys[] = {
+    {ui::keys::Down, &TextPane::moveDown},
+    {ui::keys::Up, &TextPane::moveUp},
+    {ui::keys::PgDn, &TextPane::pageDown},
+    {ui::keys::PgUp, &TextPane::pageUp},
+    {ui::keys::CtrlPgDn, &TextPane::lastLineToTop},
+    {ui::keys::CtrlPgUp, &TextPane::firstLineToTop},
+    {ui::keys::F1, &TextPane::markStart},
+    {ui::keys::F2, &TextPane::markEnd},
+    {ui::keys::F3, &TextPane::cut},
+    {ui::keys::F4, &TextPane::paste},
+    {ui::keys::F5, &TextPane::deleteCurrentLine},
+    {ui::keys::Enter, &TextPane::newLine},
+    {ui::keys::Backspace, &TextPane::joinLines},
+    {ui::keys::CtrlO, &TextPane::showTaskText},
+    {ui::keys::CtrlA, &TextPane::showHelp},
+};
+
+TextPane::TextPane(ui::Screen& itsScreen, ProgramText& itsText, TaskTextViewer& itsTaskText)
+    : screen(itsScreen), text(itsText), taskText(itsTaskText) {
+    showSpan(1, 1, 0);
+}
 
 // Keeps the cursor on an existing line and inside the pane, scrolling just far enough.
 // The text always has a line, so the first two steps put the cursor on one.
-void normaliseView() {
-    if (currentLine() > lineCount()) setRow(lineCount() - view.topLine + 1);
-    if (currentLine() < 1) setRow(2 - view.topLine);
-    if (view.cursorRow < 1) {
-        view.topLine = static_cast<std::int16_t>(currentLine());
-        view.cursorRow = 1;
-        view.nextRedrawRow = 1;
+void TextPane::normalise(TextView& v) const {
+    auto line = [&v] { return v.topLine + v.cursorRow - 1; };
+    auto setRowOf = [&v](int row) { v.cursorRow = static_cast<std::int16_t>(row); };
+    if (line() > text.lineCount()) setRowOf(text.lineCount() - v.topLine + 1);
+    if (line() < 1) setRowOf(2 - v.topLine);
+    if (v.cursorRow < 1) {
+        v.topLine = static_cast<std::int16_t>(line());
+        v.cursorRow = 1;
+        v.nextRedrawRow = 1;
     }
-    if (view.cursorRow > PaneRows) {
-        view.topLine = static_cast<std::int16_t>(view.topLine + view.cursorRow - PaneRows);
-        view.cursorRow = PaneRows;
-        view.nextRedrawRow = 1;
+    if (v.cursorRow > PaneRows) {
+        v.topLine = static_cast<std::int16_t>(v.topLine + v.cursorRow - PaneRows);
+        v.cursorRow = PaneRows;
+        v.nextRedrawRow = 1;
     }
 }
 
 // Redraws in the mark's colour the part of line n that the mark covers on this row, when the
 // line is the mark's first or last.
-void drawPartialMark(int row, int n, const platform::Text& s) {
-    int from = view.firstColumn, to = view.firstColumn;
+void TextPane::drawPartialMark(int row, int n, const platform::Text& s) {
+    const SourceSpan& mark = shownMark();
+    const TextView& seen = shownView();
+    int from = seen.firstColumn, to = seen.firstColumn;
     if (n == mark.startLine) {
         from = mark.startColumn;
-        to = view.firstColumn + PaneWidth;
+        to = seen.firstColumn + PaneWidth;
     }
     if (n == mark.endLine) to = mark.endColumn;
     if (from == to) return;
-    from = std::max<int>(from, view.firstColumn);
-    to = std::min(to, view.firstColumn + PaneWidth);
+    from = std::max<int>(from, seen.firstColumn);
+    to = std::min(to, seen.firstColumn + PaneWidth);
     if (to <= from) return;
-    ui::writeField(from - view.firstColumn + PaneLeft, row + 1, to - from, s, from, ' ',
-                   ui::colours.barAttr);
+    screen.writeField(from - seen.firstColumn + PaneLeft, row + 1, to - from, s, from, ' ',
+                      screen.colours.barAttr);
 }
 
-void redrawAll() { view.nextRedrawRow = 1; }
-
-void moveRows(int rows) { setRow(view.cursorRow + rows); }
-
 // The cursor to a place that a split made: its line lies `rows` below the current one.
-void moveToSplit(const Position& place, int line) {
+void TextPane::moveToSplit(const Position& place, int line) {
     moveRows(place.line - line);
     view.cursorColumn = static_cast<std::int16_t>(place.column);
     view.firstColumn = 1;
 }
 
-void markStart() {
+void TextPane::markStart() {
+    SourceSpan& mark = text.mark;
     if (mark.startLine == mark.endLine && mark.startColumn == mark.endColumn) {
         mark.endLine = static_cast<std::int16_t>(currentLine());
         mark.endColumn = view.cursorColumn;
     }
     mark.startLine = static_cast<std::int16_t>(currentLine());
     mark.startColumn = view.cursorColumn;
-    normaliseMark();
+    text.normaliseMark();
     redrawAll();
 }
 
-void markEnd() {
-    mark.endLine = static_cast<std::int16_t>(currentLine());
-    mark.endColumn = view.cursorColumn;
-    normaliseMark();
+void TextPane::markEnd() {
+    text.mark.endLine = static_cast<std::int16_t>(currentLine());
+    text.mark.endColumn = view.cursorColumn;
+    text.normaliseMark();
     redrawAll();
 }
 
-void lastLineToTop() {
+void TextPane::lastLineToTop() {
     view.cursorRow = 1;
-    view.topLine = static_cast<std::int16_t>(lineCount());
+    view.topLine = static_cast<std::int16_t>(text.lineCount());
     redrawAll();
 }
 
-void firstLineToTop() {
+void TextPane::firstLineToTop() {
     view.cursorRow = 1;
     view.topLine = 1;
     redrawAll();
 }
 
-void cut() {
-    cutMark();
+void TextPane::cut() {
+    text.cutMark();
     redrawAll();
 }
 
-void paste() {
+void TextPane::paste() {
     int line = currentLine();
-    Position place = pasteCut(line, view.cursorColumn);
+    Position place = text.pasteCut(line, view.cursorColumn);
     if (place.line != line) moveToSplit(place, line);
     redrawAll();
 }
 
-void deleteCurrentLine() {
-    deleteLine(currentLine());
+void TextPane::deleteCurrentLine() {
+    text.deleteLine(currentLine());
     redrawAll();
 }
 
-void newLine() {
-    if (lineCount() >= MaxLines) return;
+void TextPane::newLine() {
+    if (text.lineCount() >= MaxLines) return;
     int line = currentLine();
-    moveToSplit(splitLine(line, view.cursorColumn), line);
+    moveToSplit(text.splitLine(line, view.cursorColumn), line);
     redrawAll();
 }
 
 // Backspace at column 1 arrives with cursorColumn 0: join with the line above.
-void joinLines() {
+void TextPane::joinLines() {
     if (view.cursorColumn != 0) return;
-    Position place = joinWithPrevious(currentLine());
+    Position place = text.joinWithPrevious(currentLine());
     moveRows(-1);
     view.cursorColumn = static_cast<std::int16_t>(place.column);
     view.firstColumn = static_cast<std::int16_t>(place.column > PaneWidth ? place.column - 39 : 1);
     redrawAll();
 }
 
-void showTaskText() {
-    if (taskTextViewer) taskTextViewer();
+void TextPane::showHelp() {
+    ui::showHelp(screen, ui::helppages::textEditorHelpWithGuide(), ui::LeftPane);
 }
-
-struct EditorKey {
-    ui::KeyEvent key;
-    void (*action)();
-};
-
-const EditorKey editorKeys[] = {
-    {ui::keys::Down, [] { moveRows(1); }},
-    {ui::keys::Up, [] { moveRows(-1); }},
-    {ui::keys::PgDn, [] { moveRows(PageStep); }},
-    {ui::keys::PgUp, [] { moveRows(-PageStep); }},
-    {ui::keys::CtrlPgDn, lastLineToTop},
-    {ui::keys::CtrlPgUp, firstLineToTop},
-    {ui::keys::F1, markStart},
-    {ui::keys::F2, markEnd},
-    {ui::keys::F3, cut},
-    {ui::keys::F4, paste},
-    {ui::keys::F5, deleteCurrentLine},
-    {ui::keys::Enter, newLine},
-    {ui::keys::Backspace, joinLines},
-    {ui::keys::CtrlO, showTaskText},
-    {ui::keys::CtrlA, [] { ui::showHelp(ui::helppages::textEditorHelpWithGuide(), ui::LeftPane); }},
-};
 
 // A tap on the pane: the cursor to the character tapped, or to the end of its line when the
 // tap lies past the end; below the text, to the end of the last line.
-void moveToTap(ui::KeyEvent tap) {
+void TextPane::moveToTap(ui::KeyEvent tap) {
     const int row = tap.pointerY - 1;
     int line = view.topLine + row - 1;
     int column = view.firstColumn + tap.pointerX - PaneLeft;
-    if (line > lineCount()) {
-        line = lineCount();
+    if (line > text.lineCount()) {
+        line = text.lineCount();
         column = MaxLineLength;
     }
-    const int end = static_cast<int>(getLine(line).size()) + 1;
+    const int end = static_cast<int>(text.getLine(line).size()) + 1;
     setRow(line - view.topLine + 1);
     view.cursorColumn = static_cast<std::int16_t>(std::min({column, end, MaxLineLength}));
     // An end left of the shown columns scrolls them, as a join does.
@@ -187,51 +184,45 @@ void moveToTap(ui::KeyEvent tap) {
     }
 }
 
-std::optional<ui::KeyEvent> tapOnPane(ui::KeyEvent tap) {
-    if (ui::tapInside(tap, PaneLeft, 2, PaneLeft + PaneWidth - 1, PaneRows + 1)) return tap;
-    return std::nullopt;
-}
-
-void handleEditorKey(ui::KeyEvent key) {
+void TextPane::handleEditorKey(ui::KeyEvent key) {
     if (key.isPointer()) moveToTap(key);
     for (const EditorKey& entry : editorKeys) {
         if (entry.key == key) {
-            entry.action();
+            (this->*entry.action)();
             break;
         }
     }
     normaliseView();
 }
 
-// The current line while the line editor works on it; kept so that a key allocates nothing.
-platform::Text editedLine;
-
 // One key: the line editor acts within the current line, then the pane-level keys. Returns
 // the key.
-ui::KeyEvent editStep() {
+ui::KeyEvent TextPane::editStep() {
     platform::setCursor(view.cursorColumn - view.firstColumn + PaneLeft, view.cursorRow + 1);
     refreshPane();
     int line = currentLine();
-    editedLine = getLine(line);
+    editedLine = text.getLine(line);
     std::int16_t firstBefore = view.firstColumn;
     std::int16_t columnBefore = view.cursorColumn;
     // The row is drawn as the pane draws it, so a mark on it shows while the key is awaited.
-    const ui::KeyEvent key = ui::editLineStep(
-        PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine, view.cursorColumn,
-        view.firstColumn, ' ', ui::colours.paneAttr, [] { drawPaneRow(view.cursorRow); });
-    if (ui::lineChanged) textModified = true;
+    const ui::LineStep step =
+        ui::editLineStep(screen, PaneLeft, view.cursorRow + 1, PaneWidth, MaxLineLength, editedLine,
+                         view.cursorColumn, view.firstColumn, ' ', screen.colours.paneAttr,
+                         [this] { drawPaneRow(view.cursorRow); });
+    const ui::KeyEvent key = step.key;
+    if (step.changed) text.modified = true;
     if (view.firstColumn != firstBefore) redrawAll();
-    setLine(line, editedLine);
+    text.setLine(line, editedLine);
     drawPaneRow(view.cursorRow);
     if (columnBefore == 1 && key == ui::keys::Backspace && line != 1) view.cursorColumn = 0;
     handleEditorKey(key);
     return key;
 }
 
-}  // namespace
-
-void textEditor() {
-    ui::TapScope taps(tapOnPane);
+void TextPane::textEditor() {
+    ui::TapScope taps(screen, tapOnPane);
+    // The user's own view and mark come back.
+    showingRun = false;
     redrawAll();
     normaliseView();
     while (editStep() != ui::keys::CtrlP) {
@@ -239,70 +230,77 @@ void textEditor() {
     platform::setCursor(1, 1);
 }
 
-void drawPaneRow(int row) {
-    int n = view.topLine + row - 1;
-    static const platform::Text none;
-    const platform::Text& s = n <= lineCount() ? getLine(n) : none;
+void TextPane::drawPaneRow(int row) {
+    const TextView& seen = shownView();
+    const SourceSpan& mark = shownMark();
+    int n = seen.topLine + row - 1;
+    static const platform::Text none;  // a row below the text
+    const platform::Text& s = n <= text.lineCount() ? text.getLine(n) : none;
     bool inside = mark.startLine < n && n < mark.endLine;
-    ui::writeField(PaneLeft, row + 1, PaneWidth, s, view.firstColumn, ' ',
-                   inside ? ui::colours.barAttr : ui::colours.paneAttr);
+    screen.writeField(PaneLeft, row + 1, PaneWidth, s, seen.firstColumn, ' ',
+                      inside ? screen.colours.barAttr : screen.colours.paneAttr);
     drawPartialMark(row, n, s);
 }
 
-void refreshPane() {
-    while (view.nextRedrawRow < UpToDate && !platform::keyWaiting()) {
-        drawPaneRow(view.nextRedrawRow);
-        ++view.nextRedrawRow;
+void TextPane::refreshPane() {
+    TextView& seen = shown();
+    while (seen.nextRedrawRow < UpToDate && !screen.keyWaiting()) {
+        drawPaneRow(seen.nextRedrawRow);
+        ++seen.nextRedrawRow;
     }
-    if (view.nextRedrawRow == UpToDate) versionShown = textVersion();
+    if (seen.nextRedrawRow == UpToDate) versionShown = text.version();
 }
 
-namespace {
-
 // Redraws the rows that show lines first..last.
-void redrawLines(int first, int last) {
-    int from = std::max(first - view.topLine + 1, 1);
-    int to = std::min(last - view.topLine + 1, PaneRows);
+void TextPane::redrawLines(int first, int last) {
+    const TextView& seen = shownView();
+    int from = std::max(first - seen.topLine + 1, 1);
+    int to = std::min(last - seen.topLine + 1, PaneRows);
     for (int row = from; row <= to; ++row) drawPaneRow(row);
 }
 
-}  // namespace
+void TextPane::showSpan(int line, int column, int length) { show(false, line, column, length); }
+
+void TextPane::showRunSpan(int line, int column, int length) { show(true, line, column, length); }
 
 // A run highlights every instruction: when the pane is drawn from the current text and stays
 // where it is, only the rows of the old and the new highlight are drawn again.
-void showSpan(int line, int column, int length) {
-    const TextView before = view;
-    const SourceSpan oldMark = mark;
+void TextPane::show(bool run, int line, int column, int length) {
+    const TextView before = shownView();
+    const SourceSpan oldMark = shownMark();
+    showingRun = run;
+    TextView& seen = shown();
     if (line < 6) {
-        view.cursorRow = static_cast<std::int16_t>(line);
-        view.topLine = 1;
+        seen.cursorRow = static_cast<std::int16_t>(line);
+        seen.topLine = 1;
     } else {
-        view.cursorRow = 5;
-        view.topLine = static_cast<std::int16_t>(line - 4);
+        seen.cursorRow = 5;
+        seen.topLine = static_cast<std::int16_t>(line - 4);
     }
     length = std::min(length, PaneWidth);
-    view.firstColumn = static_cast<std::int16_t>(std::max(column - (PaneWidth - length) / 2, 1));
-    view.cursorColumn = view.firstColumn;
-    view.nextRedrawRow = 1;
-    mark = {static_cast<std::int16_t>(line), static_cast<std::int16_t>(column),
-            static_cast<std::int16_t>(line), static_cast<std::int16_t>(column + length)};
-    normaliseView();
-    normaliseMark();
-    bool paneStands = before.nextRedrawRow == UpToDate && before.topLine == view.topLine &&
-                      before.firstColumn == view.firstColumn && versionShown == textVersion();
+    seen.firstColumn = static_cast<std::int16_t>(std::max(column - (PaneWidth - length) / 2, 1));
+    seen.cursorColumn = seen.firstColumn;
+    seen.nextRedrawRow = 1;
+    const SourceSpan span{static_cast<std::int16_t>(line), static_cast<std::int16_t>(column),
+                          static_cast<std::int16_t>(line),
+                          static_cast<std::int16_t>(column + length)};
+    normalise(seen);
+    if (run) {
+        runMark = text.normalised(span);
+    } else {
+        text.mark = span;
+        text.normaliseMark();
+    }
+    const SourceSpan& mark = shownMark();
+    bool paneStands = before.nextRedrawRow == UpToDate && before.topLine == seen.topLine &&
+                      before.firstColumn == seen.firstColumn && versionShown == text.version();
     if (!paneStands) {
         refreshPane();
         return;
     }
     redrawLines(oldMark.startLine, oldMark.endLine);
     redrawLines(mark.startLine, mark.endLine);
-    view.nextRedrawRow = UpToDate;
-}
-
-void initProgramText() {
-    resetProgramText();
-    versionShown = ~std::uint64_t{0};
-    view = TextView{};
+    seen.nextRedrawRow = UpToDate;
 }
 
 }  // namespace text

@@ -1,5 +1,7 @@
 #include "text/program_file.h"
 
+#include <utility>
+
 #include "platform/file_system.h"
 #include "text/program_text.h"
 
@@ -13,35 +15,46 @@ constexpr int MaxLoadedLines = MaxLines - 1;  // the empty line after them takes
 
 }  // namespace
 
-ProgramFile readProgramLines(const std::string& name, platform::Deadline deadline) {
+ProgramFile readProgramLines(const std::string& name, platform::Deadline deadline,
+                             platform::Names names) {
     ProgramFile loaded;
-    platform::FileHandle file;
-    // Unlike the other routines this one must know whether the file opened before it reads.
-    if (platform::openForReading(file, name, deadline)) {
-        loaded.stamp = file.stamp;
-        platform::Text line;
-        int count = 0;
-        while (!platform::endOfText(file)) {
-            // A line beyond the 999th is only looked for, not read.
-            if (count == MaxLoadedLines) {
-                loaded.cut.linesDropped = true;
-                break;
-            }
-            if (!platform::readTextLine(file, line, ReadLineLength)) break;
-            ++count;
-            if (line.size() > static_cast<std::size_t>(MaxLineLength)) {
-                if (loaded.cut.cutLines++ == 0) loaded.cut.firstCutLine = count;
-                line.resize(MaxLineLength);
-            }
-            loaded.lines.push_back(line);
-            if (file.restNotRead) {
-                loaded.cut.unendedLine = count;
-                break;
-            }
+    platform::Result<platform::FileReader> opened =
+        platform::FileReader::open(name, deadline, names);
+    if (!opened) {
+        loaded.error = opened.error();
+        return loaded;
+    }
+    platform::FileReader& file = *opened;
+    loaded.stamp = file.stamp();
+    int count = 0;
+    for (;;) {
+        platform::Result<bool> end = file.atEndOfText();
+        if (!end) {
+            loaded.error = end.error();
+            break;
+        }
+        if (*end) break;
+        // A line beyond the 999th is only looked for, not read.
+        if (count == MaxLoadedLines) {
+            loaded.cut.linesDropped = true;
+            break;
+        }
+        platform::Result<platform::Text> line = file.readTextLine(ReadLineLength);
+        if (!line) {
+            loaded.error = line.error();
+            break;
+        }
+        ++count;
+        if (line->size() > static_cast<std::size_t>(MaxLineLength)) {
+            if (loaded.cut.cutLines++ == 0) loaded.cut.firstCutLine = count;
+            line->resize(MaxLineLength);
+        }
+        loaded.lines.push_back(std::move(*line));
+        if (file.restNotRead()) {
+            loaded.cut.unendedLine = count;
+            break;
         }
     }
-    platform::closeFile(file);
-    loaded.error = platform::takeFileError();
     return loaded;
 }
 

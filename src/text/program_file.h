@@ -31,7 +31,8 @@ struct ProgramFile {
 
 // Reads no further than the text can hold: 999 lines, and of a line that never ends no more
 // than platform::MaxSkippedBytes. A read still going at the deadline fails with ETIMEDOUT.
-ProgramFile readProgramLines(const std::string& name, platform::Deadline deadline = {});
+ProgramFile readProgramLines(const std::string& name, platform::Deadline deadline = {},
+                             platform::Names names = platform::Names::Typed);
 
 // The lines as the text holds them after the load: the file's and one empty line after them,
 // where the editor puts the cursor at the end of the text.

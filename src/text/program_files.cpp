@@ -1,9 +1,6 @@
 #include "text/program_files.h"
 
 #include "files/disk_error.h"
-#include "text/editor_pane.h"
-#include "text/program_text.h"
-#include "text/text_commands.h"
 
 namespace text {
 
@@ -23,67 +20,32 @@ const files::DocumentWords ProgramWords = {
     .copyDefault = "karel.KGB",
 };
 
-class ProgramDocument final : public files::Document {
-  public:
-    ProgramDocument()
-        : Document(ProgramWords, textPattern, textFileName, textSourceName, textModified) {}
-
-    std::string fileBytes() const override { return programFileBytes(); }
-    bool read(const platform::Text& name, platform::FileStamp& stamp) override {
-        return readProgramFile(name, &stamp);
-    }
-    bool readWasCut() const override { return lastLoadCut.any(); }
-    bool failedReadChangesWork() const override { return true; }
-    void clearWork() override { clearText(); }
-    void showLoaded() override { showSpan(1, 1, 0); }
-    void showCleared() override { showSpan(1, 1, 0); }
-};
-
 }  // namespace
 
-LoadCut lastLoadCut;
-platform::Text textSourceName;
+ProgramDocument::ProgramDocument(ui::Screen& itsScreen, ProgramText& itsText, TextPane& itsPane)
+    : Document(itsScreen, ProgramWords, "*.KGB"_cp, itsText.modified),
+      text(itsText),
+      pane(itsPane) {}
 
-bool readProgramFile(const platform::Text& name, platform::FileStamp* stamp) {
+bool ProgramDocument::readProgramFile(const platform::Text& name, platform::FileStamp* stamp) {
     ProgramFile loaded = readProgramLines(name);
     // From here on nothing is allocated: the text's lines have their room from the start.
-    clearText();
-    for (const platform::Text& line : loaded.lines) appendLoadedLine(line);
+    text.clear();
+    for (const platform::Text& line : loaded.lines) text.appendLoadedLine(line);
     lastLoadCut = loaded.cut;
     if (stamp != nullptr) *stamp = loaded.stamp;
-    return !files::reportDiskError(loaded.error);
+    return !files::reportDiskError(screen, loaded.error);
 }
 
-std::string programFileBytes() {
-    int last = lineCount();
-    while (last > 0 && getLine(last).empty()) --last;
+std::string programFileBytes(const ProgramText& text) {
+    int last = text.lineCount();
+    while (last > 0 && text.getLine(last).empty()) --last;
     std::string bytes;
     for (int n = 1; n <= last; ++n) {
-        bytes += getLine(n);
+        bytes += text.getLine(n);
         bytes += "\r\n";
     }
     return bytes;
-}
-
-bool writeProgramFile(const platform::Text& name) {
-    return files::writeFile(name, programFileBytes());
-}
-
-files::Document& programDocument() {
-    static ProgramDocument document;
-    return document;
-}
-
-void loadTextCommand() { files::loadCommand(programDocument()); }
-void saveTextCommand() { files::saveCommand(programDocument()); }
-void clearTextCommand() { files::clearCommand(programDocument()); }
-bool askToSaveText() { return files::askToSave(programDocument()); }
-
-void initProgramFiles() {
-    lastLoadCut = LoadCut{};
-    textSourceName.clear();
-    programDocument().cutFileName.clear();
-    programDocument().sourceStamp = platform::FileStamp{};
 }
 
 }  // namespace text

@@ -1,17 +1,12 @@
 #pragma once
-// The text menu's commands on the program text, and their start-up.
+// The text menu's F2 on the program text.
 
-#include "platform/text.h"
+#include "text/editor_pane.h"
+#include "ui/screen.h"
 
 namespace text {
 
-// The file dialog's search pattern and last chosen name, shared by loading and saving.
-extern platform::Text textPattern;
-extern platform::Text textFileName;
-
 // Text menu F2: the editor's key line, then the editor until Ctrl+P.
-void editTextCommand();
-// Start-up: pattern and name afresh, and the empty text pane drawn.
-void initTextCommands();
+void editTextCommand(ui::Screen& screen, TextPane& pane);
 
 }  // namespace text

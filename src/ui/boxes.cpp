@@ -15,11 +15,11 @@ constexpr int BandTop = 11;
 constexpr int BandBottom = 15;
 constexpr int Width = platform::ScreenColumns;
 
-void drawBandLine(int y, const Text& line) {
+void drawBandLine(Screen& screen, int y, const Text& line) {
     int length = static_cast<int>(line.size());
     int start = length >= Width ? 1 : (Width - length) / 2 + 1;
-    fillCells(1, y, Width, ' ', colours.barAttr);
-    writeText(start, y, line, colours.barAttr);
+    screen.fillCells(1, y, Width, ' ', screen.colours.barAttr);
+    screen.writeText(start, y, line, screen.colours.barAttr);
 }
 
 std::uint8_t upper(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
@@ -37,41 +37,42 @@ std::optional<KeyEvent> answerTapped(KeyEvent tap) {
 
 }  // namespace
 
-void drawBox(const Text& line1, const Text& line2, const Text& line3) {
-    for (int y = BandTop; y <= BandBottom; ++y) fillCells(1, y, Width, ' ', colours.barAttr);
-    drawBandLine(12, line1);
-    drawBandLine(13, line2);
-    drawBandLine(14, line3);
+void drawBox(Screen& screen, const Text& line1, const Text& line2, const Text& line3) {
+    for (int y = BandTop; y <= BandBottom; ++y)
+        screen.fillCells(1, y, Width, ' ', screen.colours.barAttr);
+    drawBandLine(screen, 12, line1);
+    drawBandLine(screen, 13, line2);
+    drawBandLine(screen, 14, line3);
 }
 
-void showError(const Text& message) {
-    TapScope taps;
+void showError(Screen& screen, const Text& message) {
+    TapScope taps(screen);
     ScreenImage image;
     saveScreen(image);
-    drawBox(Text(), message, Text());
+    drawBox(screen, Text(), message, Text());
     beep();
-    readKey();
+    screen.readKey();
     restoreScreen(image);
 }
 
-void showInfo(const Text& line1, const Text& line2, const Text& line3) {
-    TapScope taps;
+void showInfo(Screen& screen, const Text& line1, const Text& line2, const Text& line3) {
+    TapScope taps(screen);
     ScreenImage image;
     saveScreen(image);
-    drawBox(line1, line2, line3);
-    readKey();
+    drawBox(screen, line1, line2, line3);
+    screen.readKey();
     restoreScreen(image);
 }
 
-bool askYesNo(const Text& line1, const Text& line2, const Text& line3) {
-    TapScope taps(answerTapped);
+bool askYesNo(Screen& screen, const Text& line1, const Text& line2, const Text& line3) {
+    TapScope taps(screen, answerTapped);
     ScreenImage image;
     saveScreen(image);
-    drawBox(line1, line2, line3);
+    drawBox(screen, line1, line2, line3);
     beep();
     std::uint8_t code = 0;
     for (;;) {
-        const KeyEvent key = readKey();
+        const KeyEvent key = screen.readKey();
         code = key.extended ? 0 : upper(key.code);
         if (code == 'K' || code == 'E' || code == 0x0D || code == 0x1B) break;
     }

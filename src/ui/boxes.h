@@ -4,19 +4,21 @@
 // nothing while it is open.
 
 #include "platform/text.h"
+#include "ui/screen.h"
 
 namespace ui {
 
 // The band with up to three centred lines on rows 12-14; no saving, no waiting.
-void drawBox(const platform::Text& line1, const platform::Text& line2, const platform::Text& line3);
+void drawBox(Screen& screen, const platform::Text& line1, const platform::Text& line2,
+             const platform::Text& line3);
 // One line, a beep, any key closes.
-void showError(const platform::Text& message);
+void showError(Screen& screen, const platform::Text& message);
 // Three lines, any key closes.
-void showInfo(const platform::Text& line1, const platform::Text& line2,
+void showInfo(Screen& screen, const platform::Text& line1, const platform::Text& line2,
               const platform::Text& line3);
 // Three lines, a beep; K/k/Enter is yes, E/e/Esc is no, and so is a tap on the K or the E of
 // "(K/E)?".
-bool askYesNo(const platform::Text& line1, const platform::Text& line2,
+bool askYesNo(Screen& screen, const platform::Text& line1, const platform::Text& line2,
               const platform::Text& line3);
 
 }  // namespace ui

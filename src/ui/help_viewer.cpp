@@ -50,52 +50,57 @@ HelpPage followedBy(const HelpPage& page, const HelpPage& further, std::string_v
     return joined;
 }
 
-void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReached, Pane side) {
+void drawHelpScreen(Screen& screen, const HelpPage& page, std::int16_t screenful, bool& endReached,
+                    Pane side) {
+    const ColourScheme& colours = screen.colours;
     int column = windowColumn(side);
-    fillCells(column, 2, HelpLineWidth, ' ', colours.paneAttr);
-    fillCells(column, 24, HelpLineWidth, ' ', colours.paneAttr);
+    screen.fillCells(column, 2, HelpLineWidth, ' ', colours.paneAttr);
+    screen.fillCells(column, 24, HelpLineWidth, ' ', colours.paneAttr);
     endReached = false;
     for (int i = 0; i < HelpScreenLines; ++i) {
         std::size_t index = static_cast<std::size_t>(screenful) * HelpScreenLines + i;
         int row = FirstTextRow + i;
         if (!endReached && isEnd(page, index)) endReached = true;
         if (endReached) {
-            fillCells(column, row, HelpLineWidth, ' ', colours.barAttr);
+            screen.fillCells(column, row, HelpLineWidth, ' ', colours.barAttr);
         } else {
-            writeField(column, row, HelpLineWidth, page.lines[index], 1, ' ', colours.barAttr);
+            screen.writeField(column, row, HelpLineWidth, page.lines[index], 1, ' ',
+                              colours.barAttr);
         }
     }
     Text title = helpTitle(page, screenful, endReached);
     if (side == RightPane) {
-        showRightTitle(title, true);
+        showRightTitle(screen, title, true);
     } else {
-        showLeftTitle(title, true);
+        showLeftTitle(screen, title, true);
     }
 }
 
-void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side) {
+void helpScreenDown(Screen& screen, const HelpPage& page, std::int16_t& screenful, bool& endReached,
+                    Pane side) {
     if (!endReached) ++screenful;
-    drawHelpScreen(page, screenful, endReached, side);
+    drawHelpScreen(screen, page, screenful, endReached, side);
 }
 
-void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side) {
+void helpScreenUp(Screen& screen, const HelpPage& page, std::int16_t& screenful, bool& endReached,
+                  Pane side) {
     if (screenful > 0) --screenful;
-    drawHelpScreen(page, screenful, endReached, side);
+    drawHelpScreen(screen, page, screenful, endReached, side);
 }
 
-void showHelp(const HelpPage& page, Pane side) {
-    TapScope taps;
+void showHelp(Screen& screen, const HelpPage& page, Pane side) {
+    TapScope taps(screen);
     ScreenImage image;
     saveScreen(image);
     std::int16_t screenful = 0;
     bool endReached = false;
-    showKeyLine("APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp);
-    drawHelpScreen(page, screenful, endReached, side);
+    showKeyLine(screen, "APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp);
+    drawHelpScreen(screen, page, screenful, endReached, side);
     for (;;) {
-        const KeyEvent key = readKey();
+        const KeyEvent key = screen.readKey();
         if (key == keys::CtrlP) break;
-        if (key == keys::PgDn) helpScreenDown(page, screenful, endReached, side);
-        if (key == keys::PgUp) helpScreenUp(page, screenful, endReached, side);
+        if (key == keys::PgDn) helpScreenDown(screen, page, screenful, endReached, side);
+        if (key == keys::PgUp) helpScreenUp(screen, page, screenful, endReached, side);
     }
     restoreScreen(image);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "ui/screen.h"
 
 namespace ui {
 
@@ -36,12 +37,15 @@ HelpPage followedBy(const HelpPage& page, const HelpPage& further, std::string_v
 
 // Draws screenful number screenful (0 the first) and the title that names the possible page
 // moves; endReached tells whether this screenful holds the end line.
-void drawHelpScreen(const HelpPage& page, std::int16_t screenful, bool& endReached, Pane side);
+void drawHelpScreen(Screen& screen, const HelpPage& page, std::int16_t screenful, bool& endReached,
+                    Pane side);
 // The next or the previous screenful where there is one; both redraw in any case.
-void helpScreenDown(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side);
-void helpScreenUp(const HelpPage& page, std::int16_t& screenful, bool& endReached, Pane side);
+void helpScreenDown(Screen& screen, const HelpPage& page, std::int16_t& screenful, bool& endReached,
+                    Pane side);
+void helpScreenUp(Screen& screen, const HelpPage& page, std::int16_t& screenful, bool& endReached,
+                  Pane side);
 
 // Shows the page from its first screenful until Ctrl+P; then the screen is as before.
-void showHelp(const HelpPage& page, Pane side);
+void showHelp(Screen& screen, const HelpPage& page, Pane side);
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 #pragma once
-// Reading keys, and the insert/overwrite mode that Ins toggles wherever the program waits for
-// a key.
+// The keys as the program names them. Reading them is the screen's (ui/screen.h), which
+// toggles the insert/overwrite mode with Ins wherever the program waits.
 
 #include <cstdint>
 
@@ -9,14 +9,6 @@
 namespace ui {
 
 using KeyEvent = platform::KeyPress;
-
-extern bool insertMode;
-
-// Waits for one key and returns it. Ins never arrives: it toggles insert mode and the wait
-// goes on.
-KeyEvent readKey();
-// Sets the mode and shows "│INS" or "│OVR" at the right end of the key line.
-void setInsertMode(bool on);
 
 namespace keys {
 constexpr KeyEvent plain(std::uint8_t code) { return {code, false}; }

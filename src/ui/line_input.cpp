@@ -9,8 +9,6 @@ namespace ui {
 
 using platform::Text;
 
-bool lineChanged = false;
-
 namespace {
 
 constexpr std::size_t MaxTextLength = 255;
@@ -20,15 +18,17 @@ constexpr int TabWidth = 4;
 struct Field {
     Text& text;
     int cursor;
+    bool insertMode;
+    bool changed = false;
     int length() const { return static_cast<int>(text.size()); }
     char at(int index) const { return text[static_cast<std::size_t>(index - 1)]; }
 };
 
 void typeCharacter(Field& f, char c, int maxLength) {
     while (f.length() + 1 < f.cursor) f.text += ' ';
-    if (!insertMode && f.length() < f.cursor) f.text += ' ';
+    if (!f.insertMode && f.length() < f.cursor) f.text += ' ';
     auto at = static_cast<std::size_t>(f.cursor - 1);
-    if (insertMode) {
+    if (f.insertMode) {
         f.text.insert(at, 1, c);
         if (f.text.size() > MaxTextLength) f.text.resize(MaxTextLength);
     } else {
@@ -36,7 +36,7 @@ void typeCharacter(Field& f, char c, int maxLength) {
     }
     ++f.cursor;
     if (f.length() > maxLength) f.text.resize(static_cast<std::size_t>(maxLength));
-    lineChanged = true;
+    f.changed = true;
 }
 
 // Onto the last character of the previous word.
@@ -63,7 +63,7 @@ void wordRight(Field& f) {
 
 void deleteAtCursor(Field& f) {
     if (f.cursor <= f.length()) f.text.erase(static_cast<std::size_t>(f.cursor - 1), 1);
-    lineChanged = true;
+    f.changed = true;
 }
 
 void applyExtendedKey(Field& f, std::uint8_t code) {
@@ -109,11 +109,11 @@ void applyPlainKey(Field& f, std::uint8_t code, int maxLength) {
         case keys::CtrlX.code:
             f.cursor = 1;
             f.text.clear();
-            lineChanged = true;
+            f.changed = true;
             break;
         case keys::CtrlY.code:
             f.text.resize(std::min(f.text.size(), static_cast<std::size_t>(f.cursor - 1)));
-            lineChanged = true;
+            f.changed = true;
             break;
         case keys::Tab.code:
             for (int i = 0; i < TabWidth; ++i) typeCharacter(f, ' ', maxLength);
@@ -136,17 +136,16 @@ void keepInRange(int& cursor, int& first, int width, int maxLength) {
 
 }  // namespace
 
-KeyEvent editLineStep(int x, int y, int width, int maxLength, Text& text, std::int16_t& cursor,
-                      std::int16_t& first, std::uint8_t fill, std::uint8_t attribute,
-                      void (*drawField)()) {
-    lineChanged = false;
-    if (drawField != nullptr)
+LineStep editLineStep(Screen& screen, int x, int y, int width, int maxLength, Text& text,
+                      std::int16_t& cursor, std::int16_t& first, std::uint8_t fill,
+                      std::uint8_t attribute, const std::function<void()>& drawField) {
+    if (drawField)
         drawField();
     else
-        writeField(x, y, width, text, first, fill, attribute);
+        screen.writeField(x, y, width, text, first, fill, attribute);
     platform::setCursor(x + cursor - first, y);
-    KeyEvent key = readKey();
-    Field f{text, cursor};
+    KeyEvent key = screen.readKey();
+    Field f{text, cursor, screen.insertMode()};
     if (key.extended) {
         applyExtendedKey(f, key.code);
     } else {
@@ -159,7 +158,7 @@ KeyEvent editLineStep(int x, int y, int width, int maxLength, Text& text, std::i
     first = static_cast<std::int16_t>(shownFirst);
     std::size_t end = text.find_last_not_of(' ');
     text.resize(end == Text::npos ? 0 : end + 1);
-    return key;
+    return {key, f.changed};
 }
 
 }  // namespace ui

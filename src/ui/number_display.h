@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "ui/screen.h"
+
 namespace ui {
 
 // The decimal form of value, right-aligned in 10 columns (a longer form is not cut), at
 // columns 28-37 of row 2 in barAttr.
-void showNumber(std::int32_t value);
+void showNumber(Screen& screen, std::int32_t value);
 
 }  // namespace ui

@@ -33,13 +33,14 @@ std::optional<std::int32_t> parseEntry(const Text& s) {
 bool endsEntry(KeyEvent key) { return key == keys::Enter || key == keys::Esc; }
 
 // One entry from the old value; the entered number, or nothing when it must start again.
-std::optional<std::int32_t> enterOnce(std::int32_t value) {
+std::optional<std::int32_t> enterOnce(Screen& screen, std::int32_t value) {
     Text text = std::to_string(value);
     std::int16_t cursor = 1, first = 1;
     KeyEvent key;
     do {
-        key = editLineStep(FieldX, FieldY, FieldWidth, FieldWidth, text, cursor, first, ' ',
-                           colours.barAttr);
+        key = editLineStep(screen, FieldX, FieldY, FieldWidth, FieldWidth, text, cursor, first, ' ',
+                           screen.colours.barAttr)
+                  .key;
     } while (!endsEntry(key));
     if (key == keys::Esc) return value;
     return parseEntry(text);
@@ -47,13 +48,13 @@ std::optional<std::int32_t> enterOnce(std::int32_t value) {
 
 }  // namespace
 
-void inputNumber(const Text& prompt, std::int32_t& value) {
-    TapScope taps;
+void inputNumber(Screen& screen, const Text& prompt, std::int32_t& value) {
+    TapScope taps(screen);
     ScreenImage image;
     saveScreen(image);
-    drawBox(prompt, Text(), Text());
+    drawBox(screen, prompt, Text(), Text());
     for (;;) {
-        if (std::optional<std::int32_t> entered = enterOnce(value)) {
+        if (std::optional<std::int32_t> entered = enterOnce(screen, value)) {
             value = *entered;
             break;
         }

@@ -11,31 +11,39 @@ namespace ui {
 using platform::Text;
 using platform::operator""_cp;
 
-ColourScheme colours = ColourColours;
-std::uint64_t refusedWrites = 0;
-
 const Text ProductTitle = "Karel 1.0"_cp;
 const Text ProductLongTitle = "Karel-robotin opetusympäristö 1.0"_cp;
 
 namespace {
+
 bool onScreen(int x, int y) {
     return x >= 1 && x <= platform::ScreenColumns && y >= 1 && y <= platform::ScreenRows;
 }
+
 }  // namespace
 
-void putCell(int x, int y, std::uint8_t character, std::uint8_t attribute) {
+Screen::Screen() : colours(platform::isMonochrome() ? MonochromeColours : ColourColours) {
+    setInsertMode(true);
+    for (int y = 2; y <= 24; ++y) fillCells(1, y, platform::ScreenColumns, ' ', colours.paneAttr);
+    showLeftTitle(*this, ProductTitle, true);
+    showRightTitle(*this, ProductLongTitle, true);
+    showKeyLine(*this, Text());
+    platform::setCursor(1, 1);
+}
+
+void Screen::putCell(int x, int y, std::uint8_t character, std::uint8_t attribute) {
     if (!onScreen(x, y)) {
-        ++refusedWrites;
+        ++refused;
         return;
     }
     platform::cellAt(x, y) = {character, attribute};
 }
 
-void fillCells(int x, int y, int count, std::uint8_t character, std::uint8_t attribute) {
+void Screen::fillCells(int x, int y, int count, std::uint8_t character, std::uint8_t attribute) {
     for (int i = 0; i < count; ++i) putCell(x + i, y, character, attribute);
 }
 
-void writeText(int x, int y, const Text& text, std::uint8_t attribute) {
+void Screen::writeText(int x, int y, const Text& text, std::uint8_t attribute) {
     int column = x;
     for (char c : text) {
         if (column > platform::ScreenColumns) break;
@@ -43,8 +51,8 @@ void writeText(int x, int y, const Text& text, std::uint8_t attribute) {
     }
 }
 
-void writeField(int x, int y, int width, const Text& text, int first, std::uint8_t fill,
-                std::uint8_t attribute) {
+void Screen::writeField(int x, int y, int width, const Text& text, int first, std::uint8_t fill,
+                        std::uint8_t attribute) {
     int length = static_cast<int>(text.size());
     auto characterAt = [&](int i) {
         int index = first + i;  // 1-based index into text
@@ -61,20 +69,26 @@ void writeField(int x, int y, int width, const Text& text, int first, std::uint8
     for (int i = 0; i < width; ++i) putCell(x + i, y, characterAt(i), attribute);
 }
 
-void saveScreen(ScreenImage& image) { image = platform::videoMemory(); }
-
-void restoreScreen(const ScreenImage& image) { platform::videoMemory() = image; }
-
-void initScreen() {
-    colours = platform::isMonochrome() ? MonochromeColours : ColourColours;
-    refusedWrites = 0;
-    understandTaps();
-    setInsertMode(true);
-    for (int y = 2; y <= 24; ++y) fillCells(1, y, platform::ScreenColumns, ' ', colours.paneAttr);
-    showLeftTitle(ProductTitle, true);
-    showRightTitle(ProductLongTitle, true);
-    showKeyLine(Text());
-    platform::setCursor(1, 1);
+KeyEvent Screen::readKey() {
+    for (;;) {
+        KeyEvent key = platform::readKeyPress(this);
+        if (!(key == keys::Ins)) return key;
+        setInsertMode(!inserting);
+    }
 }
+
+void Screen::setInsertMode(bool on) {
+    inserting = on;
+    writeField(77, 25, 4, on ? "\xB3INS" : "\xB3OVR", 1, ' ', colours.barAttr);
+}
+
+std::optional<KeyEvent> Screen::meaningOf(KeyEvent tap) {
+    if (tap.pointerY == platform::ScreenRows) return keyLineKey(tap.pointerX);
+    if (tapMeaning != nullptr) return tapMeaning(tap);
+    return std::nullopt;
+}
+
+void saveScreen(ScreenImage& image) { image = platform::videoMemory(); }
+void restoreScreen(const ScreenImage& image) { platform::videoMemory() = image; }
 
 }  // namespace ui

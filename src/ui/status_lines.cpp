@@ -11,25 +11,28 @@ namespace {
 constexpr int FlashStepMs = 100;
 constexpr std::uint8_t VerticalBar = 0xB3;
 
-void drawField(int x, int y, int width, const Text& text, bool flash) {
+void drawField(Screen& screen, int x, int y, int width, const Text& text, bool flash) {
+    const ColourScheme& colours = screen.colours;
     if (flash) {
-        writeField(x, y, width, text, 1, ' ', colours.paneAttr);
+        screen.writeField(x, y, width, text, 1, ' ', colours.paneAttr);
         platform::pause(FlashStepMs);
-        writeField(x, y, width, text, 1, ' ', colours.brightAttr);
+        screen.writeField(x, y, width, text, 1, ' ', colours.brightAttr);
         platform::pause(FlashStepMs);
     }
-    writeField(x, y, width, text, 1, ' ', colours.barAttr);
+    screen.writeField(x, y, width, text, 1, ' ', colours.barAttr);
 }
 
 }  // namespace
 
-void showLeftTitle(const Text& text, bool flash) {
-    drawField(1, 1, 40, text, flash);
-    putCell(40, 1, VerticalBar, colours.barAttr);
+void showLeftTitle(Screen& screen, const Text& text, bool flash) {
+    drawField(screen, 1, 1, 40, text, flash);
+    screen.putCell(40, 1, VerticalBar, screen.colours.barAttr);
 }
 
-void showRightTitle(const Text& text, bool flash) { drawField(41, 1, 40, text, flash); }
+void showRightTitle(Screen& screen, const Text& text, bool flash) {
+    drawField(screen, 41, 1, 40, text, flash);
+}
 
-void showKeyLine(const Text& text) { drawField(1, 25, 76, text, true); }
+void showKeyLine(Screen& screen, const Text& text) { drawField(screen, 1, 25, 76, text, true); }
 
 }  // namespace ui

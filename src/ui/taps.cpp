@@ -12,8 +12,6 @@ namespace {
 constexpr int KeyLineRow = platform::ScreenRows;
 constexpr std::uint8_t VerticalBar = 0xB3;
 
-TapMeaning scopeMeaning = nullptr;
-
 bool isSeparator(char c) {
     return c == ' ' || c == ',' || static_cast<std::uint8_t>(c) == VerticalBar;
 }
@@ -110,19 +108,14 @@ std::optional<KeyEvent> keyOf(const Label& label, const Text& row, int x) {
     return std::nullopt;
 }
 
-std::optional<KeyEvent> meaningOfTap(KeyEvent tap) {
-    if (tap.pointerY == KeyLineRow) return keyLineKey(tap.pointerX);
-    if (scopeMeaning != nullptr) return scopeMeaning(tap);
-    return std::nullopt;
-}
-
 }  // namespace
 
-TapScope::TapScope(TapMeaning meaning) : outer(scopeMeaning) { scopeMeaning = meaning; }
+TapScope::TapScope(Screen& itsScreen, TapMeaning meaning)
+    : screen(itsScreen), outer(itsScreen.tapMeaning) {
+    screen.tapMeaning = meaning;
+}
 
-TapScope::~TapScope() { scopeMeaning = outer; }
-
-void understandTaps() { platform::setPointerMeaning(meaningOfTap); }
+TapScope::~TapScope() { screen.tapMeaning = outer; }
 
 std::optional<KeyEvent> keyLineKey(int x) {
     const Text row = rowAsDrawn(KeyLineRow);

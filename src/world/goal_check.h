@@ -4,10 +4,15 @@
 // what still differs from the goal. Without a goal nothing is shown, so every screen of a
 // world without one stays as it was.
 
+#include "platform/text.h"
+#include "ui/screen.h"
+#include "world/world.h"
+
 namespace world {
 
-// Compares workingWorld with the goal of the loaded world and shows the box; the caller calls
-// it only after a run that ended by TURNOFF or at the end of the main program.
-void showGoalCheck();
+// Compares the working world with the goal of the world loaded from sourceName (the file the
+// designed world came from, empty for none) and shows the box; the caller calls it only after
+// a run that ended by TURNOFF or at the end of the main program.
+void showGoalCheck(ui::Screen& screen, const Worlds& worlds, const platform::Text& sourceName);
 
 }  // namespace world

@@ -29,15 +29,11 @@ std::uint8_t& karelPlace(World& w) {
     return w.cells[static_cast<std::size_t>(cellIndex(w.karelX, w.karelY))];
 }
 
-ChangeObserver observer = nullptr;
-
-void tell(Change change, int fromX = 0, int fromY = 0) {
-    if (observer != nullptr) observer(change, fromX, fromY);
+void tell(ChangeWatcher* watcher, Change change, int fromX = 0, int fromY = 0) {
+    if (watcher != nullptr) watcher->changed(change, fromX, fromY);
 }
 
 }  // namespace
-
-void observeChanges(ChangeObserver newObserver) { observer = newObserver; }
 
 bool frontIsClear(const World& w) { return clearTowards(w, w.direction); }
 
@@ -64,7 +60,7 @@ bool beeperBagFull(const World& w) { return w.beeperBag == MaxBeeperBag; }
 
 // frontIsClear holds only when the place in front lies inside the grid, so Karel moves from
 // at most one place beyond it and the coordinates stay far from the 16-bit limits.
-bool moveKarel(World& w) {
+bool moveKarel(World& w, ChangeWatcher* watcher) {
     if (!frontIsClear(w)) return false;
     const int fromX = w.karelX;
     const int fromY = w.karelY;
@@ -74,32 +70,32 @@ bool moveKarel(World& w) {
         w.karelX = static_cast<std::int16_t>(fromX + 2 * step.dx);
     else
         w.karelY = static_cast<std::int16_t>(fromY + 2 * step.dy);
-    tell(Change::Move, fromX, fromY);
+    tell(watcher, Change::Move, fromX, fromY);
     return true;
 }
 
-void turnLeft(World& w) {
+void turnLeft(World& w, ChangeWatcher* watcher) {
     w.direction = leftOf(w.direction);
-    tell(Change::Karel);
+    tell(watcher, Change::Karel);
 }
 
 // The place test reads outside the grid as a wall, so both beeper actions refuse there and
 // write only inside the grid.
-bool putBeeper(World& w) {
+bool putBeeper(World& w, ChangeWatcher* watcher) {
     if (!anyBeepersInBeeperbag(w)) return false;
     if (codeAt(w, w.karelX, w.karelY) >= MaxBeepers) return false;
     --w.beeperBag;
     ++karelPlace(w);
-    tell(Change::Beepers);
+    tell(watcher, Change::Beepers);
     return true;
 }
 
-bool pickBeeper(World& w) {
+bool pickBeeper(World& w, ChangeWatcher* watcher) {
     if (beeperBagFull(w)) return false;
     if (!nextToABeeper(w)) return false;
     ++w.beeperBag;
     --karelPlace(w);
-    tell(Change::Beepers);
+    tell(watcher, Change::Beepers);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// Karel's primitive actions and tests on the world a run is given, called by the interpreter
-// once per instruction. The actions change only that world and then tell the change observer
-// which places look different; a refused action changes nothing and tells nobody. On a world read
-// from a file the tests treat places outside the grid as walls, and a heading byte outside 0..3
-// faces no direction: nothing lies in front of, left or right of it.
+// Karel's primitive actions and tests on the world they are given, called by the interpreter
+// once per instruction. The actions change only the world and then tell the watcher they are
+// given, if any, which places look different; a refused action changes nothing and tells
+// nobody. On a world read from a file the tests treat places outside the grid as walls, and a
+// heading byte outside 0..3 faces no direction: nothing lies in front of, left or right of it.
 
 #include <cstdint>
 
@@ -16,18 +16,23 @@ namespace world {
 // also the bag. A place may lie outside the grid when a world from a file put Karel there.
 enum class Change : std::uint8_t { Karel, Move, Beepers };
 
-// A plain function with scalar arguments: they travel in registers, so an action costs one
-// indirect call and no allocation. fromX and fromY name the place left by a Move.
-using ChangeObserver = void (*)(Change change, int fromX, int fromY);
-// The observer of every later action; nullptr (the start) tells nobody, so the world can run
-// without any screen.
-void observeChanges(ChangeObserver observer);
+// Who shows a world wants to hear of each change: the world pane. Scalar arguments travel in
+// registers, so an action costs one indirect call and no allocation. fromX and fromY name the
+// place left by a Move.
+class ChangeWatcher {
+  public:
+    virtual void changed(Change change, int fromX, int fromY) = 0;
 
-bool moveKarel(World& w);
+  protected:
+    ~ChangeWatcher() = default;
+};
+
+// Without a watcher (nullptr) nobody is told: the world runs without any screen.
+bool moveKarel(World& w, ChangeWatcher* watcher = nullptr);
 // (d + 3) mod 4, so any heading byte is a true heading after one turn.
-void turnLeft(World& w);
-bool pickBeeper(World& w);
-bool putBeeper(World& w);
+void turnLeft(World& w, ChangeWatcher* watcher = nullptr);
+bool pickBeeper(World& w, ChangeWatcher* watcher = nullptr);
+bool putBeeper(World& w, ChangeWatcher* watcher = nullptr);
 
 bool frontIsClear(const World& w);
 bool leftIsClear(const World& w);

@@ -38,75 +38,70 @@ struct Caret {
     std::int16_t first = 1;
 };
 
-// One step's key and whether it changed the line.
-struct Step {
-    ui::KeyEvent key;
-    bool changed;
-};
-
 // One step on an ordinary line: the field keeps it within 78 characters.
-Step editShortLine(platform::Text& text, Caret& caret, int row) {
-    ui::KeyEvent key = ui::editLineStep(FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor,
-                                        caret.first, ' ', ui::colours.barAttr);
-    return {key, ui::lineChanged};
+ui::LineStep editShortLine(ui::Screen& screen, platform::Text& text, Caret& caret, int row) {
+    return ui::editLineStep(screen, FieldColumn, row, FieldWidth, LineLimit, text, caret.cursor,
+                            caret.first, ' ', screen.colours.barAttr);
 }
 
-// Whether the step's key made the text longer, or would have: a full record line loses its
-// last character to a character inserted before it.
-bool lengthened(const platform::Text& before, const platform::Text& after, ui::KeyEvent key) {
-    bool typed = !key.extended && key.code >= ' ';
+// Whether the step made the text longer, or would have: a full record line loses its last
+// character to a character inserted before it.
+bool lengthened(const platform::Text& before, const platform::Text& after, ui::LineStep step,
+                bool insertMode) {
+    bool typed = !step.key.extended && step.key.code >= ' ';
     return after.size() > before.size() ||
-           (before.size() == TaskLineCapacity && typed && ui::insertMode && ui::lineChanged);
+           (before.size() == TaskLineCapacity && typed && insertMode && step.changed);
 }
 
 // A line from a file can be longer than 78 characters. It is edited within its own length:
 // it is never cut behind the user's back, and a key that would lengthen it beeps instead.
 // The cursor and the view stay within the field's 78 columns as on the other lines, whose
 // first shown column is shared with this one.
-Step editLongLine(platform::Text& text, Caret& caret, int row) {
+ui::LineStep editLongLine(ui::Screen& screen, platform::Text& text, Caret& caret, int row) {
     const platform::Text before = text;
     const Caret caretBefore = caret;
-    ui::KeyEvent key = ui::editLineStep(FieldColumn, row, FieldWidth, TaskLineCapacity, text,
-                                        caret.cursor, caret.first, ' ', ui::colours.barAttr);
-    if (lengthened(before, text, key)) {
+    ui::LineStep step =
+        ui::editLineStep(screen, FieldColumn, row, FieldWidth, TaskLineCapacity, text, caret.cursor,
+                         caret.first, ' ', screen.colours.barAttr);
+    if (lengthened(before, text, step, screen.insertMode())) {
         text = before;
         caret = caretBefore;
         ui::beep();
-        return {key, false};
+        return {step.key, false};
     }
     if (caret.cursor > LineLimit) {
         ui::beep();
         caret.cursor = LineLimit;
     }
     caret.first = 1;
-    return {key, ui::lineChanged};
+    return step;
 }
 
 // One step on line index; the key it read.
-ui::KeyEvent editLine(int index, Caret& caret) {
-    TaskLine& line = designedWorld.taskLines[static_cast<std::size_t>(index - 1)];
+ui::KeyEvent editLine(ui::Screen& screen, Worlds& worlds, int index, Caret& caret) {
+    TaskLine& line = worlds.designed.taskLines[static_cast<std::size_t>(index - 1)];
     platform::Text text = textOf(line);
     int row = FirstFieldRow + index - 1;
-    Step step =
-        text.size() > LineLimit ? editLongLine(text, caret, row) : editShortLine(text, caret, row);
+    ui::LineStep step = text.size() > LineLimit ? editLongLine(screen, text, caret, row)
+                                                : editShortLine(screen, text, caret, row);
     store(line, text);
-    if (step.changed) worldModified = true;
+    if (step.changed) worlds.modified = true;
     return step.key;
 }
 
 }  // namespace
 
-void editTaskText() {
+void editTaskText(ui::Screen& screen, Worlds& worlds) {
     ui::ScreenImage saved;
     ui::saveScreen(saved);
-    const auto& lines = designedWorld.taskLines;
-    ui::drawBox(textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
-    ui::showKeyLine("Anna tehtävän ohjeet ja paina sitten ESC -näppäintä."_cp);
+    const auto& lines = worlds.designed.taskLines;
+    ui::drawBox(screen, textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
+    ui::showKeyLine(screen, "Anna tehtävän ohjeet ja paina sitten ESC -näppäintä."_cp);
     int current = 1;
     Caret caret;
     ui::KeyEvent key;
     do {
-        key = editLine(current, caret);
+        key = editLine(screen, worlds, current, caret);
         if (key == ui::keys::Enter) {
             caret.cursor = 1;
             key = ui::keys::Down;  // Enter goes on to the next line
@@ -116,12 +111,12 @@ void editTaskText() {
     } while (!(key == ui::keys::Esc));
     platform::setCursor(1, 1);
     ui::restoreScreen(saved);
-    setWorld(designedWorld);
+    worlds.set(worlds.designed);
 }
 
-void showTaskText() {
-    const auto& lines = initialWorld.taskLines;
-    ui::showInfo(textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
+void showTaskText(ui::Screen& screen, const World& w) {
+    const auto& lines = w.taskLines;
+    ui::showInfo(screen, textOf(lines[0]), textOf(lines[1]), textOf(lines[2]));
 }
 
 }  // namespace world

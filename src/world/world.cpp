@@ -2,11 +2,6 @@
 
 namespace world {
 
-World designedWorld;
-World initialWorld;
-World workingWorld;
-bool worldModified = false;
-
 namespace {
 void setCell(World& w, int x, int y, std::uint8_t code) {
     w.cells[static_cast<std::size_t>(cellIndex(x, y))] = code;
@@ -34,13 +29,13 @@ void clearWorld(World& w) {
     for (TaskLine& line : w.taskLines) line.length = 0;
 }
 
-void setWorld(const World& w) {
-    initialWorld = w;
-    workingWorld = w;
+Worlds::Worlds() {
+    clearWorld(designed);
+    set(designed);
 }
 
-void setWorkingCell(int x, int y, std::uint8_t code) {
-    if (insideGrid(x, y)) setCell(workingWorld, x, y, code);
+void Worlds::setWorkingCell(int x, int y, std::uint8_t code) {
+    if (insideGrid(x, y)) setCell(working, x, y, code);
 }
 
 }  // namespace world

@@ -72,12 +72,6 @@ static_assert(offsetof(World, direction) == 901);
 static_assert(offsetof(World, beeperBag) == 902);
 static_assert(offsetof(World, taskLines) == 906);
 
-extern World designedWorld;
-extern World initialWorld;
-extern World workingWorld;
-// designedWorld has changes that were not saved.
-extern bool worldModified;
-
 constexpr bool insideGrid(int x, int y) {
     return x >= 1 && x <= GridWidth && y >= 1 && y <= GridHeight;
 }
@@ -92,9 +86,25 @@ inline std::uint8_t codeAt(const World& w, int x, int y) {
 // The empty default world: the double frame, no walls or beepers inside, Karel at (2, 22)
 // facing east with an empty bag, empty task lines.
 void clearWorld(World& w);
-// w becomes the initial and the working world; nothing is drawn.
-void setWorld(const World& w);
-// Stores code at (x, y) of workingWorld; a place outside the grid is left alone.
-void setWorkingCell(int x, int y, std::uint8_t code);
+
+// The three worlds Karel keeps, copied as whole records, and whether the designed one has
+// changes that were not saved.
+struct Worlds {
+    // All three the empty world, nothing unsaved.
+    Worlds();
+
+    World designed;  // as the user designed or loaded it
+    World initial;   // where every run starts
+    World working;   // what the robot changes and the world pane shows
+    bool modified = false;
+
+    // w becomes the initial and the working world; nothing is drawn.
+    void set(const World& w) {
+        initial = w;
+        working = w;
+    }
+    // Stores code at (x, y) of the working world; a place outside the grid is left alone.
+    void setWorkingCell(int x, int y, std::uint8_t code);
+};
 
 }  // namespace world

@@ -2,8 +2,6 @@
 
 #include "ui/number_display.h"
 #include "ui/screen.h"
-#include "world/robot.h"
-#include "world/world.h"
 
 namespace world {
 
@@ -18,9 +16,15 @@ constexpr int paneRow(int y) { return y + 1; }
 // redraw.
 constexpr bool underCounter(int y) { return y == 1; }
 
+}  // namespace
+
+WorldPane::WorldPane(ui::Screen& itsScreen, const World& shown) : screen(itsScreen), world(shown) {
+    drawAll();
+}
+
 // In the order of a full redraw: the place left, Karel, then the counter over them.
-void showChange(Change change, int fromX, int fromY) {
-    bool counter = change == Change::Beepers || underCounter(workingWorld.karelY);
+void WorldPane::changed(Change change, int fromX, int fromY) {
+    bool counter = change == Change::Beepers || underCounter(world.karelY);
     if (change == Change::Move) {
         drawCell(fromX, fromY);
         counter = counter || underCounter(fromY);
@@ -29,47 +33,41 @@ void showChange(Change change, int fromX, int fromY) {
     if (counter) showBeeperBag();
 }
 
-}  // namespace
-
-void drawCell(int x, int y) {
+void WorldPane::drawCell(int x, int y) {
     if (!insideGrid(x, y)) return;
-    std::uint8_t code = codeAt(workingWorld, x, y);
-    ui::putCell(x, paneRow(y), cellGlyph(code, x, y),
-                code == CellEmpty ? ui::colours.paneAttr : ui::colours.brightAttr);
+    std::uint8_t code = codeAt(world, x, y);
+    screen.putCell(x, paneRow(y), cellGlyph(code, x, y),
+                   code == CellEmpty ? screen.colours.paneAttr : screen.colours.brightAttr);
 }
 
-void drawKarel() {
-    int x = workingWorld.karelX;
-    int y = workingWorld.karelY;
+void WorldPane::drawKarel() {
+    int x = world.karelX;
+    int y = world.karelY;
     if (!insideGrid(x, y)) return;
-    ui::putCell(
-        x, paneRow(y), karelGlyph(workingWorld.direction),
-        holdsBeepers(codeAt(workingWorld, x, y)) ? ui::colours.blinkAttr : ui::colours.brightAttr);
+    screen.putCell(
+        x, paneRow(y), karelGlyph(world.direction),
+        holdsBeepers(codeAt(world, x, y)) ? screen.colours.blinkAttr : screen.colours.brightAttr);
 }
 
 // A negative bag from a file can take 11 characters and so reach place 38 of the top border.
 // That place is drawn again first, so no digit of a longer form stays behind when the bag
 // shrinks to 10 characters.
-void showBeeperBag() {
+void WorldPane::showBeeperBag() {
     drawCell(CounterOverflowX, 1);
-    if (workingWorld.karelX == CounterOverflowX && workingWorld.karelY == 1) drawKarel();
-    ui::showNumber(workingWorld.beeperBag);
+    if (world.karelX == CounterOverflowX && world.karelY == 1) drawKarel();
+    ui::showNumber(screen, world.beeperBag);
 }
 
-void resetWorld() {
-    workingWorld = initialWorld;
+void WorldPane::drawAll() {
     for (int y = 1; y <= GridHeight; ++y)
         for (int x = 1; x <= GridWidth; ++x) drawCell(x, y);
     drawKarel();
     showBeeperBag();
 }
 
-void initWorld() {
-    observeChanges(showChange);
-    clearWorld(designedWorld);
-    setWorld(designedWorld);
-    resetWorld();
-    worldModified = false;
+void resetWorld(Worlds& worlds, WorldPane& pane) {
+    worlds.working = worlds.initial;
+    pane.drawAll();
 }
 
 }  // namespace world

@@ -16,13 +16,6 @@ namespace world {
 
 using platform::operator""_cp;
 
-bool singleOn = false;
-bool singleErase = false;
-bool paintOn = false;
-bool paintErase = false;
-std::int16_t editorHelpScreen = 0;
-bool editorHelpAtEnd = false;
-
 const std::array<std::uint8_t, 16> jointTable = {
     CellEmpty, WallEW, WallNS, WallSW,  WallEW, WallEW,  WallES,  WallESW,
     WallNS,    WallNW, WallNS, WallNSW, WallNE, WallNEW, WallNES, WallNESW,
@@ -30,14 +23,11 @@ const std::array<std::uint8_t, 16> jointTable = {
 
 namespace {
 
+using Place = WorldEditor::Place;
+
 constexpr int IndicatorColumn = 40;
 constexpr int BagCounterFirst = 28;  // the places of the top border that the counter covers
 constexpr int BagCounterLast = 37;
-
-struct Place {
-    int x;
-    int y;
-};
 
 const platform::Text& editorKeyLine() {
     static const platform::Text text =
@@ -45,95 +35,13 @@ const platform::Text& editorKeyLine() {
     return text;
 }
 
-std::uint8_t designedCode(int x, int y) { return codeAt(designedWorld, x, y); }
-
 bool onBorder(Place p) { return p.x == 1 || p.x == GridWidth || p.y == 1 || p.y == GridHeight; }
-
-void drawCursor(Place p) {
-    ui::putCell(p.x, p.y + 1, cellGlyph(designedCode(p.x, p.y), p.x, p.y), ui::colours.barAttr);
-}
-
-// The cursor may stand on a border square under the bag counter; the counter comes back when
-// the cursor leaves, also by F1, which moves it without a square move.
-void eraseCursor(Place p) {
-    drawCell(p.x, p.y);
-    drawKarel();
-    if (p.y == 1 && p.x >= BagCounterFirst && p.x <= BagCounterLast) showBeeperBag();
-}
-
-void drawHelp() {
-    ui::drawHelpScreen(ui::helppages::worldEditorHelp, editorHelpScreen, editorHelpAtEnd,
-                       ui::RightPane);
-}
-
-// F1: from a square to the intersection up and left of it (down or right along the north and
-// west border), from an intersection to the square down and right of it.
-void switchArea(Place& cursor) {
-    if (isSquare(cursor.x, cursor.y)) {
-        cursor.x += cursor.x > 1 ? -1 : 1;
-        cursor.y += cursor.y > 1 ? -1 : 1;
-    } else {
-        cursor.x += cursor.x < GridWidth ? 1 : -1;
-        cursor.y += cursor.y < GridHeight ? 1 : -1;
-        singleOn = false;
-    }
-    paintOn = false;
-    showModeIndicators();
-}
-
-void armSingleStroke(bool erase) {
-    singleOn = true;
-    singleErase = erase;
-    showModeIndicators();
-}
-
-void startPainting(Place cursor, bool erase) {
-    paintOn = true;
-    paintErase = erase;
-    singleOn = false;
-    showModeIndicators();
-    if (!isSquare(cursor.x, cursor.y)) changeBeepers(cursor.x, cursor.y, erase);
-}
-
-void stopDrawing() {
-    paintOn = false;
-    singleOn = false;
-    showModeIndicators();
-}
 
 Place stepOf(ui::KeyEvent key) {
     if (key == ui::keys::Up) return {0, -2};
     if (key == ui::keys::Down) return {0, 2};
     if (key == ui::keys::Left) return {-2, 0};
     return {2, 0};
-}
-
-// A stroke between two border squares would lie on the border itself, which stays as it is.
-void strokeOnSquareReached(Place from, Place to, ui::KeyEvent key) {
-    if (!(onBorder(from) && onBorder(to))) {
-        if (singleOn)
-            drawWallStroke(to.x, to.y, singleErase, key);
-        else if (paintOn)
-            drawWallStroke(to.x, to.y, paintErase, key);
-    }
-    singleOn = false;
-    showModeIndicators();
-    showBeeperBag();
-}
-
-void moveCursor(Place& cursor, ui::KeyEvent key) {
-    Place step = stepOf(key);
-    Place target{cursor.x + step.x, cursor.y + step.y};
-    if (!insideGrid(target.x, target.y)) {
-        ui::beep();
-        return;
-    }
-    Place from = cursor;
-    cursor = target;
-    if (isSquare(cursor.x, cursor.y))
-        strokeOnSquareReached(from, cursor, key);
-    else if (paintOn)
-        changeBeepers(cursor.x, cursor.y, paintErase);
 }
 
 // The place of a tap on the pane. A tap between two places (on a wall's place) goes to the
@@ -148,18 +56,6 @@ Place tappedPlace(Place cursor, ui::KeyEvent tap) {
     return p;
 }
 
-// A tap moves the cursor without drawing. Into the other area it switches as F1 does: painting
-// stops, and a single stroke armed at the intersections is dropped.
-void moveToTap(Place& cursor, ui::KeyEvent tap) {
-    const Place target = tappedPlace(cursor, tap);
-    if (isSquare(target.x, target.y) != isSquare(cursor.x, cursor.y)) {
-        if (isSquare(target.x, target.y)) singleOn = false;
-        paintOn = false;
-        showModeIndicators();
-    }
-    cursor = target;
-}
-
 std::optional<ui::KeyEvent> tapOnPane(ui::KeyEvent tap) {
     if (ui::tapInside(tap, 1, 2, GridWidth, GridHeight + 1)) return tap;
     return std::nullopt;
@@ -170,7 +66,120 @@ bool isArrow(ui::KeyEvent key) {
            key == ui::keys::Right;
 }
 
-void actOnKey(Place& cursor, ui::KeyEvent key) {
+// The heading keys are told by their code alone, so H, K, M and P count as arrows too.
+std::uint8_t readHeading(ui::Screen& screen) {
+    for (;;) {
+        switch (screen.readKey().code) {
+            case ui::keys::Up.code:
+                return DirNorth;
+            case ui::keys::Left.code:
+                return DirWest;
+            case ui::keys::Right.code:
+                return DirEast;
+            case ui::keys::Down.code:
+                return DirSouth;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void WorldEditor::drawCursor(Place p) {
+    screen.putCell(p.x, p.y + 1, cellGlyph(designedCode(p.x, p.y), p.x, p.y),
+                   screen.colours.barAttr);
+}
+
+// The cursor may stand on a border square under the bag counter; the counter comes back when
+// the cursor leaves, also by F1, which moves it without a square move.
+void WorldEditor::eraseCursor(Place p) {
+    pane.drawCell(p.x, p.y);
+    pane.drawKarel();
+    if (p.y == 1 && p.x >= BagCounterFirst && p.x <= BagCounterLast) pane.showBeeperBag();
+}
+
+void WorldEditor::drawHelp() {
+    ui::drawHelpScreen(screen, ui::helppages::worldEditorHelp, helpScreen, helpAtEnd,
+                       ui::RightPane);
+}
+
+// F1: from a square to the intersection up and left of it (down or right along the north and
+// west border), from an intersection to the square down and right of it.
+void WorldEditor::switchArea(Place& cursor) {
+    if (isSquare(cursor.x, cursor.y)) {
+        cursor.x += cursor.x > 1 ? -1 : 1;
+        cursor.y += cursor.y > 1 ? -1 : 1;
+    } else {
+        cursor.x += cursor.x < GridWidth ? 1 : -1;
+        cursor.y += cursor.y < GridHeight ? 1 : -1;
+        singleOn = false;
+    }
+    paintOn = false;
+    showModeIndicators();
+}
+
+void WorldEditor::armSingleStroke(bool erase) {
+    singleOn = true;
+    singleErase = erase;
+    showModeIndicators();
+}
+
+void WorldEditor::startPainting(Place cursor, bool erase) {
+    paintOn = true;
+    paintErase = erase;
+    singleOn = false;
+    showModeIndicators();
+    if (!isSquare(cursor.x, cursor.y)) changeBeepers(cursor.x, cursor.y, erase);
+}
+
+void WorldEditor::stopDrawing() {
+    paintOn = false;
+    singleOn = false;
+    showModeIndicators();
+}
+
+// A stroke between two border squares would lie on the border itself, which stays as it is.
+void WorldEditor::strokeOnSquareReached(Place from, Place to, ui::KeyEvent key) {
+    if (!(onBorder(from) && onBorder(to))) {
+        if (singleOn)
+            drawWallStroke(to.x, to.y, singleErase, key);
+        else if (paintOn)
+            drawWallStroke(to.x, to.y, paintErase, key);
+    }
+    singleOn = false;
+    showModeIndicators();
+    pane.showBeeperBag();
+}
+
+void WorldEditor::moveCursor(Place& cursor, ui::KeyEvent key) {
+    Place step = stepOf(key);
+    Place target{cursor.x + step.x, cursor.y + step.y};
+    if (!insideGrid(target.x, target.y)) {
+        ui::beep();
+        return;
+    }
+    Place from = cursor;
+    cursor = target;
+    if (isSquare(cursor.x, cursor.y))
+        strokeOnSquareReached(from, cursor, key);
+    else if (paintOn)
+        changeBeepers(cursor.x, cursor.y, paintErase);
+}
+
+// A tap moves the cursor without drawing. Into the other area it switches as F1 does: painting
+// stops, and a single stroke armed at the intersections is dropped.
+void WorldEditor::moveToTap(Place& cursor, ui::KeyEvent tap) {
+    const Place target = tappedPlace(cursor, tap);
+    if (isSquare(target.x, target.y) != isSquare(cursor.x, cursor.y)) {
+        if (isSquare(target.x, target.y)) singleOn = false;
+        paintOn = false;
+        showModeIndicators();
+    }
+    cursor = target;
+}
+
+void WorldEditor::actOnKey(Place& cursor, ui::KeyEvent key) {
     const bool square = isSquare(cursor.x, cursor.y);
     if (key.isPointer()) {
         moveToTap(cursor, key);
@@ -187,10 +196,10 @@ void actOnKey(Place& cursor, ui::KeyEvent key) {
     } else if (isArrow(key)) {
         moveCursor(cursor, key);
     } else if (key == ui::keys::PgUp) {
-        ui::helpScreenUp(ui::helppages::worldEditorHelp, editorHelpScreen, editorHelpAtEnd,
+        ui::helpScreenUp(screen, ui::helppages::worldEditorHelp, helpScreen, helpAtEnd,
                          ui::RightPane);
     } else if (key == ui::keys::PgDn) {
-        ui::helpScreenDown(ui::helppages::worldEditorHelp, editorHelpScreen, editorHelpAtEnd,
+        ui::helpScreenDown(screen, ui::helppages::worldEditorHelp, helpScreen, helpAtEnd,
                            ui::RightPane);
     } else if (key == ui::keys::Enter) {
         stopDrawing();
@@ -199,95 +208,71 @@ void actOnKey(Place& cursor, ui::KeyEvent key) {
     }
 }
 
-// The heading keys are told by their code alone, so H, K, M and P count as arrows too.
-std::uint8_t readHeading() {
-    for (;;) {
-        switch (ui::readKey().code) {
-            case ui::keys::Up.code:
-                return DirNorth;
-            case ui::keys::Left.code:
-                return DirWest;
-            case ui::keys::Right.code:
-                return DirEast;
-            case ui::keys::Down.code:
-                return DirSouth;
-            default:
-                break;
-        }
-    }
+void WorldEditor::readBeeperBag() {
+    std::int32_t bag = worlds.designed.beeperBag;
+    ui::inputNumber(screen, "Montako beeperiä Karelilla on alussa pussissaan?"_cp, bag);
+    worlds.designed.beeperBag = bag;
 }
 
-void readBeeperBag() {
-    std::int32_t bag = designedWorld.beeperBag;
-    ui::inputNumber("Montako beeperiä Karelilla on alussa pussissaan?"_cp, bag);
-    designedWorld.beeperBag = bag;
-}
+WorldEditor::WorldEditor(ui::Screen& itsScreen, Worlds& itsWorlds, WorldPane& itsPane)
+    : screen(itsScreen), worlds(itsWorlds), pane(itsPane) {}
 
-}  // namespace
+std::uint8_t WorldEditor::designedCode(int x, int y) const { return codeAt(worlds.designed, x, y); }
 
-void initWorldEditor() {
-    singleOn = false;
-    singleErase = false;
-    paintOn = false;
-    paintErase = false;
-    editorHelpScreen = 0;
-    editorHelpAtEnd = false;
-}
-
-void worldEditor() {
-    ui::TapScope taps(tapOnPane);
+void WorldEditor::run() {
+    ui::TapScope taps(screen, tapOnPane);
     ui::ScreenImage saved;
     ui::saveScreen(saved);
     Place cursor{2, 2};
-    resetWorld();
+    resetWorld(worlds, pane);
     showEditorStatus(cursor.x, cursor.y);
-    ui::showKeyLine(editorKeyLine());
+    ui::showKeyLine(screen, editorKeyLine());
     drawHelp();
     drawCursor(cursor);
     showModeIndicators();
-    for (ui::KeyEvent key = ui::readKey(); !(key == ui::keys::CtrlP); key = ui::readKey()) {
+    for (ui::KeyEvent key = screen.readKey(); !(key == ui::keys::CtrlP); key = screen.readKey()) {
         eraseCursor(cursor);
         actOnKey(cursor, key);
         showEditorStatus(cursor.x, cursor.y);
         drawCursor(cursor);
     }
     ui::restoreScreen(saved);
-    setWorld(designedWorld);
-    resetWorld();
+    worlds.set(worlds.designed);
+    resetWorld(worlds, pane);
 }
 
-void showModeIndicators() {
-    auto show = [](int row, char character) {
-        ui::putCell(IndicatorColumn, row, static_cast<std::uint8_t>(character),
-                    ui::colours.brightAttr);
+void WorldEditor::showModeIndicators() {
+    auto show = [this](int row, char character) {
+        screen.putCell(IndicatorColumn, row, static_cast<std::uint8_t>(character),
+                       screen.colours.brightAttr);
     };
     show(4, singleOn ? 'S' : ' ');
     show(5, singleOn ? (singleErase ? '-' : '+') : ' ');
     show(9, paintOn ? 'M' : ' ');
     show(10, paintOn ? (paintErase ? '-' : '+') : ' ');
-    show(14, worldModified ? 'T' : ' ');
+    show(14, worlds.modified ? 'T' : ' ');
 }
 
 bool isSquare(int x, int y) { return (x & 1) == 1 && (y & 1) == 1; }
 
-std::uint8_t computeJoint(int x, int y) {
+std::uint8_t computeJoint(const World& w, int x, int y) {
     int index = 0;
-    if (y >= 3 && isWall(designedCode(x, y - 1))) index += 8;
-    if (x <= GridWidth - 2 && isWall(designedCode(x + 1, y))) index += 4;
-    if (y <= GridHeight - 2 && isWall(designedCode(x, y + 1))) index += 2;
-    if (x >= 3 && isWall(designedCode(x - 1, y))) index += 1;
+    if (y >= 3 && isWall(codeAt(w, x, y - 1))) index += 8;
+    if (x <= GridWidth - 2 && isWall(codeAt(w, x + 1, y))) index += 4;
+    if (y <= GridHeight - 2 && isWall(codeAt(w, x, y + 1))) index += 2;
+    if (x >= 3 && isWall(codeAt(w, x - 1, y))) index += 1;
     return jointTable[static_cast<std::size_t>(index)];
 }
 
-void setDesignedCell(int x, int y, std::uint8_t code) {
-    designedWorld.cells[static_cast<std::size_t>(cellIndex(x, y))] = code;
-    setWorkingCell(x, y, code);
-    drawCell(x, y);
-    worldModified = true;
+void WorldEditor::setDesignedCell(int x, int y, std::uint8_t code) {
+    worlds.designed.cells[static_cast<std::size_t>(cellIndex(x, y))] = code;
+    worlds.setWorkingCell(x, y, code);
+    pane.drawCell(x, y);
+    worlds.modified = true;
     showModeIndicators();
 }
 
-void changeBeepers(int x, int y, bool remove) {
+void WorldEditor::changeBeepers(int x, int y, bool remove) {
     std::uint8_t code = designedCode(x, y);
     if (remove ? code > 0 : code < MaxBeepers)
         setDesignedCell(x, y, static_cast<std::uint8_t>(remove ? code - 1 : code + 1));
@@ -295,40 +280,40 @@ void changeBeepers(int x, int y, bool remove) {
         ui::beep();
 }
 
-void drawWallStroke(int x, int y, bool erase, ui::KeyEvent key) {
+void WorldEditor::drawWallStroke(int x, int y, bool erase, ui::KeyEvent key) {
     Place step = stepOf(key);
     Place wall{x - step.x / 2, y - step.y / 2};
     Place from{x - step.x, y - step.y};
     CellCode wallCode = step.x == 0 ? WallNS : WallEW;
     setDesignedCell(wall.x, wall.y, erase ? CellEmpty : wallCode);
-    setDesignedCell(from.x, from.y, computeJoint(from.x, from.y));
-    setDesignedCell(x, y, computeJoint(x, y));
+    setDesignedCell(from.x, from.y, computeJoint(worlds.designed, from.x, from.y));
+    setDesignedCell(x, y, computeJoint(worlds.designed, x, y));
 }
 
-void placeKarel(int x, int y) {
+void WorldEditor::placeKarel(int x, int y) {
     if (isSquare(x, y)) {
         ui::beep();
         return;
     }
-    ui::showKeyLine("NUOLINÄPPÄIMET=Karelin suunta"_cp);
-    designedWorld.direction = readHeading();
-    drawCell(designedWorld.karelX, designedWorld.karelY);
-    designedWorld.karelX = static_cast<std::int16_t>(x);
-    designedWorld.karelY = static_cast<std::int16_t>(y);
-    ui::showKeyLine(editorKeyLine());
+    ui::showKeyLine(screen, "NUOLINÄPPÄIMET=Karelin suunta"_cp);
+    worlds.designed.direction = readHeading(screen);
+    pane.drawCell(worlds.designed.karelX, worlds.designed.karelY);
+    worlds.designed.karelX = static_cast<std::int16_t>(x);
+    worlds.designed.karelY = static_cast<std::int16_t>(y);
+    ui::showKeyLine(screen, editorKeyLine());
     readBeeperBag();
-    setWorld(designedWorld);
-    drawKarel();
-    showBeeperBag();
+    worlds.set(worlds.designed);
+    pane.drawKarel();
+    pane.showBeeperBag();
     // Karel's start is stored in the world file like the cells, so it is a change to save.
-    worldModified = true;
+    worlds.modified = true;
     showModeIndicators();
 }
 
-void showEditorStatus(int x, int y) {
+void WorldEditor::showEditorStatus(int x, int y) {
     platform::Text title = "KENTÄN SUUNNITTELU:"_cp;
     if (!isSquare(x, y)) title += "  Beepereitä: "_cp + std::to_string(designedCode(x, y));
-    ui::showLeftTitle(title, false);
+    ui::showLeftTitle(screen, title, false);
 }
 
 }  // namespace world

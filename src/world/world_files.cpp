@@ -1,8 +1,6 @@
 #include "world/world_files.h"
 
 #include "files/disk_error.h"
-#include "world/world_display.h"
-#include "world/world_editor.h"
 #include "world/world_record.h"
 
 namespace world {
@@ -23,58 +21,38 @@ const files::DocumentWords WorldWords = {
     .copyDefault = "karel.KAR",
 };
 
-void showNewWorld() {
-    setWorld(designedWorld);
-    resetWorld();
-}
-
-class WorldDocument final : public files::Document {
-  public:
-    WorldDocument()
-        : Document(WorldWords, worldPattern, worldFileName, worldSourceName, worldModified) {}
-
-    std::string fileBytes() const override { return worldFileBytes(designedWorld); }
-    bool read(const platform::Text& name, platform::FileStamp& stamp) override {
-        return readWorldFile(designedWorld, name, &stamp);
-    }
-    void clearWork() override {
-        clearWorld(designedWorld);
-        showNewWorld();
-    }
-    void showLoaded() override { showNewWorld(); }
-    void showCleared() override { showModeIndicators(); }  // the letter T goes
-};
-
 }  // namespace
 
-platform::Text worldPattern;
-platform::Text worldFileName;
-platform::Text worldSourceName;
+WorldDocument::WorldDocument(ui::Screen& itsScreen, Worlds& itsWorlds, WorldPane& itsPane,
+                             WorldEditor& itsEditor)
+    : Document(itsScreen, WorldWords, "*.KAR"_cp, itsWorlds.modified),
+      worlds(itsWorlds),
+      pane(itsPane),
+      editor(itsEditor) {}
 
-bool readWorldFile(World& w, const platform::Text& name, platform::FileStamp* stamp) {
-    return !files::reportDiskError(readWorldRecord(w, name, stamp));
+void WorldDocument::showNewWorld() {
+    worlds.set(worlds.designed);
+    resetWorld(worlds, pane);
 }
 
-bool writeWorldFile(const World& w, const platform::Text& name) {
-    return files::writeFile(name, worldFileBytes(w));
+std::string WorldDocument::fileBytes() const { return worldFileBytes(worlds.designed); }
+
+bool WorldDocument::read(const platform::Text& name, platform::FileStamp& stamp) {
+    return readWorldFile(screen, worlds.designed, name, &stamp);
 }
 
-files::Document& worldDocument() {
-    static WorldDocument document;
-    return document;
+void WorldDocument::clearWork() {
+    clearWorld(worlds.designed);
+    showNewWorld();
 }
 
-void loadWorldCommand() { files::loadCommand(worldDocument()); }
-void saveWorldCommand() { files::saveCommand(worldDocument()); }
-void clearWorldCommand() { files::clearCommand(worldDocument()); }
-bool askToSaveWorld() { return files::askToSave(worldDocument()); }
+void WorldDocument::showLoaded() { showNewWorld(); }
 
-void initWorldFiles() {
-    worldPattern = "*.KAR"_cp;
-    worldFileName.clear();
-    worldSourceName.clear();
-    worldDocument().cutFileName.clear();
-    worldDocument().sourceStamp = platform::FileStamp{};
+void WorldDocument::showCleared() { editor.showModeIndicators(); }  // the letter T goes
+
+bool readWorldFile(ui::Screen& screen, World& w, const platform::Text& name,
+                   platform::FileStamp* stamp) {
+    return !files::reportDiskError(screen, readWorldRecord(w, name, stamp));
 }
 
 }  // namespace world

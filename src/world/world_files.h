@@ -7,32 +7,35 @@
 #include "files/document.h"
 #include "platform/text.h"
 #include "world/world.h"
+#include "world/world_display.h"
+#include "world/world_editor.h"
 
 namespace world {
 
-// The file dialog's search pattern and last chosen name, shared by loading and saving.
-extern platform::Text worldPattern;
-extern platform::Text worldFileName;
-// The file the world was last loaded from or saved to; empty when there was none. Unlike
-// worldFileName it changes only when a file was really read or written.
-extern platform::Text worldSourceName;
-
 // w is changed only by a read that succeeded; false after a disk error (the box shown). stamp,
 // when given, gets the file as it was read.
-bool readWorldFile(World& w, const platform::Text& name, platform::FileStamp* stamp = nullptr);
-bool writeWorldFile(const World& w, const platform::Text& name);
+bool readWorldFile(ui::Screen& screen, World& w, const platform::Text& name,
+                   platform::FileStamp* stamp = nullptr);
 
-// The designed world as the shared document commands see it.
-files::Document& worldDocument();
+// The designed world as the shared document commands see it: loading and clearing make it the
+// initial and the working world and redraw the pane.
+class WorldDocument final : public files::Document {
+  public:
+    // No file behind the world, the pattern "*.KAR".
+    WorldDocument(ui::Screen& screen, Worlds& worlds, WorldPane& pane, WorldEditor& editor);
 
-void loadWorldCommand();
-void saveWorldCommand();
-void clearWorldCommand();
-// True when the caller must give up its action: the user chose to save and the world is still
-// unsaved.
-bool askToSaveWorld();
+    std::string fileBytes() const override;
+    bool read(const platform::Text& name, platform::FileStamp& stamp) override;
+    void clearWork() override;
+    void showLoaded() override;
+    void showCleared() override;
 
-// Start-up: no name, the pattern "*.KAR".
-void initWorldFiles();
+  private:
+    void showNewWorld();
+
+    Worlds& worlds;
+    WorldPane& pane;
+    WorldEditor& editor;
+};
 
 }  // namespace world

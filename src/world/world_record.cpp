@@ -8,22 +8,21 @@ std::string worldFileBytes(const World& w) {
     return std::string(reinterpret_cast<const char*>(&w), sizeof w);
 }
 
-int readWorldRecord(World& w, const std::string& name, platform::FileStamp* stamp) {
+int readWorldRecord(World& w, const std::string& name, platform::FileStamp* stamp,
+                    platform::Names names) {
+    platform::Result<platform::FileReader> file = platform::FileReader::open(name, {}, names);
+    if (!file) return file.error();
     // Read aside, so that a short file leaves w as it was.
     World read;
-    platform::FileHandle file;
-    platform::openForReading(file, name);
-    platform::readRecord(file, &read, sizeof read);
-    const platform::FileStamp opened = file.stamp;
-    platform::closeFile(file);
-    if (int error = platform::takeFileError()) return error;
+    if (int error = file->readRecord(&read, sizeof read)) return error;
     w = read;
-    if (stamp != nullptr) *stamp = opened;
+    if (stamp != nullptr) *stamp = file->stamp();
     return 0;
 }
 
-platform::WriteResult writeWorldRecord(const World& w, const std::string& name) {
-    return platform::writeWholeFile(name, worldFileBytes(w));
+platform::WriteResult writeWorldRecord(const World& w, const std::string& name,
+                                       platform::Names names) {
+    return platform::writeWholeFile(name, worldFileBytes(w), names);
 }
 
 }  // namespace world

@@ -14,7 +14,9 @@ namespace world {
 std::string worldFileBytes(const World& w);
 // w is changed only by a read that succeeded; bytes after the record are never read. stamp,
 // when given, gets the file as it was read.
-int readWorldRecord(World& w, const std::string& name, platform::FileStamp* stamp = nullptr);
-platform::WriteResult writeWorldRecord(const World& w, const std::string& name);
+int readWorldRecord(World& w, const std::string& name, platform::FileStamp* stamp = nullptr,
+                    platform::Names names = platform::Names::Typed);
+platform::WriteResult writeWorldRecord(const World& w, const std::string& name,
+                                       platform::Names names = platform::Names::Typed);
 
 }  // namespace world

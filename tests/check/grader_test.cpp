@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "check/report_format.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/worker_processes.h"
@@ -401,11 +402,33 @@ TEST_F(Grader, FailedWritesAreExitStatusTwoWithAMessage) {
                              dir.at("no/such/dir/f.kar") + ": no such file or directory\n");
 }
 
-// Nobody sees karel-check's screen, so it has none: with no console installed (any console
-// call would crash) and the video memory marked, every kind of outcome, file error and output
-// leaves the memory and the cursor as they were.
+// A console that notes every call made of it: karel-check must make none.
+class UntouchedConsole : public platform::Backend {
+  public:
+    bool used = false;
+    bool monochrome() override { return use(false); }
+    bool keyWaiting() override { return use(false); }
+    platform::KeyPress readKeyPress() override { return use(platform::KeyPress{}); }
+    void toneOn(int) override { use(0); }
+    void toneOff() override { use(0); }
+    void pause(int) override { use(0); }
+    int randomBelow(int) override { return use(0); }
+    void disableBreak() override { use(0); }
+
+  private:
+    template <typename T>
+    T use(T result) {
+        used = true;
+        return result;
+    }
+};
+
+// Nobody sees karel-check's screen, so it has none: with a console installed whose video
+// memory is marked, every kind of outcome, file error and output leaves the memory and the
+// cursor as they were and asks the console for nothing.
 TEST_F(Grader, NeedsNoConsoleAndDrawsNothing) {
-    platform::installBackend(nullptr);
+    UntouchedConsole console;
+    platform::installBackend(&console);
     platform::CellMemory& memory = platform::videoMemory();
     memory.fill(platform::Cell{'#', 0x5A});
     const platform::CellMemory marked = memory;
@@ -427,6 +450,8 @@ TEST_F(Grader, NeedsNoConsoleAndDrawsNothing) {
     EXPECT_TRUE(memory == marked);
     EXPECT_EQ(platform::cursorX(), 7);
     EXPECT_EQ(platform::cursorY(), 9);
+    EXPECT_FALSE(console.used);
+    platform::installBackend(nullptr);
 }
 
 // A one-line file of 4 GB is cut at its 255th character like any long line, and taken as a
@@ -743,7 +768,7 @@ TEST_F(Grader, AgreesWithTheProgramOnScreen) {
     s.run({ui::keys::CtrlP, ui::keys::CtrlP, ui::keys::F3, ui::keys::plain('9')});
     EXPECT_EQ(s.rowText(13, 16, 65), "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)");
     s.run({ui::keys::Enter});
-    EXPECT_EQ(worldBytes(world::workingWorld), dir.read("final.kar"));
+    EXPECT_EQ(worldBytes(s.workspace().worlds.working), dir.read("final.kar"));
 }
 
 // A teacher's line numbers and the student's screen agree: an error at the end of the text
@@ -755,14 +780,15 @@ TEST_F(Grader, ErrorAtTheEndOfTheTextIsWhereTheEditorPutsTheCursor) {
     ASSERT_TRUE(printed.starts_with("p.kgb:3:1: ")) << printed;
 
     testing_support::Session s;
-    ASSERT_TRUE(text::readProgramFile(dir.at("p.kgb")));
+    ASSERT_TRUE(s.workspace().programFile.readProgramFile(dir.at("p.kgb")));
     s.run({ui::keys::F3});
     const std::string message = printed.substr(11, printed.find('\n') - 11);
     EXPECT_NE(s.rowText(13).find(message), std::string::npos) << s.screenText();
     s.run({ui::keys::Enter});
     ASSERT_EQ(s.rowText(25, 1, 9), "F1=alku F");
-    EXPECT_EQ(text::view.topLine + text::view.cursorRow - 1, 3);
-    EXPECT_EQ(text::view.cursorColumn, 1);
+    const text::TextView& view = s.workspace().textPane.view;
+    EXPECT_EQ(view.topLine + view.cursorRow - 1, 3);
+    EXPECT_EQ(view.cursorColumn, 1);
 }
 
 }  // namespace

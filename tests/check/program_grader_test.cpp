@@ -46,8 +46,6 @@ TEST(ProgramGrader, ProgramsGradedSideBySideGiveWhatEachGivesAlone) {
     goal->karelX = start.karelX + 4;
     goal->beeperBag = 4;
     const check::ReportSubject subject{dir.at("start.kar"), dir.at("goal.kar")};
-    // Nobody draws: the pane would read the one working world.
-    world::observeChanges(nullptr);
 
     for (const check::Format format :
          {check::Format::Text, check::Format::Csv, check::Format::Json, check::Format::Junit}) {

@@ -13,6 +13,8 @@ namespace compiler_testing {
 namespace {
 
 compiler::Program kept;
+// The test at hand, whose text the free functions use.
+CompilerTest* active = nullptr;
 bool keptAtEnd = false;
 
 std::string trimmed(const std::string& s) {
@@ -32,15 +34,19 @@ platform::Text cp437Line(const std::string& utf8) {
 
 }  // namespace
 
+text::ProgramText& programText() { return active->sourceText; }
+text::TextPane& textPane() { return active->sourcePane; }
+
 void loadProgram(const std::vector<std::string>& lines) {
-    text::resetProgramText();
+    text::ProgramText& text = programText();
+    text = text::ProgramText();
     // appendLoadedLine keeps an empty line last; the last line of the program replaces it.
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) text::appendLoadedLine(cp437Line(lines[i]));
-    if (!lines.empty()) text::setLine(static_cast<int>(lines.size()), cp437Line(lines.back()));
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) text.appendLoadedLine(cp437Line(lines[i]));
+    if (!lines.empty()) text.setLine(static_cast<int>(lines.size()), cp437Line(lines.back()));
 }
 
 compiler::CompileResult compileText() {
-    const std::vector<platform::Text> lines = text::allLines();
+    const std::vector<platform::Text> lines = programText().allLines();
     compiler::Compiler compiler(lines);
     compiler::CompileResult result = compiler.compile();
     kept = result.program;
@@ -58,21 +64,22 @@ std::vector<std::uint8_t> compiledOpcodes() {
 }
 
 void CompilerTest::SetUp() {
-    ui::initScreen();
-    text::initProgramText();
+    active = this;
     kept = {};
     keptAtEnd = false;
 }
 
+void CompilerTest::TearDown() { active = nullptr; }
+
 Outcome CompilerTest::compile() {
     Outcome out;
-    headless().startProgram([&out] {
+    headless().startProgram([this, &out] {
         compiler::CompileResult result = compileText();
         out.compiled = result.compiled;
         if (result.diagnostic) {
             const compiler::SourceWord& w = result.diagnostic->word;
             out.word = {w.line, w.column, w.length};
-            runtime::showDiagnostic(*result.diagnostic);
+            runtime::showDiagnostic(screen, sourcePane, *result.diagnostic);
         }
         return 0;
     });

@@ -12,11 +12,18 @@
 
 #include "compiler/parser.h"
 #include "support/session.h"
+#include "support/text_pane.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
+#include "ui/screen.h"
 
 namespace compiler_testing {
 
-// Makes the program text exactly these lines (UTF-8).
+// Makes the program text of the test at hand exactly these lines (UTF-8).
 void loadProgram(const std::vector<std::string>& lines);
+// The program text of the test at hand, and its pane.
+text::ProgramText& programText();
+text::TextPane& textPane();
 
 struct Span {
     int line;
@@ -45,9 +52,13 @@ const compiler::Program& lastProgram();
 bool lastCompileReadToTheEnd();
 std::vector<std::uint8_t> compiledOpcodes();
 
-class CompilerTest : public ::testing::Test, public testing_support::Console {
+// Each test has a text and a pane of its own, on a fresh screen.
+class CompilerTest : public ::testing::Test,
+                     public testing_support::Console,
+                     public testing_support::PaneOnText {
   protected:
     void SetUp() override;
+    void TearDown() override;
     Outcome compile();
     Outcome compile(const std::vector<std::string>& lines) {
         loadProgram(lines);

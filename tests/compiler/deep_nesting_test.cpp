@@ -47,7 +47,7 @@ TEST_P(DeepNesting, AsDeepAsTheTextAllowsReportsTheFullArray) {
     const DeepCase& c = GetParam();
     ASSERT_LE(static_cast<int>(c.opener.size()) * c.perLine, text::MaxLineLength);
     loadProgram(nested(c.opener, c.perLine, c.perLine * 998));
-    ASSERT_EQ(text::lineCount(), 1000);
+    ASSERT_EQ(sourceText.lineCount(), 1000);
     compiler::CompileResult result;
     platform::runWithLargeStack([&result] { result = compiler_testing::compileText(); });
     EXPECT_FALSE(result.compiled);
@@ -97,7 +97,7 @@ TEST_P(TooDeepForTheStack, GivesAMessageAtTheWordWhereItRanOut) {
     // Somewhere inside the nesting: not at its first line, not past its last.
     EXPECT_GT(d.line, 2);
     EXPECT_LT(d.line, 999);
-    const std::string& line = text::getLine(d.line);
+    const std::string& line = sourceText.getLine(d.line);
     ASSERT_GE(line.size(), static_cast<std::size_t>(d.column));
     std::string word = line.substr(static_cast<std::size_t>(d.column - 1));
     word = word.substr(0, word.find(' '));

@@ -16,9 +16,9 @@ class ErrorScreen : public CompilerTest {
   protected:
     // Starts the compile and returns while its message box waits for a key.
     void compileUntilTheBox() {
-        headless().startProgram([] {
+        headless().startProgram([this] {
             compiler::CompileResult result = compiler_testing::compileText();
-            if (result.diagnostic) runtime::showDiagnostic(*result.diagnostic);
+            if (result.diagnostic) runtime::showDiagnostic(screen, sourcePane, *result.diagnostic);
             return result.compiled ? 1 : 0;
         });
         ASSERT_TRUE(headless().programRunning()) << "no message box";
@@ -32,7 +32,7 @@ class ErrorScreen : public CompilerTest {
     // the highlight, '.' for plain text.
     std::string highlightOfRow(int y) {
         std::string shown;
-        for (int x = 41; x <= 80; ++x) shown += attrAt(x, y) == ui::colours.barAttr ? '#' : '.';
+        for (int x = 41; x <= 80; ++x) shown += attrAt(x, y) == screen.colours.barAttr ? '#' : '.';
         return shown;
     }
 };
@@ -51,7 +51,7 @@ TEST_F(ErrorScreen, BoxShowsTheMessageWhileTheWordIsHighlighted) {
     EXPECT_EQ(headless().exitCode(), 0);                   // the compile failed
     EXPECT_EQ(rowText(13, 41, 80), std::string(40, ' '));  // the box is gone
     EXPECT_EQ(highlightOfRow(4), wordOnly);                // the word stays marked
-    EXPECT_EQ(text::mark, (text::SourceSpan{3, 8, 3, 11}));
+    EXPECT_EQ(sourceText.mark, (text::SourceSpan{3, 8, 3, 11}));
 }
 
 TEST_F(ErrorScreen, OnlyTheFirstErrorIsHighlighted) {
@@ -59,7 +59,7 @@ TEST_F(ErrorScreen, OnlyTheFirstErrorIsHighlighted) {
     compileUntilTheBox();
     EXPECT_NE(rowText(13).find("THEN puuttuu"), std::string::npos);
     closeTheBox();
-    EXPECT_EQ(text::mark, (text::SourceSpan{2, 16, 2, 20}));
+    EXPECT_EQ(sourceText.mark, (text::SourceSpan{2, 16, 2, 20}));
     EXPECT_EQ(highlightOfRow(4), std::string(40, '.'));
 }
 
@@ -68,8 +68,8 @@ TEST_F(ErrorScreen, ErrorAtTheEndOfTheTextKeepsTheMarkInTheText) {
     compileUntilTheBox();
     EXPECT_NE(rowText(13).find("Kirjoitusvirhe"), std::string::npos);
     closeTheBox();
-    EXPECT_LE(text::mark.startLine, text::lineCount());
-    EXPECT_LE(text::mark.endLine, text::lineCount());
+    EXPECT_LE(sourceText.mark.startLine, sourceText.lineCount());
+    EXPECT_LE(sourceText.mark.endLine, sourceText.lineCount());
 }
 
 }  // namespace

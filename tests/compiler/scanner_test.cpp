@@ -31,7 +31,7 @@ Word readWord(Scanner& scanner) {
 
 std::vector<Word> wordsOf(const std::vector<std::string>& lines, int count) {
     loadProgram(lines);
-    const std::vector<platform::Text> text = text::allLines();
+    const std::vector<platform::Text> text = compiler_testing::programText().allLines();
     Scanner scanner(text);
     std::vector<Word> words;
     for (int i = 0; i < count; ++i) words.push_back(readWord(scanner));
@@ -73,7 +73,7 @@ TEST_F(CompilerTest, SemicolonSplitsWordsButOtherPunctuationDoesNot) {
 
 TEST_F(CompilerTest, PushedBackWordComesBackAtTheSamePlace) {
     loadProgram({"  MOVE;TURNLEFT", "", "\tPICKBEEPER"});
-    const std::vector<platform::Text> text = text::allLines();
+    const std::vector<platform::Text> text = sourceText.allLines();
     Scanner scanner(text);
     for (int i = 0; i < 6; ++i) {
         Word first = readWord(scanner);

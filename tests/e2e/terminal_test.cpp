@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "tmux_driver.h"
@@ -228,6 +229,37 @@ TEST_F(Terminal, ResizedWhileRunningKeepsStateAndLargerTerminalShowsScreenTopLef
     EXPECT_EQ(width(bottom), 80u) << bottom;
     EXPECT_TRUE(bottom.ends_with("│OVR")) << bottom;
     for (int y = 26; y <= 30; ++y) EXPECT_EQ(tmux.row(y), "") << y;
+}
+
+// After a resize the terminal is cleared, so every row must be sent again, also those whose
+// cells did not change: both panes come back whole, not just the title and the key line.
+TEST_F(Terminal, EveryRowOfBothPanesComesBackAfterAResize) {
+    TmuxSession tmux(Karel, dir.path());
+    expectMainMenu(tmux);
+    tmux.sendKeys({"F2", "F2"});
+    ASSERT_TRUE(tmux.waitForRow(25, "F1=alku")) << tmux.capture();
+    for (const char* line :
+         {"BEGINNING-OF-PROGRAM", "  MOVE;", "  TURNLEFT;", "  TURNOFF", "END-OF-PROGRAM"}) {
+        tmux.type(line);
+        tmux.sendKeys({"Enter"});
+    }
+    tmux.sendKeys({"C-p", "C-p"});
+    expectMainMenu(tmux);
+    ASSERT_TRUE(tmux.waitFor("END-OF-PROGRAM")) << tmux.capture();
+    const std::vector<std::string> before = tmux.rows();
+    ASSERT_EQ(before.size(), 25u);
+    // Through a size too small: the notice covers the panes, and every row then is stale.
+    for (int columns : {60, 79}) {
+        tmux.resize(columns, 25);
+        ASSERT_TRUE(tmux.waitForRow(1, "Pääte on liian pieni")) << tmux.capture();
+        tmux.resize(80, 25);
+        expectMainMenu(tmux);
+        ASSERT_TRUE(tmux.waitFor("END-OF-PROGRAM")) << tmux.capture();
+        const std::vector<std::string> after = tmux.rows();
+        ASSERT_EQ(after.size(), 25u);
+        for (std::size_t y = 0; y < 25; ++y)
+            EXPECT_EQ(after[y], before[y]) << "row " << y + 1 << " after " << columns << " columns";
+    }
 }
 
 }  // namespace

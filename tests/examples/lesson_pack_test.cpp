@@ -120,14 +120,14 @@ TEST(LessonPack, WallsAreJoinedAsTheEditorJoinsThem) {
         SCOPED_TRACE(file);
         const std::string bytes = readBytes(Examples / file);
         ASSERT_EQ(bytes.size(), sizeof(world::World));
-        std::memcpy(&world::designedWorld, bytes.data(), bytes.size());
-        const world::World& w = world::designedWorld;
+        world::World w;
+        std::memcpy(&w, bytes.data(), bytes.size());
         for (int y = 1; y <= world::GridHeight; ++y) {
             for (int x = 1; x <= world::GridWidth; ++x) {
                 std::uint8_t code = world::codeAt(w, x, y);
                 bool oddX = x % 2 == 1, oddY = y % 2 == 1;
                 if (oddX && oddY)
-                    ASSERT_EQ(code, world::computeJoint(x, y)) << x << "," << y;
+                    ASSERT_EQ(code, world::computeJoint(w, x, y)) << x << "," << y;
                 else if (oddX)
                     ASSERT_TRUE(code == 0 || code == world::WallNS) << x << "," << y;
                 else if (oddY)
@@ -216,11 +216,11 @@ TEST(LessonPack, EveryWorldLoadsInKarelAndShowsItsTask) {
         s.type(file);
         s.run({keys::Enter});
         ASSERT_EQ(s.rowText(1, 1, 7), "KENTTÄ:") << s.screenText();
-        ASSERT_TRUE(std::memcmp(&world::designedWorld, bytes.data(), bytes.size()) == 0);
+        ASSERT_TRUE(std::memcmp(&s.workspace().worlds.designed, bytes.data(), bytes.size()) == 0);
 
         s.run({keys::CtrlO});
         for (int k = 0; k < world::TaskLineCount; ++k) {
-            const world::TaskLine& line = world::designedWorld.taskLines[k];
+            const world::TaskLine& line = s.workspace().worlds.designed.taskLines[k];
             const std::string text = platform::cp437ToUtf8(
                 std::string(line.characters.begin(), line.characters.begin() + line.length));
             EXPECT_LE(line.length, 78);
@@ -228,7 +228,7 @@ TEST(LessonPack, EveryWorldLoadsInKarelAndShowsItsTask) {
             EXPECT_FALSE(text.empty()) << "line " << k + 1;
         }
         s.run({keys::Esc});
-        EXPECT_FALSE(world::worldModified);
+        EXPECT_FALSE(s.workspace().worlds.modified);
     }
 }
 

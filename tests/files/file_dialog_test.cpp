@@ -18,16 +18,14 @@ using platform::operator""_cp;
 // screen whenever the dialog waits for a key.
 class FileDialog : public ::testing::Test, public testing_support::Console {
   protected:
-    void SetUp() override {
-        ui::initScreen();
-        before = platform::videoMemory();
-    }
+    ui::Screen screen;
+    void SetUp() override { before = platform::videoMemory(); }
 
     void open(const char* startPattern, const char* startName = "") {
         pattern = startPattern;
         name = startName;
         headless().startProgram([this] {
-            result = files::chooseFile("TEKSTIN LATAUS:"_cp, pattern, name);
+            result = files::chooseFile(screen, "TEKSTIN LATAUS:"_cp, pattern, name);
             return 0;
         });
     }
@@ -58,20 +56,20 @@ TEST_F(FileDialog, FirstCallShowsNamePatternFilesThenDirectories) {
     EXPECT_EQ(rowText(25, 1, 69),
               "F1=kopioi hakukaava tiedoston nimeksi, RET=valinta, ^P=hylkää, ^A=apu");
     EXPECT_EQ(row(2), field("", '_'));
-    EXPECT_EQ(attrAt(41, 2), ui::colours.barAttr);  // the cursor bar on the name row
+    EXPECT_EQ(attrAt(41, 2), screen.colours.barAttr);  // the cursor bar on the name row
     EXPECT_EQ(row(3), field("*.KGB", '_'));
-    EXPECT_EQ(attrAt(80, 3), ui::colours.brightAttr);
+    EXPECT_EQ(attrAt(80, 3), screen.colours.brightAttr);
     const char* entries[] = {"Alku.KGB", "kierros.kgb", "<DIR> SUB", "<DIR> .."};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(row(4 + i), field(entries[i], ' '));
-        EXPECT_EQ(attrAt(41, 4 + i), ui::colours.paneAttr);
+        EXPECT_EQ(attrAt(41, 4 + i), screen.colours.paneAttr);
     }
     for (int y = 8; y <= 24; ++y) EXPECT_EQ(row(y), field("", ' '));
     EXPECT_EQ(rowText(12, 1, 40), std::string(40, ' '));  // the left half stays as it was
 
     keys({keys::Down});  // the bar moves; the name row gets its own colours back
-    EXPECT_EQ(attrAt(41, 2), ui::colours.brightAttr);
-    EXPECT_EQ(attrAt(41, 3), ui::colours.barAttr);
+    EXPECT_EQ(attrAt(41, 2), screen.colours.brightAttr);
+    EXPECT_EQ(attrAt(41, 3), screen.colours.barAttr);
     keys({keys::CtrlP});
     ASSERT_TRUE(closed());
     EXPECT_FALSE(result);
@@ -87,7 +85,7 @@ TEST_F(FileDialog, EnterOnDirectoryEntersItAndOnFileChoosesIt) {
     keys({keys::Down, keys::Down, keys::Enter});  // "<DIR> SUB"
     ASSERT_FALSE(closed());
     EXPECT_EQ(pattern, "SUB/*.KGB");
-    EXPECT_EQ(attrAt(41, 2), ui::colours.barAttr);  // the cursor is back on the name row
+    EXPECT_EQ(attrAt(41, 2), screen.colours.barAttr);  // the cursor is back on the name row
     EXPECT_EQ(row(3), field("SUB/*.KGB", '_'));
     EXPECT_EQ(row(4), field("robo.kgb", ' '));
     EXPECT_EQ(row(5), field("<DIR> ..", ' '));
@@ -194,7 +192,7 @@ TEST_F(FileDialog, PageDownWithThirtyEntriesThenScrollingBackUp) {
     }
     open("*.KGB");
     keys({keys::PgDn});  // index 23, the entry in row 24, no scroll
-    EXPECT_EQ(attrAt(41, 24), ui::colours.barAttr);
+    EXPECT_EQ(attrAt(41, 24), screen.colours.barAttr);
     EXPECT_EQ(row(24), field("f21.kgb", '_'));
     EXPECT_EQ(row(4), field("f01.kgb", ' '));
     keys({keys::PgDn});  // stops at index 32, the last entry, scrolled into row 24
@@ -207,10 +205,10 @@ TEST_F(FileDialog, PageDownWithThirtyEntriesThenScrollingBackUp) {
     for (int i = 0; i < 21; ++i) press(keys::Up);
     keys({keys::Up});  // index 10, one above the first visible entry: it comes to row 4
     EXPECT_EQ(row(4), field("f08.kgb", '_'));
-    EXPECT_EQ(attrAt(41, 4), ui::colours.barAttr);
+    EXPECT_EQ(attrAt(41, 4), screen.colours.barAttr);
     keys({keys::PgUp});  // to the name row: the window goes back to the top
     EXPECT_EQ(row(4), field("f01.kgb", ' '));
-    EXPECT_EQ(attrAt(41, 2), ui::colours.barAttr);
+    EXPECT_EQ(attrAt(41, 2), screen.colours.barAttr);
     keys({keys::CtrlP});
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/emergency_file.h"
+#include "platform/file_system.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -106,16 +107,17 @@ TEST(EmergencyCopy, NothingAnywhereSaysWhyForEachPlace) {
     EXPECT_EQ(copy.refused[1].error, ENOTDIR);
 }
 
-// ulimit -f 20 with the signal at its default, as a user's shell leaves it: a copy larger than
-// the limit fails in every place like a full disk and leaves nothing behind, and the program
-// lives on to write the next, smaller copy.
+// ulimit -f 20 with the signal as each face's start leaves it: a copy larger than the limit
+// fails in every place like a full disk and leaves nothing behind, and the program lives on to
+// write the next, smaller copy.
 TEST(EmergencyCopy, FileSizeLimitRefusesTheCopyEverywhereAndLeavesNoPartOfIt) {
     TempDir dir;
     dir.makeDirectory("home");
     const std::string big(80'116, 'M');
     pid_t child = ::fork();
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);  // as a user's shell leaves it
+        platform::ignoreWriteSignals();
         rlimit limit{20 * 512, 20 * 512};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
         platform::EmergencyCopy program =

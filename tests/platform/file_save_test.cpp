@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/file_system.h"
+#include "support/save_faults.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
@@ -93,7 +94,7 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewContentWholeAndTheNextSaveClearsUp) {
     }
     killStep = c.step;
     int status = inChild([&] {
-        platform::setSaveStepHook(killThere);
+        testing_support::setSaveFaults(killThere);
         platform::writeWholeFile(dir.at("P.KGB"), New);
     });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed";
@@ -176,10 +177,10 @@ TEST(FailedSave, InPlaceWriteThatFailsPutsTheOldContentBack) {
     TempDir dir;
     dir.write("P.KGB", Old);
     ASSERT_EQ(::link(dir.at("P.KGB").c_str(), dir.at("LINK.KGB").c_str()), 0);
-    platform::setSaveStepHook(
+    testing_support::setSaveFaults(
         [](SaveStep step) { return injectedAt(step, {SaveStep::InPlaceWritten}); });
     const platform::WriteResult failed = platform::writeWholeFile(dir.at("P.KGB"), New);
-    platform::setSaveStepHook(nullptr);
+    testing_support::setSaveFaults(nullptr);
     EXPECT_EQ(failed.error, EIO);
     EXPECT_EQ(failed.keptBackup, "");
     EXPECT_TRUE(dir.read("P.KGB") == Old);
@@ -190,11 +191,11 @@ TEST(FailedSave, WhenTheOldContentCannotGoBackTheBackupStaysAndIsNamed) {
     TempDir dir;
     dir.write("P.KGB", Old);
     ASSERT_EQ(::link(dir.at("P.KGB").c_str(), dir.at("LINK.KGB").c_str()), 0);
-    platform::setSaveStepHook([](SaveStep step) {
+    testing_support::setSaveFaults([](SaveStep step) {
         return injectedAt(step, {SaveStep::InPlaceWritten, SaveStep::Restoring});
     });
     const platform::WriteResult failed = platform::writeWholeFile(dir.at("P.KGB"), New);
-    platform::setSaveStepHook(nullptr);
+    testing_support::setSaveFaults(nullptr);
     EXPECT_EQ(failed.error, EIO);
     ASSERT_EQ(leftovers(dir).size(), 1u);
     EXPECT_EQ(failed.keptBackup, dir.at(leftovers(dir)[0]));
@@ -207,9 +208,9 @@ TEST(FailedSave, ReplacementThatFailsLeavesTheOldFileAndNoTemporary) {
         TempDir dir;
         dir.write("P.KGB", Old);
         killStep = step;
-        platform::setSaveStepHook([](SaveStep s) { return s == killStep ? ENOSPC : 0; });
+        testing_support::setSaveFaults([](SaveStep s) { return s == killStep ? ENOSPC : 0; });
         const platform::WriteResult failed = platform::writeWholeFile(dir.at("P.KGB"), New);
-        platform::setSaveStepHook(nullptr);
+        testing_support::setSaveFaults(nullptr);
         EXPECT_EQ(failed.error, ENOSPC);
         EXPECT_TRUE(dir.read("P.KGB") == Old);
         EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
@@ -263,7 +264,7 @@ TEST(Leftovers, BackupInTheTemporaryDirectoryIsTheUsersAndGoesAway) {
     };
     killStep = SaveStep::InPlaceWritten;
     int status = asNobody([&] {
-        platform::setSaveStepHook(killThere);
+        testing_support::setSaveFaults(killThere);
         platform::writeWholeFile(dir.at(leaf), New);
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);

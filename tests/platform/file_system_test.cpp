@@ -19,35 +19,53 @@
 
 namespace {
 
-using platform::FileHandle;
+using platform::FileReader;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
-// Every test starts and ends with nothing pending, so a leaked error shows where it began.
+// The lines of an open file up to its end of text, or up to a failed read, whose error goes to
+// error; at most `most` lines.
+std::vector<std::string> linesOf(FileReader& f, int& error, std::size_t most = 1'000'000) {
+    std::vector<std::string> lines;
+    error = 0;
+    while (lines.size() < most) {
+        platform::Result<bool> end = f.atEndOfText();
+        if (!end || *end) {
+            error = end.error();
+            break;
+        }
+        platform::Result<std::string> line = f.readTextLine(255);
+        if (!line) {
+            error = line.error();
+            break;
+        }
+        lines.push_back(*line);
+    }
+    return lines;
+}
+
 class FileSystem : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(platform::takeFileError(), 0); }
-    void TearDown() override { EXPECT_EQ(platform::takeFileError(), 0); }
-
-    std::vector<std::string> readLines(const std::string& name) {
-        FileHandle f;
-        std::vector<std::string> lines;
-        if (platform::openForReading(f, name)) {
-            std::string line;
-            while (!platform::endOfText(f) && platform::readTextLine(f, line, 255))
-                lines.push_back(line);
+    // The file's lines; none when it does not open. error gets the failure, 0 for none.
+    std::vector<std::string> readLines(const std::string& name, int& error) {
+        platform::Result<FileReader> f = FileReader::open(name);
+        if (!f) {
+            error = f.error();
+            return {};
         }
-        platform::closeFile(f);
-        return lines;
+        return linesOf(*f, error);
+    }
+    std::vector<std::string> readLines(const std::string& name) {
+        int error = 0;
+        return readLines(name, error);
     }
 
-    // One whole save as the program's routines do it; true when nothing failed.
+    // One whole save as the program's routines do it, each line ended by CR LF; true when
+    // nothing failed.
     bool saveLines(const std::string& name, const std::vector<std::string>& lines) {
-        FileHandle f;
-        platform::createForWriting(f, name);
-        for (const std::string& line : lines) platform::writeTextLine(f, line);
-        platform::closeFile(f);
-        return platform::takeFileError() == 0;
+        std::string bytes;
+        for (const std::string& line : lines) bytes += line + "\r\n";
+        return platform::writeWholeFile(name, bytes).error == 0;
     }
 
     TempDir dir;
@@ -133,51 +151,38 @@ TEST_F(FileSystem, RecordIsReadWholeOrNotAtAll) {
         dir.write("w.kar", c.file);
         char buffer[10];
         std::fill(std::begin(buffer), std::end(buffer), '#');
-        FileHandle f;
-        platform::openForReading(f, dir.at("w.kar"));
-        EXPECT_EQ(platform::readRecord(f, buffer, sizeof buffer), c.ok) << c.file;
-        platform::closeFile(f);
-        EXPECT_EQ(platform::takeFileError() == 0, c.ok) << c.file;
+        platform::Result<FileReader> f = FileReader::open(dir.at("w.kar"));
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->readRecord(buffer, sizeof buffer), c.ok ? 0 : ENODATA) << c.file;
         EXPECT_EQ(std::string(buffer, 10), c.ok ? record : std::string(10, '#')) << c.file;
     }
-    FileHandle f;
-    platform::createForWriting(f, dir.at("w.kar"));
-    platform::writeRecord(f, record.data(), record.size());
-    platform::closeFile(f);
+    ASSERT_EQ(platform::writeWholeFile(dir.at("w.kar"), record).error, 0);
     EXPECT_EQ(dir.read("w.kar"), record);
 }
 
-TEST_F(FileSystem, FirstFailureStaysPendingAndLaterStepsDoNothing) {
-    FileHandle in;
-    EXPECT_FALSE(platform::openForReading(in, dir.at("missing.kgb")));
-    std::string line;
-    EXPECT_FALSE(platform::readTextLine(in, line, 255));
-    FileHandle out;
-    EXPECT_FALSE(platform::createForWriting(out, dir.at("new.kgb")));
-    platform::writeTextLine(out, "X");
-    platform::closeFile(out);
-    platform::closeFile(in);
-    EXPECT_EQ(platform::takeFileError(), ENOENT);
-    EXPECT_EQ(platform::takeFileError(), 0);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{});
+// Each call says how it went: a failure is nobody's business but its own call's.
+TEST_F(FileSystem, EachCallReportsItsOwnFailureAndNothingIsLeftPending) {
+    EXPECT_EQ(FileReader::open(dir.at("missing.kgb")).error(), ENOENT);
+    EXPECT_EQ(platform::writeWholeFile(dir.at("no/such/new.kgb"), "X\r\n").error, ENOENT);
+    // The calls after them succeed as if nothing had failed before.
+    ASSERT_EQ(platform::writeWholeFile(dir.at("new.kgb"), "X\r\n").error, 0);
+    int error = -1;
+    EXPECT_EQ(readLines(dir.at("new.kgb"), error), std::vector<std::string>{"X"});
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"new.kgb"});
 }
 
 TEST_F(FileSystem, OpeningWhatIsNotAPlainFileFails) {
     dir.makeDirectory("SUB");
     dir.write("ok.kgb", "x");
     ASSERT_EQ(::mkfifo(dir.at("pipe.kgb").c_str(), 0644), 0);
-    FileHandle missing;
-    EXPECT_FALSE(platform::openForReading(missing, dir.at("missing.kgb")));
-    EXPECT_EQ(platform::takeFileError(), ENOENT);
+    EXPECT_EQ(FileReader::open(dir.at("missing.kgb")).error(), ENOENT);
     const std::string names[] = {
         dir.at("SUB"), dir.at("*.kgb"), dir.at("ok.kg?"),   "C:" + dir.at("ok.kgb"),
         "A:ok.kgb",    dir.at("SUB/"),  dir.at("pipe.kgb"), "",
         "/dev/zero"};
     for (const std::string& name : names) {
-        FileHandle f;
-        EXPECT_FALSE(platform::openForReading(f, name)) << name;
-        platform::closeFile(f);
-        EXPECT_NE(platform::takeFileError(), 0) << name;
+        EXPECT_NE(FileReader::open(name).error(), 0) << name;
         EXPECT_FALSE(saveLines(name, {"X"})) << name;
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"SUB", "ok.kgb", "pipe.kgb"}));
@@ -191,8 +196,9 @@ TEST_F(FileSystem, NamedPipeWithAWriterIsRefusedAtOnce) {
     int writer = ::open(dir.at("pipe.kgb").c_str(), O_RDWR);  // a writer that stays silent
     ASSERT_GE(writer, 0);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(readLines(dir.at("pipe.kgb")), std::vector<std::string>{});
-    EXPECT_EQ(platform::takeFileError(), EINVAL);
+    int error = 0;
+    EXPECT_EQ(readLines(dir.at("pipe.kgb"), error), std::vector<std::string>{});
+    EXPECT_EQ(error, EINVAL);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     ::close(writer);
 }
@@ -201,41 +207,34 @@ TEST_F(FileSystem, NamedPipeWithAWriterIsRefusedAtOnce) {
 TEST_F(FileSystem, LineThatNeverEndsIsReadOnlyUpToTheLimit) {
     dir.write("endless.kgb",
               "BEGIN\r\n" + std::string(3 * platform::MaxSkippedBytes, 'a') + "\r\nNEVER READ\r\n");
-    FileHandle f;
-    ASSERT_TRUE(platform::openForReading(f, dir.at("endless.kgb")));
-    std::vector<std::string> lines;
-    std::string line;
-    while (!platform::endOfText(f) && platform::readTextLine(f, line, 255)) lines.push_back(line);
-    EXPECT_TRUE(f.restNotRead);
-    EXPECT_LE(f.skipped, platform::MaxSkippedBytes + (1 << 16));
-    platform::closeFile(f);
+    platform::Result<FileReader> f = FileReader::open(dir.at("endless.kgb"));
+    ASSERT_TRUE(f);
+    int error = -1;
+    std::vector<std::string> lines = linesOf(*f, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(f->restNotRead());
+    EXPECT_LE(f->skipped(), platform::MaxSkippedBytes + (1 << 16));
     EXPECT_EQ(lines, (std::vector<std::string>{"BEGIN", A255}));
 }
 
 // A file the kernel makes up as it is read, never ending and with no hole to skip.
 TEST_F(FileSystem, EndlessProcFileIsReadOnlyUpToTheLimit) {
     auto start = std::chrono::steady_clock::now();
-    int count = 0;
-    FileHandle f;
-    if (platform::openForReading(f, "/proc/self/pagemap")) {
-        std::string line;
-        while (!platform::endOfText(f) && platform::readTextLine(f, line, 255) && count < 5000)
-            ++count;
+    std::size_t count = 0;
+    if (platform::Result<FileReader> f = FileReader::open("/proc/self/pagemap")) {
+        int error = 0;
+        count = linesOf(*f, error, 5000).size();
     }
-    platform::closeFile(f);
-    platform::takeFileError();
-    EXPECT_LT(count, 5000);
+    EXPECT_LT(count, 5000u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(FileSystem, ReadStillGoingAtItsDeadlineFails) {
     dir.write("p.kgb", std::string(100'000, 'x'));
-    FileHandle f;
-    ASSERT_TRUE(platform::openForReading(f, dir.at("p.kgb"), std::chrono::steady_clock::now()));
-    std::string line;
-    EXPECT_FALSE(platform::readTextLine(f, line, 255));
-    platform::closeFile(f);
-    EXPECT_EQ(platform::takeFileError(), ETIMEDOUT);
+    platform::Result<FileReader> f =
+        FileReader::open(dir.at("p.kgb"), std::chrono::steady_clock::now());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->atEndOfText().error(), ETIMEDOUT);
     // Without a deadline the same file reads.
     EXPECT_EQ(readLines(dir.at("p.kgb")).size(), 1u);
 }
@@ -274,10 +273,12 @@ TEST_F(FileSystem, ChangedOnDiskSeesEveryOtherWritersSaveAndNothingElse) {
         d.makeDirectory("sub");
         d.write("P.KGB", "TURNOFF\r\n");
         d.write("Q.KGB", "TURNOFF\r\n");
-        FileHandle f;
-        ASSERT_TRUE(platform::openForReading(f, d.at("P.KGB")));
-        const platform::FileStamp stamp = f.stamp;
-        platform::closeFile(f);
+        platform::FileStamp stamp;
+        {
+            platform::Result<FileReader> f = FileReader::open(d.at("P.KGB"));
+            ASSERT_TRUE(f);
+            stamp = f->stamp();
+        }
         c.meanwhile(d);
         EXPECT_EQ(platform::changedOnDisk(stamp, d.at(c.savedAs)), c.changed) << c.what;
     }
@@ -305,8 +306,9 @@ TEST_F(FileSystem, TwoNamesThatDifferOnlyInCaseAreNotGuessedBetween) {
     dir.write("a.kgb", "lower\r\n");
     dir.write("A.KGB", "upper\r\n");
     EXPECT_EQ(readLines(dir.at("a.kgb")), std::vector<std::string>{"lower"});
-    EXPECT_EQ(readLines(dir.at("A.Kgb")), std::vector<std::string>{});
-    EXPECT_EQ(platform::takeFileError(), ENOENT);
+    int error = 0;
+    EXPECT_EQ(readLines(dir.at("A.Kgb"), error), std::vector<std::string>{});
+    EXPECT_EQ(error, ENOENT);
 }
 
 TEST_F(FileSystem, SavingKeepsPermissionBitsAndSymbolicLinks) {
@@ -466,7 +468,9 @@ TEST_F(FileSystem, FileSizeLimitFailsTheSaveAndKeepsOldFile) {
     // In a child, with the signal at its default, which would end the program.
     pid_t child = ::fork();
     if (child == 0) {
+        // As each face's start leaves the signal, from the user's shell's default.
         std::signal(SIGXFSZ, SIG_DFL);
+        platform::ignoreWriteSignals();
         rlimit small;
         ::getrlimit(RLIMIT_FSIZE, &small);
         small.rlim_cur = 1000;
@@ -546,9 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::vector<std::string> search(const std::string& pattern) {
     std::vector<std::string> out;
-    platform::DirectorySearch s;
-    platform::DirectoryEntry e;
-    for (bool more = platform::findFirst(s, pattern, e); more; more = platform::findNext(s, e))
+    for (const platform::DirectoryEntry& e : platform::matchingEntries(pattern))
         out.push_back((e.directory ? "D " : "") + e.name);
     return out;
 }
@@ -575,7 +577,6 @@ TEST_F(FileSystem, SearchOfDriveMissingDirectoryOrNoMatchFindsNothingQuietly) {
     for (const std::string& pattern :
          {std::string("C:*.*"), std::string("A:\\*.KGB"), dir.at("nowhere/*.*"), dir.at("*.KAR")})
         EXPECT_EQ(search(pattern), std::vector<std::string>{}) << pattern;
-    EXPECT_EQ(platform::takeFileError(), 0);
 }
 
 TEST_F(FileSystem, SearchFindsTheDirectoryWhateverItsCase) {

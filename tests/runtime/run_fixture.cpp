@@ -12,14 +12,14 @@
 
 namespace run_testing {
 
-void loadProgram(const std::vector<std::string>& lines) {
-    text::resetProgramText();
+void loadProgram(text::ProgramText& text, const std::vector<std::string>& lines) {
+    text = text::ProgramText();
     // appendLoadedLine keeps an empty line last; the program's last line replaces it.
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-        text::appendLoadedLine(platform::utf8ToCp437(lines[i]));
+        text.appendLoadedLine(platform::utf8ToCp437(lines[i]));
     if (!lines.empty())
-        text::setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
+        text.setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));
 }
 
 std::vector<std::string> program(const std::vector<std::string>& definitions,
@@ -33,44 +33,39 @@ std::vector<std::string> program(const std::vector<std::string>& definitions,
     return lines;
 }
 
-void FastRun::SetUp() {
-    ui::initScreen();
-    text::initProgramText();
-    world::initWorld();
-}
-
 bool FastRun::compile(const std::vector<std::string>& lines) {
-    loadProgram(lines);
+    loadProgram(sourceText, lines);
     compiler::CompileResult result;
-    platform::runWithLargeStack([&result] { result = compiler::compile(text::allLines()); });
+    platform::runWithLargeStack([&] { result = compiler::compile(sourceText.allLines()); });
     compiled = std::move(result.program);
     return result.compiled;
 }
 
 runtime::RunResult FastRun::runFast(const std::vector<std::string>& lines, const WorldSetup& setup,
                                     RunOptions options) {
-    makeInitialWorld(setup);
+    makeInitialWorld(worlds, setup);
     if (!options.unattended) headless().pushKey(ui::keys::Enter, 1 << 30);
     if (!compile(lines)) {
         ADD_FAILURE() << "the program does not compile";
         return {};
     }
-    world::resetWorld();
+    world::resetWorld(worlds, worldPane);
     return runCompiled(options);
 }
 
 runtime::RunResult FastRun::runCompiled(RunOptions options) {
-    runtime::OnScreen screen;
+    runtime::OnScreen watching(screen, sourcePane);
     runtime::Unattended nobody;
-    runtime::Run run(compiled, world::workingWorld,
-                     options.unattended ? static_cast<runtime::RunObserver&>(nobody) : screen);
+    runtime::Run run(compiled, worlds.working,
+                     options.unattended ? static_cast<runtime::RunObserver&>(nobody) : watching,
+                     &worldPane);
     run.settings = runtime::unattendedSettings(options.stepLimit);
     run.settings.highlight = highlight && !options.unattended;
     return run.fromMain();
 }
 
-void makeInitialWorld(const WorldSetup& setup) {
-    world::World& w = world::initialWorld;
+void makeInitialWorld(world::Worlds& worlds, const WorldSetup& setup) {
+    world::World& w = worlds.initial;
     world::clearWorld(w);
     w.karelX = static_cast<std::int16_t>(setup.x);
     w.karelY = static_cast<std::int16_t>(setup.y);
@@ -83,8 +78,7 @@ void makeInitialWorld(const WorldSetup& setup) {
         w.cells[static_cast<std::size_t>(world::cellIndex(x, y))] = world::WallNS;
 }
 
-WorldState workingState() {
-    const world::World& w = world::workingWorld;
+WorldState stateOf(const world::World& w) {
     WorldState s{w.karelX, w.karelY, w.direction, w.beeperBag, {}};
     for (int y = 1; y <= world::GridHeight; ++y)
         for (int x = 1; x <= world::GridWidth; ++x)
@@ -100,17 +94,22 @@ std::ostream& operator<<(std::ostream& out, const WorldState& s) {
     return out;
 }
 
-std::string highlighted(const testing_support::Console& screen) {
+std::string highlighted(const testing_support::Console& screen, const text::TextPane& pane,
+                        const ui::ColourScheme& colours) {
     std::string found;
     for (int y = 2; y <= 24; ++y) {
         std::string word;
         for (int x = 41; x <= 80; ++x)
-            if (screen.attrAt(x, y) == ui::colours.barAttr) word += screen.rowText(y, x, x);
+            if (screen.attrAt(x, y) == colours.barAttr) word += screen.rowText(y, x, x);
         if (word.empty()) continue;
         if (!found.empty()) found += ", ";
-        found += "line " + std::to_string(text::view.topLine + y - 2) + ": " + word;
+        found += "line " + std::to_string(pane.shownView().topLine + y - 2) + ": " + word;
     }
     return found;
+}
+
+std::string highlighted(testing_support::Session& s) {
+    return highlighted(s, s.workspace().textPane, s.workspace().screen.colours);
 }
 
 std::string messageLine(const testing_support::Console& screen) {

@@ -13,12 +13,17 @@
 #include "compiler/instruction_code.h"
 #include "runtime/interpreter.h"
 #include "support/session.h"
+#include "support/text_pane.h"
+#include "text/editor_pane.h"
+#include "text/program_text.h"
+#include "ui/screen.h"
 #include "world/world.h"
+#include "world/world_display.h"
 
 namespace run_testing {
 
-// Makes the program text exactly these lines (UTF-8).
-void loadProgram(const std::vector<std::string>& lines);
+// Makes the program text exactly these lines (UTF-8), as a fresh text with nothing marked.
+void loadProgram(text::ProgramText& text, const std::vector<std::string>& lines);
 // A program text: without definitions the main part follows BEGINNING-OF-PROGRAM directly,
 // with them it stands in its BEGINNING-OF-EXECUTION frame.
 std::vector<std::string> program(const std::vector<std::string>& definitions,
@@ -48,9 +53,9 @@ struct WorldSetup {
         return walls = std::move(w), *this;
     }
 };
-void makeInitialWorld(const WorldSetup& setup);
+void makeInitialWorld(world::Worlds& worlds, const WorldSetup& setup);
 
-// Karel and the beepers of workingWorld.
+// Karel and the beepers of a world.
 struct WorldState {
     int x;
     int y;
@@ -59,7 +64,7 @@ struct WorldState {
     std::vector<Beepers> beepers;  // every place holding beepers, row by row
     bool operator==(const WorldState&) const = default;
 };
-WorldState workingState();
+WorldState stateOf(const world::World& w);
 std::ostream& operator<<(std::ostream& out, const WorldState& s);
 
 struct RunOptions {
@@ -69,9 +74,10 @@ struct RunOptions {
 };
 
 // The interpreter on a bare headless console, without the menus.
-class FastRun : public ::testing::Test, public testing_support::Console {
+class FastRun : public ::testing::Test,
+                public testing_support::Console,
+                public testing_support::PaneOnText {
   protected:
-    void SetUp() override;
     // Compiles the text (on a large stack, as the program does) and says whether it compiled.
     bool compile(const std::vector<std::string>& lines);
     // Compiles the program and runs it from the world at speed 9 with the highlight on. A
@@ -83,11 +89,16 @@ class FastRun : public ::testing::Test, public testing_support::Console {
     runtime::RunResult runCompiled(RunOptions options = {});
     bool highlight = true;       // the run's highlight for runFast
     compiler::Program compiled;  // the program of the last compile
+
+    world::Worlds worlds;
+    world::WorldPane worldPane{screen, worlds.working};
 };
 
 // The characters drawn in barAttr in the text pane, as "line N: TEXT" (UTF-8), or "" when
 // nothing is highlighted.
-std::string highlighted(const testing_support::Console& screen);
+std::string highlighted(const testing_support::Console& screen, const text::TextPane& pane,
+                        const ui::ColourScheme& colours);
+std::string highlighted(testing_support::Session& s);
 // Row 13, the message band's middle line, without its padding.
 std::string messageLine(const testing_support::Console& screen);
 

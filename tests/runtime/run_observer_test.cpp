@@ -55,9 +55,9 @@ class Recorder final : public runtime::RunObserver {
 class RunObserver : public FastRun {
   protected:
     runtime::RunResult runWith(Recorder& recorder, const RunSettings& settings) {
-        makeInitialWorld({});
-        world::resetWorld();
-        runtime::Run run(compiled, world::workingWorld, recorder);
+        makeInitialWorld(worlds, {});
+        world::resetWorld(worlds, worldPane);
+        runtime::Run run(compiled, worlds.working, recorder, &worldPane);
         run.settings = settings;
         return run.fromMain();
     }
@@ -129,7 +129,7 @@ TEST_F(RunObserver, SettingsChangedByTheObserverTakeEffectAtOnce) {
     EXPECT_EQ(result.end, RunEnd::Interrupted);
     EXPECT_EQ(stopping.steps.size(), 3u);
     EXPECT_EQ(result.instructions, 3);
-    EXPECT_EQ(world::workingWorld.direction, world::DirWest);  // two left turns from east
+    EXPECT_EQ(worlds.working.direction, world::DirWest);  // two left turns from east
     EXPECT_EQ(stopping.message, "") << "an interruption raises no message";
 }
 

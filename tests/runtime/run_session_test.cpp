@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "run_fixture.h"
 #include "runtime/run_control.h"
 #include "support/failing_allocation.h"
@@ -27,11 +28,11 @@ class RunSession : public testing_support::Session {
   public:
     // Puts the program and the world in place and presses F3 in the main menu.
     void start(const std::vector<std::string>& lines, const WorldSetup& setup = {}) {
-        loadProgram(lines);
-        makeInitialWorld(setup);
+        loadProgram(workspace().program, lines);
+        makeInitialWorld(workspace().worlds, setup);
         run({keys::F3});
     }
-    int karelX() const { return world::workingWorld.karelX; }
+    int karelX() const { return workspace().worlds.working.karelX; }
     std::string keyLine() const {
         std::string line = rowText(25, 1, 76);
         return line.substr(0, line.find_last_not_of(' ') + 1);
@@ -54,7 +55,7 @@ TEST(RunKeys, RunStartsInSingleStepModeWithTheFirstInstructionHighlighted) {
     EXPECT_EQ(s.keyLine(), HighlightKeyLine);
     EXPECT_EQ(highlighted(s), "line 2: MOVE");
     EXPECT_EQ(s.karelX(), 2) << "nothing happens before a key";
-    EXPECT_TRUE(runtime::watchedRunSettings().stepMode());
+    EXPECT_TRUE(s.workspace().run.settings().stepMode());
 }
 
 struct StepKey {
@@ -98,7 +99,7 @@ TEST(RunKeys, KeysTypedAheadInSingleStepEachCarryOutOneInstruction) {
     // The ITERATE and 299 turns, however the loop looks at the keys between iterations.
     for (int i = 0; i < 300; ++i) s.press(keys::Enter);
     s.run();
-    EXPECT_EQ(world::workingWorld.direction, world::DirSouth);
+    EXPECT_EQ(s.workspace().worlds.working.direction, world::DirSouth);
     EXPECT_FALSE(s.inMainMenu());
 }
 
@@ -134,8 +135,8 @@ TEST_P(TypeAheadAfterAnEmptyLoop, IsLeftForThePacedInstructions) {
     for (ui::KeyEvent key : c.keys) s.press(key);
     s.run();
     EXPECT_EQ(s.karelX(), c.karelX);
-    EXPECT_EQ(runtime::watchedRunSettings().stepMode(), c.stepMode);
-    EXPECT_EQ(runtime::watchedRunSettings().highlight, c.highlight);
+    EXPECT_EQ(s.workspace().run.settings().stepMode(), c.stepMode);
+    EXPECT_EQ(s.workspace().run.settings().highlight, c.highlight);
     EXPECT_EQ(s.inMainMenu(), !c.stepMode) << s.screenText();
     if (c.stepMode && c.highlight) {  // on the MOVE after those done, lines 3-5
         EXPECT_EQ(highlighted(s), "line " + std::to_string(3 + (c.karelX - 2) / 2) + ": MOVE");
@@ -162,7 +163,7 @@ TEST(RunKeys, NineRunsWithoutPausesAndZeroReturnsToSingleStep) {
     // and stops at the third.
     s.run({keys::plain('9'), keys::plain('0')});
     EXPECT_EQ(s.karelX(), 6);
-    EXPECT_TRUE(runtime::watchedRunSettings().stepMode());
+    EXPECT_TRUE(s.workspace().run.settings().stepMode());
     EXPECT_EQ(highlighted(s), "line 4: MOVE");
     std::uint64_t before = s.headless().now();
     s.run({keys::plain('9')});
@@ -178,7 +179,7 @@ TEST(RunKeys, DigitsSetTheStepDelay) {
     s.start(moves(3));
     std::uint64_t before = s.headless().now();
     s.run({keys::plain('5')});
-    EXPECT_EQ(runtime::watchedRunSettings().stepDelay, 80);
+    EXPECT_EQ(s.workspace().run.settings().stepDelay, 80);
     EXPECT_EQ(s.karelX(), 8);
     // Two MOVEs at 80 ms each, then the main menu's flashes.
     EXPECT_EQ(s.headless().now() - before, 2 * 80 + 400u);
@@ -241,7 +242,7 @@ TEST(RunKeys, HighlightFollowsCallsIfAndIterateButNotReturnsOrIterations) {
         s.run({keys::Enter});
     }
     EXPECT_TRUE(s.inMainMenu());
-    EXPECT_EQ(world::workingWorld.karelY, 18) << "two MOVEs north after the turn";
+    EXPECT_EQ(s.workspace().worlds.working.karelY, 18) << "two MOVEs north after the turn";
 }
 
 struct EndCase {
@@ -299,15 +300,18 @@ const EndCase EndCases[] = {
 };
 
 // The text pane's highlight outside the message band (rows 11-15, all in barAttr).
-std::string highlightedBesideTheBand(const testing_support::Console& screen) {
+std::string highlightedBesideTheBand(testing_support::Session& screen) {
     std::string found;
     for (int y = 2; y <= 24; ++y) {
         if (y >= 11 && y <= 15) continue;
         std::string word;
         for (int x = 41; x <= 80; ++x)
-            if (screen.attrAt(x, y) == ui::colours.barAttr) word += screen.rowText(y, x, x);
+            if (screen.attrAt(x, y) == screen.workspace().screen.colours.barAttr)
+                word += screen.rowText(y, x, x);
         if (!word.empty())
-            found += "line " + std::to_string(text::view.topLine + y - 2) + ": " + word;
+            found += "line " +
+                     std::to_string(screen.workspace().textPane.shownView().topLine + y - 2) +
+                     ": " + word;
     }
     return found;
 }
@@ -343,7 +347,7 @@ TEST_P(RunEnds, HighlightTheInstructionThatEndedTheRunWhileTheMessageIsUp) {
         EXPECT_EQ(highlightedBesideTheBand(s), c.highlight) << "highlight " << highlightOn;
         s.run({keys::Enter});
         EXPECT_EQ(highlighted(s), "");
-        EXPECT_EQ(text::view.topLine, 1);
+        EXPECT_EQ(s.workspace().textPane.shownView().topLine, 1);
     }
 }
 
@@ -359,14 +363,52 @@ TEST(RunCommand, NextRunStartsAfreshAndF4RestoresTheWorld) {
     ASSERT_EQ(s.karelX(), 38);
     s.run({keys::F3});
     EXPECT_EQ(s.karelX(), 2) << "the second run starts from the initial world";
-    EXPECT_TRUE(runtime::watchedRunSettings().stepMode());
+    EXPECT_TRUE(s.workspace().run.settings().stepMode());
     EXPECT_EQ(s.keyLine(), HighlightKeyLine);
     EXPECT_EQ(highlighted(s), "line 2: MOVE");
     s.run({keys::plain('9')});
     s.run({keys::Enter, keys::F4});
-    EXPECT_EQ(workingState(), (WorldState{2, 22, world::DirEast, 2, {}}));
+    EXPECT_EQ(stateOf(s.workspace().worlds.working), (WorldState{2, 22, world::DirEast, 2, {}}));
     EXPECT_EQ(s.charAt(38, 23), s.charAt(36, 23)) << "Karel's glyph is gone from the pane";
     EXPECT_EQ(s.charAt(2, 23), 0x10);
+}
+
+// The run highlights in a view of its own: after it the main menu shows line 1 without a
+// highlight, while the editor opens where the user left it, with the user's mark, which F3 cuts.
+TEST(RunCommand, LeavesTheUsersMarkAndViewForTheEditor) {
+    RunSession s;
+    loadProgram(s.workspace().program, moves(40));
+    makeInitialWorld(s.workspace().worlds, {});
+    std::vector<ui::KeyEvent> marking = {keys::F2, keys::F2, keys::PgDn};
+    for (int i = 0; i < 7; ++i) marking.push_back(keys::Down);
+    marking.insert(marking.end(), {keys::Right, keys::Right, keys::F1});
+    for (int i = 0; i < 4; ++i) marking.push_back(keys::Right);
+    marking.insert(marking.end(), {keys::F2, keys::CtrlP, keys::CtrlP});
+    for (ui::KeyEvent key : marking) s.press(key);
+    s.run();
+    ASSERT_TRUE(s.inMainMenu());
+    const text::SourceSpan mark{30, 3, 30, 7};
+    ASSERT_EQ(s.workspace().program.mark, mark);
+    const text::TextView view = s.workspace().textPane.view;
+
+    s.run({keys::F3, keys::plain('9')});
+    ASSERT_EQ(messageLine(s), "SHUTOFF!  Karel ei pääse seinän läpi :-)");
+    EXPECT_EQ(highlightedBesideTheBand(s), "line 20: MOVE");
+    s.run({keys::Enter});
+    ASSERT_TRUE(s.inMainMenu());
+    EXPECT_EQ(highlighted(s), "");
+    EXPECT_EQ(s.workspace().textPane.shownView().topLine, 1);
+    EXPECT_EQ(s.workspace().program.mark, mark);
+
+    s.run({keys::F2, keys::F2});
+    const text::TextView& back = s.workspace().textPane.view;
+    EXPECT_EQ(
+        (std::vector<int>{back.topLine, back.cursorRow, back.cursorColumn, back.firstColumn}),
+        (std::vector<int>{view.topLine, view.cursorRow, view.cursorColumn, view.firstColumn}));
+    EXPECT_EQ(highlighted(s), "line 30: MOVE");
+    s.run({keys::F3});
+    EXPECT_EQ(platform::cp437ToUtf8(s.workspace().program.getLine(30)), "  ;");
+    EXPECT_EQ(platform::cp437ToUtf8(s.workspace().program.getLine(20)), "  MOVE;");
 }
 
 TEST(RunCommand, CompileErrorLeadsToTheEditorThenTheTextMenu) {
@@ -374,15 +416,16 @@ TEST(RunCommand, CompileErrorLeadsToTheEditorThenTheTextMenu) {
     s.start(moves(2));
     s.run({keys::plain('9')});
     ASSERT_EQ(s.karelX(), 6);
-    loadProgram({"BEGINNING-OF-PROGRAM", "  MOVE;", "  HOP", "END-OF-PROGRAM"});
+    loadProgram(s.workspace().program,
+                {"BEGINNING-OF-PROGRAM", "  MOVE;", "  HOP", "END-OF-PROGRAM"});
     s.run({keys::F3});
     EXPECT_EQ(messageLine(s), "Kirjoitusvirhe");
     EXPECT_EQ(s.karelX(), 6) << "the world is left as it was";
     s.run({keys::Enter});
     EXPECT_EQ(s.rowText(25, 1, 9), "F1=alku F");
     // The editor opens on the word: marked, with the cursor on its line.
-    EXPECT_EQ(text::mark, (text::SourceSpan{3, 3, 3, 6}));
-    EXPECT_EQ(text::view.topLine + text::view.cursorRow - 1, 3);
+    EXPECT_EQ(s.workspace().program.mark, (text::SourceSpan{3, 3, 3, 6}));
+    EXPECT_EQ(s.workspace().textPane.view.topLine + s.workspace().textPane.view.cursorRow - 1, 3);
     EXPECT_EQ(s.charAt(6, 23), 0x10);
     s.run({keys::CtrlP});
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
@@ -398,9 +441,9 @@ namespace {
 // anything has moved, and the main menu takes over with the world as it was.
 TEST(RunMemory, RunThatCannotGetItsMemorySaysSoAndChangesNothing) {
     RunSession s;
-    loadProgram(moves(3));
-    makeInitialWorld({});
-    world::workingWorld.karelX = 7;  // as a previous run left it
+    loadProgram(s.workspace().program, moves(3));
+    makeInitialWorld(s.workspace().worlds, {});
+    s.workspace().worlds.working.karelX = 7;  // as a previous run left it
     {
         testing_support::FailingAllocations scarce(100 * 1024);
         s.run({keys::F3});

@@ -30,7 +30,7 @@ TEST_F(Runaway, EndlessRecursionStopsAtTheActivationLimit) {
     EXPECT_EQ(platform::cp437ToUtf8(result.message), TooDeep);
     constexpr int turns = runtime::MaxActivations - 1;
     EXPECT_EQ(result.instructions, 1 + 2 * turns);
-    EXPECT_EQ(world::workingWorld.direction, (world::DirEast + 3 * turns) % 4);
+    EXPECT_EQ(worlds.working.direction, (world::DirEast + 3 * turns) % 4);
     EXPECT_EQ(headless().bells, 1);
 }
 
@@ -70,7 +70,7 @@ TEST_P(Endless, StopsOnEscAndK) {
     EXPECT_EQ(result.end, RunEnd::Interrupted);
     EXPECT_GT(result.instructions + result.iterations, 1000);
     EXPECT_EQ(headless().pendingKeys(), 1u) << "only the scripted Enter is left";
-    EXPECT_EQ(world::workingWorld.karelX, 2);
+    EXPECT_EQ(worlds.working.karelX, 2);
     EXPECT_EQ(headless().bells, 1) << "the question's beep, and no message";
 }
 
@@ -106,7 +106,7 @@ TEST_P(Unattended, CountsPacedInstructionsAndIterationsAgainstTheLimit) {
     RunResult result =
         runFast(program({}, {c.main}), {}, RunOptions{.unattended = true, .stepLimit = c.limit});
     EXPECT_EQ(result.end, c.end);
-    EXPECT_EQ(world::workingWorld.karelX, c.karelX);
+    EXPECT_EQ(worlds.working.karelX, c.karelX);
     EXPECT_EQ(result.instructions, c.instructions);
     EXPECT_EQ(result.iterations, c.iterations);
     EXPECT_EQ(headless().bells, 0) << "nothing is shown";
@@ -120,7 +120,7 @@ TEST_F(FastRun, UnattendedRunRecordsItsEndMessageWithoutShowingIt) {
                                RunOptions{.unattended = true, .stepLimit = 0});
     EXPECT_EQ(result.end, RunEnd::Failed);
     EXPECT_EQ(platform::cp437ToUtf8(result.message), "SHUTOFF!  Karel ei ole beeperin päällä :-)");
-    EXPECT_EQ(world::workingWorld.karelX, 4);
+    EXPECT_EQ(worlds.working.karelX, 4);
 }
 
 // BEGINNING-OF-PROGRAM, `levels` openers five to a line, MOVE, END-OF-PROGRAM: four records a
@@ -139,7 +139,7 @@ TEST_F(FastRun, DeepestNestTheCompilerAllowsRunsToItsEnd) {
         RunResult result = runFast(lines);
         EXPECT_EQ(compiled.instructionCount(), 4 * levels + 2) << opener;
         EXPECT_EQ(result.end, RunEnd::Finished) << opener;
-        EXPECT_GT(world::workingWorld.karelX, 2) << opener;
+        EXPECT_GT(worlds.working.karelX, 2) << opener;
     }
 }
 
@@ -185,13 +185,13 @@ TEST_P(DamagedArray, EndsWithTheGuardMessage) {
     ASSERT_TRUE(compile(program({}, {"IF FACING-WEST THEN MOVE; MOVE; MOVE"})));
     ASSERT_EQ(compiled.instructionCount(), 7);
     compiled.instructions[static_cast<std::size_t>(c.record)] = c.damaged;
-    makeInitialWorld({});
-    world::resetWorld();
+    makeInitialWorld(worlds, {});
+    world::resetWorld(worlds, worldPane);
     headless().pushKey(ui::keys::Enter, 1 << 30);
     RunResult result = runCompiled();
     EXPECT_EQ(result.end, RunEnd::Failed);
     EXPECT_EQ(platform::cp437ToUtf8(result.message), c.message);
-    EXPECT_EQ(world::workingWorld.karelX, c.karelX);
+    EXPECT_EQ(worlds.working.karelX, c.karelX);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, DamagedArray, ::testing::ValuesIn(DamageCases),

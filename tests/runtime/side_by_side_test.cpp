@@ -46,8 +46,6 @@ TEST(SideBySide, RunsOnWorldsOfTheirOwnEndAsEachEndsAlone) {
         ASSERT_TRUE(compiled.compiled) << platform::cp437ToUtf8(text[1]);
         programs.push_back(std::move(compiled.program));
     }
-    // Nobody draws: the pane would read the one working world.
-    world::observeChanges(nullptr);
     auto outcome = [&](const compiler::Program& program) {
         world::World w = start;
         runtime::Unattended nobody;
@@ -59,19 +57,15 @@ TEST(SideBySide, RunsOnWorldsOfTheirOwnEndAsEachEndsAlone) {
                             std::to_string(result.iterations) + " " + result.message + "\n";
         return shown.append(reinterpret_cast<const char*>(&w), sizeof w);
     };
-    world::World working{};
-    world::clearWorld(working);
-    world::workingWorld = working;
     std::vector<std::string> alone;
     for (const compiler::Program& program : programs) alone.push_back(outcome(program));
-    // The first walks to the wall and turns off there; the working world is never touched.
+    // The first walks to the wall and turns off there.
     world::World walked;
     std::memcpy(&walked, alone[0].data() + alone[0].size() - sizeof walked, sizeof walked);
     EXPECT_EQ(alone[0].substr(0, 2),
               std::to_string(static_cast<int>(runtime::RunEnd::TurnedOff)) + " ");
     EXPECT_EQ(walked.karelX, 38);
     EXPECT_EQ(walked.beeperBag, 30 + 9 * 3);
-    EXPECT_EQ(std::memcmp(&world::workingWorld, &working, sizeof working), 0);
 
     const std::vector<int> failures = testing_support::failuresSideBySide(
         programs.size(), [&](std::size_t i) { return outcome(programs[i]) == alone[i]; });

@@ -123,7 +123,7 @@ class EndState : public FastRun, public ::testing::WithParamInterface<EndCase> {
 TEST_P(EndState, MatchesExpectedWorldAndMessage) {
     const EndCase& c = GetParam();
     RunResult result = runFast(c.lines, c.world);
-    EXPECT_EQ(workingState(), c.expected);
+    EXPECT_EQ(stateOf(worlds.working), c.expected);
     EXPECT_EQ(platform::cp437ToUtf8(result.message), c.message);
     EXPECT_EQ(headless().bells, std::string(c.message).empty() ? 0 : 1) << "one message box";
 }
@@ -163,7 +163,7 @@ class Tests : public FastRun, public ::testing::WithParamInterface<TestCase> {
         setup.facing(static_cast<world::Direction>(heading));
         if (loaded) setup.withBag(3).withBeepers({{2, 22, 1}});
         runFast(program({}, {"IF " + test + " THEN TURNLEFT"}), setup);
-        return world::workingWorld.direction != heading;
+        return worlds.working.direction != heading;
     }
 };
 

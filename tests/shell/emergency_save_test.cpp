@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/console.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/text_commands.h"
@@ -30,12 +29,11 @@ class HangUp : public ::testing::Test {
         s.run({keys::CtrlP, keys::CtrlP});
     }
     void hangUp() {
-        ASSERT_NE(platform::hangupHandler(), nullptr);
-        platform::hangupHandler()();
-        notes = platform::takeHangupNotes();
+        notes.clear();
+        for (const std::string& line : s.karel().saveUnsavedWork()) notes += line + "\n";
     }
     std::string worldBytes() const {
-        return std::string(reinterpret_cast<const char*>(&world::designedWorld),
+        return std::string(reinterpret_cast<const char*>(&s.workspace().worlds.designed),
                            sizeof(world::World));
     }
 
@@ -52,8 +50,8 @@ TEST_F(HangUp, NothingUnsavedWritesNothing) {
 
 TEST_F(HangUp, UnnamedTextAndWorldGoToTheCurrentDirectory) {
     typeLines({"MOVE;", "KÄÄNNY", "", ""});
-    world::designedWorld.cells[100] = 7;  // as the world editor leaves it
-    world::worldModified = true;
+    s.workspace().worlds.designed.cells[100] = 7;  // as the world editor leaves it
+    s.workspace().worlds.modified = true;
     hangUp();
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"karel.KAR.save", "karel.KGB.save"}));
     // CP437 with CR LF, the empty lines at the end left out, as a save writes it.
@@ -65,7 +63,7 @@ TEST_F(HangUp, UnnamedTextAndWorldGoToTheCurrentDirectory) {
 }
 
 TEST_F(HangUp, OnlyTheUnsavedOneIsWritten) {
-    world::worldModified = true;
+    s.workspace().worlds.modified = true;
     hangUp();
     EXPECT_EQ(dir.names(), std::vector<std::string>{"karel.KAR.save"});
 }
@@ -114,12 +112,13 @@ TEST_P(CancelledDialog, LeavesTheCopyNamedAfterTheWorksFile) {
         s.type("X");
         s.run({keys::CtrlP});
     } else {
-        world::worldModified = true;
+        s.workspace().worlds.modified = true;
     }
     s.run({c.dialog});
     s.type("OTHER");
     s.run({keys::CtrlP});
-    const platform::Text& remembered = c.text ? text::textFileName : world::worldFileName;
+    const platform::Text& remembered =
+        c.text ? s.workspace().programFile.fileName : s.workspace().worldFile.fileName;
     EXPECT_EQ(remembered.substr(0, 5), "OTHER") << "the dialog keeps what was typed";
     hangUp();
     std::vector<std::string> expected = {file, c.copy};
@@ -163,7 +162,7 @@ TEST_F(HangUp, AFailedLoadLeavesTheTextWithoutAFileAndTheWorldWithItsOwn) {
     s.run({keys::CtrlP, keys::CtrlP, keys::F1, keys::F1});
     s.type("KIERROS.KAR");
     s.run({keys::Enter});
-    world::worldModified = true;
+    s.workspace().worlds.modified = true;
     s.run({keys::F1, keys::CtrlX});
     s.type("LYHYT.KAR");
     s.run({keys::Enter, keys::plain('E'), keys::Esc});  // no save first, then the box

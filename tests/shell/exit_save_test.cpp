@@ -17,7 +17,7 @@ class ExitWithUnsavedWork : public ::testing::Test {
         s.run({keys::F2, keys::F2});
         s.type("MOVE;");
         s.run({keys::CtrlP, keys::CtrlP});
-        world::worldModified = true;  // as the world editor leaves it
+        s.workspace().worlds.modified = true;  // as the world editor leaves it
         s.run({keys::CtrlP, keys::plain('K')});
     }
     std::string line12() const { return s.rowText(12, 1, 80); }
@@ -47,7 +47,7 @@ TEST_F(ExitWithUnsavedWork, CancelledWorldSaveStillAsksAboutTheTextButStays) {
     s.run({keys::plain('E')});
     EXPECT_FALSE(s.ended());
     EXPECT_EQ(s.rowText(1, 1, 11), "PÄÄVALIKKO:");
-    EXPECT_TRUE(world::worldModified);
+    EXPECT_TRUE(s.workspace().worlds.modified);
 }
 
 TEST_F(ExitWithUnsavedWork, SavingBothLetsTheProgramEnd) {

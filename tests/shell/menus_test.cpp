@@ -27,18 +27,18 @@ TEST(StartUp, ShowsMainMenuOnCleanScreen) {
     EXPECT_EQ(s.rowText(25, 1, 76), padded(MainKeyLine, 76));
     EXPECT_EQ(s.rowText(25, 77, 80), "│INS");
     for (int x = 1; x <= 80; ++x) {
-        EXPECT_EQ(s.attrAt(x, 1), ui::colours.barAttr);
-        EXPECT_EQ(s.attrAt(x, 25), ui::colours.barAttr);
+        EXPECT_EQ(s.attrAt(x, 1), s.workspace().screen.colours.barAttr);
+        EXPECT_EQ(s.attrAt(x, 25), s.workspace().screen.colours.barAttr);
     }
-    EXPECT_EQ(ui::colours.paneAttr, 0x03);
+    EXPECT_EQ(s.workspace().screen.colours.paneAttr, 0x03);
     // Rows 2-24 stay in paneAttr where no pane has drawn yet.
-    EXPECT_EQ(s.attrAt(40, 12), ui::colours.paneAttr);
+    EXPECT_EQ(s.attrAt(40, 12), s.workspace().screen.colours.paneAttr);
 }
 
 TEST(StartUp, MonochromeDisplayGetsMonochromeScheme) {
     Session s(Session::Options{.monochrome = true});
-    EXPECT_EQ(ui::colours.paneAttr, 0x07);
-    EXPECT_EQ(ui::colours.barAttr, 0x70);
+    EXPECT_EQ(s.workspace().screen.colours.paneAttr, 0x07);
+    EXPECT_EQ(s.workspace().screen.colours.barAttr, 0x70);
     EXPECT_EQ(s.attrAt(1, 25), 0x70);
     EXPECT_EQ(s.attrAt(10, 10), 0x07);
 }
@@ -60,7 +60,7 @@ TEST(Menus, KeyLineAndTitleFlashPaneBrightBarIn100msSteps) {
     std::uint64_t start = console.now();
     s.run({keys::plain('x')});  // an ignored key: the menu redraws and re-flashes both lines
     ASSERT_EQ(keyLine.steps.size(), 4u);
-    const ui::ColourScheme& c = ui::colours;
+    const ui::ColourScheme& c = s.workspace().screen.colours;
     // key line: pane, bright; then the title: pane, bright, with the key line settled in bar
     EXPECT_EQ(keyLine.steps[0].second, c.paneAttr);
     EXPECT_EQ(keyLine.steps[1].second, c.brightAttr);
@@ -77,7 +77,7 @@ TEST(Menus, InsTogglesIndicatorOnly) {
     auto screen = platform::videoMemory();
     s.run({keys::Ins});
     EXPECT_EQ(s.rowText(25, 77, 80), "│OVR");
-    EXPECT_FALSE(ui::insertMode);
+    EXPECT_FALSE(s.workspace().screen.insertMode());
     for (int i = 0; i < 76 * 25; ++i) {
         if (i % 80 >= 76 && i / 80 == 24) continue;
         EXPECT_EQ(platform::videoMemory()[static_cast<std::size_t>(i)],

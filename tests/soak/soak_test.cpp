@@ -238,12 +238,13 @@ class Soak {
     std::map<std::string, long> keysByTitle;  // where the keys were read, by the title line
 
   private:
+    shell::Karel karel;
     void start() {
         ++starts;
         loadedRing.clear();
         exitAsked = false;
         console.clearKeys();
-        console.startProgram([] { return shell::runKarel(); });
+        console.startProgram([this] { return karel.run(); });
     }
 
     void pushNext() {
@@ -264,20 +265,23 @@ class Soak {
     }
 
     void check() {
-        int count = text::lineCount();
+        const text::ProgramText& program = karel.workspace().program;
+        int count = program.lineCount();
         if (count < 1 || count > text::MaxLines) return fail("line count " + std::to_string(count));
         for (int n = 1; n <= count; ++n)
-            if (text::getLine(n).size() > text::MaxLineLength)
+            if (program.getLine(n).size() > text::MaxLineLength)
                 return fail("line " + std::to_string(n) + " is longer than 80");
-        if (ui::refusedWrites != 0) return fail("a write outside the screen");
+        if (karel.workspace().screen.refusedWrites() != 0)
+            return fail("a write outside the screen");
         std::string title = screen.rowText(1, 1, 20);
-        std::string broken = brokenBorder(world::designedWorld);
+        std::string broken = brokenBorder(karel.workspace().worlds.designed);
         if (!broken.empty() && !borderCameFromAFile())
             return fail("the world's border is broken without a load: " + broken);
         // The exit question and the save questions after it are boxes over the main menu; the
         // main menu without a box means the exit was not (or no longer) under way.
-        bool boxShown = platform::cellAt(1, 11).character == ' ' &&
-                        platform::cellAt(1, 11).attribute == ui::colours.barAttr;
+        bool boxShown =
+            platform::cellAt(1, 11).character == ' ' &&
+            platform::cellAt(1, 11).attribute == karel.workspace().screen.colours.barAttr;
         if (screen.rowText(12).find("Olet nyt poistumassa Karelista.") != std::string::npos)
             exitAsked = true;
         else if (title.starts_with("PÄÄVALIKKO:") && !boxShown)
@@ -291,7 +295,8 @@ class Soak {
     // broken border must be that of a file in the directory (the file dialog draws lazily, so
     // with keys always waiting its title may never show: the files tell, not the screen).
     bool borderCameFromAFile() {
-        std::string ring = ringBytes(reinterpret_cast<const char*>(&world::designedWorld));
+        std::string ring =
+            ringBytes(reinterpret_cast<const char*>(&karel.workspace().worlds.designed));
         if (ring == loadedRing) return true;
         for (const auto& entry : std::filesystem::directory_iterator(".")) {
             std::ifstream file(entry.path(), std::ios::binary);

@@ -1,12 +1,14 @@
 #include "support/session.h"
 
-#include "shell/program.h"
+#include "platform/file_system.h"
 
 namespace testing_support {
 
 Session::Session(Options options) {
+    // As the terminal's face starts: a write beyond a limit fails, it ends nothing.
+    platform::ignoreWriteSignals();
     console.monochromeDisplay = options.monochrome;
-    console.startProgram([] { return shell::runKarel(); });
+    console.startProgram([this] { return program.run(); });
 }
 
 Session::~Session() { console.stopProgram(); }

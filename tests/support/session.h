@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/headless_console.h"
+#include "shell/program.h"
 #include "ui/keyboard.h"
 
 namespace testing_support {
@@ -38,8 +39,8 @@ class Console {
     platform::HeadlessConsole console;
 };
 
-// Runs shell::runKarel on the headless console. The constructor starts the program and
-// returns when it first waits for a key.
+// Runs Karel (shell::Karel) on the headless console, as a face does. The constructor starts the
+// program and returns when it first waits for a key.
 class Session : public Console {
   public:
     struct Options {
@@ -54,6 +55,14 @@ class Session : public Console {
     void run(std::initializer_list<ui::KeyEvent> keys);
     bool ended() const { return console.programEnded(); }
     int exitCode() const { return console.exitCode(); }
+    // The program, for what a face asks of it (the copies at a hang-up).
+    shell::Karel& karel() { return program; }
+    // Everything the program keeps, once it has started.
+    shell::Workspace& workspace() { return program.workspace(); }
+    const shell::Workspace& workspace() const { return program.workspace(); }
+
+  private:
+    shell::Karel program;
 };
 
 }  // namespace testing_support

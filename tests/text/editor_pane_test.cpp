@@ -12,21 +12,16 @@
 
 namespace {
 
-using testing_support::Console;
-
 using text_fixture::loadNumbered;
 using text_fixture::numberedLine;
 
-class PaneTest : public ::testing::Test, public Console {
+class PaneTest : public ::testing::Test, public text_fixture::TextOnScreen {
   protected:
-    void SetUp() override {
-        ui::initScreen();
-        text::initProgramText();
-    }
     // Screen columns of pane row `row` drawn in barAttr, as a string of '#' and '.'.
     std::string highlight(int row) const {
         std::string out;
-        for (int x = 41; x <= 80; ++x) out += attrAt(x, row + 1) == ui::colours.barAttr ? '#' : '.';
+        for (int x = 41; x <= 80; ++x)
+            out += attrAt(x, row + 1) == screen.colours.barAttr ? '#' : '.';
         return out;
     }
     static std::string marked(int fromX, int toX) {
@@ -51,13 +46,13 @@ class ShowSpan : public PaneTest, public ::testing::WithParamInterface<SpanCase>
 
 TEST_P(ShowSpan, ScrollsCentresAndHighlights) {
     const SpanCase& c = GetParam();
-    loadNumbered(c.lines, c.width);
-    text::showSpan(c.line, c.column, c.length);
-    EXPECT_EQ(text::view.topLine, c.topLine);
-    EXPECT_EQ(text::view.cursorRow, c.cursorRow);
-    EXPECT_EQ(text::view.firstColumn, c.firstColumn);
-    EXPECT_EQ(text::view.cursorColumn, c.firstColumn);
-    EXPECT_EQ(text::view.nextRedrawRow, 24);
+    loadNumbered(program, c.lines, c.width);
+    pane.showSpan(c.line, c.column, c.length);
+    EXPECT_EQ(pane.view.topLine, c.topLine);
+    EXPECT_EQ(pane.view.cursorRow, c.cursorRow);
+    EXPECT_EQ(pane.view.firstColumn, c.firstColumn);
+    EXPECT_EQ(pane.view.cursorColumn, c.firstColumn);
+    EXPECT_EQ(pane.view.nextRedrawRow, 24);
     expectOnlyHighlighted(c.cursorRow, c.fromX, c.toX);
     // every row shows its own line from firstColumn on
     for (int r = 1; r <= text::PaneRows; ++r) {
@@ -80,10 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SpanCase{8, 20, 40, 3, 4, 8, 1, 1, 43, 46}));
 
 TEST_F(PaneTest, MarkOverThreeLinesHighlightsStartToEdgeMiddleWholeEndToColumn) {
-    loadNumbered(6, 60);
-    text::mark = {2, 5, 4, 3};
-    text::view.nextRedrawRow = 1;
-    text::refreshPane();
+    loadNumbered(program, 6, 60);
+    program.mark = {2, 5, 4, 3};
+    pane.view.nextRedrawRow = 1;
+    pane.refreshPane();
     EXPECT_EQ(highlight(1), marked(0, 0));
     EXPECT_EQ(highlight(2), marked(45, 80));
     EXPECT_EQ(highlight(3), marked(41, 80));
@@ -92,18 +87,18 @@ TEST_F(PaneTest, MarkOverThreeLinesHighlightsStartToEdgeMiddleWholeEndToColumn) 
     EXPECT_EQ(rowText(3, 41, 80), numberedLine(2, 60).substr(0, 40));
 
     // Scrolled sideways past the start column: the first line is marked across the pane.
-    text::view.firstColumn = 10;
-    text::view.nextRedrawRow = 1;
-    text::refreshPane();
+    pane.view.firstColumn = 10;
+    pane.view.nextRedrawRow = 1;
+    pane.refreshPane();
     EXPECT_EQ(highlight(2), marked(41, 80));
     EXPECT_EQ(highlight(4), marked(0, 0));  // end column 3 lies left of the pane
 }
 
 TEST_F(PaneTest, MarkPastLineEndIsDrawnBlankAndRowsBelowTextAreBlank) {
-    text::setLine(1, "AB");
-    text::mark = {1, 2, 1, 6};
-    text::view.nextRedrawRow = 1;
-    text::refreshPane();
+    program.setLine(1, "AB");
+    program.mark = {1, 2, 1, 6};
+    pane.view.nextRedrawRow = 1;
+    pane.refreshPane();
     EXPECT_EQ(rowText(2, 41, 46), "AB    ");
     EXPECT_EQ(highlight(1), marked(42, 45));
     for (int r = 2; r <= text::PaneRows; ++r)
@@ -111,28 +106,28 @@ TEST_F(PaneTest, MarkPastLineEndIsDrawnBlankAndRowsBelowTextAreBlank) {
 }
 
 TEST_F(PaneTest, LazyRedrawStopsAtAWaitingKeyAndGoesOnFromThatRow) {
-    loadNumbered(30, 40);
-    text::view.nextRedrawRow = 1;
+    loadNumbered(program, 30, 40);
+    pane.view.nextRedrawRow = 1;
     headless().pushKey(ui::keys::plain('x'), 5);
-    text::refreshPane();
-    int stoppedAt = text::view.nextRedrawRow;
+    pane.refreshPane();
+    int stoppedAt = pane.view.nextRedrawRow;
     EXPECT_GT(stoppedAt, 1);
     EXPECT_LT(stoppedAt, 10);
     EXPECT_EQ(rowText(stoppedAt + 1, 41, 80), std::string(40, ' ')) << "drawn past the key";
     EXPECT_EQ(rowText(stoppedAt, 41, 80), numberedLine(stoppedAt - 1, 40));
     headless().clearKeys();
-    text::refreshPane();
-    EXPECT_EQ(text::view.nextRedrawRow, 24);
+    pane.refreshPane();
+    EXPECT_EQ(pane.view.nextRedrawRow, 24);
     EXPECT_EQ(rowText(24, 41, 80), numberedLine(23, 40));
 }
 
 TEST_F(PaneTest, ShowSpanDrawsNothingWhileAKeyWaits) {
-    loadNumbered(5, 20);
+    loadNumbered(program, 5, 20);
     press(ui::keys::plain('x'));
-    text::showSpan(2, 1, 3);
-    EXPECT_EQ(text::view.nextRedrawRow, 1);
+    pane.showSpan(2, 1, 3);
+    EXPECT_EQ(pane.view.nextRedrawRow, 1);
     EXPECT_EQ(rowText(2, 41, 80), std::string(40, ' '));
-    EXPECT_EQ(text::mark, (text::SourceSpan{2, 1, 2, 4}));
+    EXPECT_EQ(program.mark, (text::SourceSpan{2, 1, 2, 4}));
 }
 
 }  // namespace

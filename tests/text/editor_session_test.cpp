@@ -22,11 +22,11 @@ std::string padded(const std::string& utf8, int width) {
 
 TEST(EditorSession, StartUpDrawsTheEmptyPaneAndSetsThePattern) {
     Session s;
-    EXPECT_EQ(text::textPattern, "*.KGB");
-    EXPECT_EQ(text::textFileName, "");
-    EXPECT_EQ(text::lineCount(), 1);
-    EXPECT_FALSE(text::textModified);
-    EXPECT_EQ(text::view.nextRedrawRow, 24);
+    EXPECT_EQ(s.workspace().programFile.pattern, "*.KGB");
+    EXPECT_EQ(s.workspace().programFile.fileName, "");
+    EXPECT_EQ(s.workspace().program.lineCount(), 1);
+    EXPECT_FALSE(s.workspace().program.modified);
+    EXPECT_EQ(s.workspace().textPane.view.nextRedrawRow, 24);
     for (int y = 2; y <= 24; ++y) EXPECT_EQ(s.rowText(y, 41, 80), std::string(40, ' '));
 }
 
@@ -48,11 +48,11 @@ TEST(EditorSession, TypedProgramStaysAndEditorReopensWhereItWasLeft) {
     const char* expected[] = {"BEGINNING-OF-PROGRAM", "  BEGINNING-OF-EXECUTION", "    MOVE;",
                               "    TURNOFF"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(text::getLine(i + 1), expected[i]);
+        EXPECT_EQ(s.workspace().program.getLine(i + 1), expected[i]);
         EXPECT_EQ(s.rowText(i + 2, 41, 80), padded(expected[i], 40));
     }
-    EXPECT_EQ(text::lineCount(), 4);
-    EXPECT_TRUE(text::textModified);
+    EXPECT_EQ(s.workspace().program.lineCount(), 4);
+    EXPECT_TRUE(s.workspace().program.modified);
 
     s.run({keys::F2, keys::F2});
     EXPECT_EQ(platform::cursorX(), 52);  // after "    TURNOFF"
@@ -61,15 +61,16 @@ TEST(EditorSession, TypedProgramStaysAndEditorReopensWhereItWasLeft) {
     s.run({keys::Up, keys::End});
     s.type("!");
     s.run();
-    EXPECT_EQ(text::getLine(4), "    TURNOFF!");
-    EXPECT_EQ(text::getLine(3), "    MOVE;!");
+    EXPECT_EQ(s.workspace().program.getLine(4), "    TURNOFF!");
+    EXPECT_EQ(s.workspace().program.getLine(3), "    MOVE;!");
     EXPECT_EQ(s.rowText(5, 41, 52), "    TURNOFF!");
 }
 
 // Columns 41-80 of row y as 'm' for a cell in the mark's colour and '.' for any other.
 std::string markCells(const Session& s, int y) {
     std::string cells;
-    for (int x = 41; x <= 80; ++x) cells += s.attrAt(x, y) == ui::colours.barAttr ? 'm' : '.';
+    for (int x = 41; x <= 80; ++x)
+        cells += s.attrAt(x, y) == s.workspace().screen.colours.barAttr ? 'm' : '.';
     return cells.substr(0, cells.find_last_of('m') + 1);
 }
 

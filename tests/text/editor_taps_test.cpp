@@ -25,10 +25,13 @@ const text_fixture::Lines Text = {
 struct Editor {
     Session s;
     Editor() {
-        text_fixture::loadLines(Text);
+        text_fixture::loadLines(s.workspace().program, Text);
         s.run({keys::F2, keys::F2});
     }
-    int line() const { return text::view.topLine + text::view.cursorRow - 1; }
+    int line() {
+        const text::TextView& view = s.workspace().textPane.view;
+        return view.topLine + view.cursorRow - 1;
+    }
 };
 
 struct TapCase {
@@ -49,11 +52,11 @@ TEST(EditorTaps, ATapPutsTheCursorWhereTheNextKeyActs) {
         e.s.tap(c.x, c.y);
         e.s.run();
         EXPECT_EQ(e.line(), c.line) << c.name;
-        EXPECT_EQ(text::view.cursorColumn, c.column) << c.name;
+        EXPECT_EQ(e.s.workspace().textPane.view.cursorColumn, c.column) << c.name;
         EXPECT_EQ(platform::cursorX(), 40 + c.column) << c.name;
         e.s.type("X");
         e.s.run();
-        const std::string& typed = text::getLine(c.line);
+        const std::string& typed = e.s.workspace().program.getLine(c.line);
         ASSERT_GE(typed.size(), static_cast<std::size_t>(c.column)) << c.name;
         EXPECT_EQ(typed[static_cast<std::size_t>(c.column - 1)], 'X') << c.name << ": " << typed;
         EXPECT_EQ(typed.size(), Text[static_cast<std::size_t>(c.line - 1)].size() + 1) << c.name;
@@ -68,25 +71,25 @@ TEST(EditorTaps, TapsOffThePaneAndOutsideTheEditorMoveNothing) {
     e.s.run();
     EXPECT_EQ(platform::videoMemory(), screen);
     EXPECT_EQ(e.line(), 2);
-    EXPECT_EQ(text::view.cursorColumn, 8);
+    EXPECT_EQ(e.s.workspace().textPane.view.cursorColumn, 8);
 
     // The text menu shows the pane too, but has no cursor in it.
     e.s.run({keys::CtrlP});
     e.s.tap(45, 2);
     e.s.run({keys::F2});
     EXPECT_EQ(e.line(), 2);
-    EXPECT_EQ(text::view.cursorColumn, 8);
+    EXPECT_EQ(e.s.workspace().textPane.view.cursorColumn, 8);
 }
 
 TEST(EditorTaps, AnEndLeftOfTheShownColumnsScrollsThePaneBack) {
     Editor e;
     e.s.run({keys::Down, keys::Down, keys::Down, keys::End});
-    ASSERT_EQ(text::view.firstColumn, 22);
+    ASSERT_EQ(e.s.workspace().textPane.view.firstColumn, 22);
     e.s.tap(50, 3);  // "  MOVE;" lies wholly left of column 22
     e.s.run();
     EXPECT_EQ(e.line(), 2);
-    EXPECT_EQ(text::view.cursorColumn, 8);
-    EXPECT_EQ(text::view.firstColumn, 1);
+    EXPECT_EQ(e.s.workspace().textPane.view.cursorColumn, 8);
+    EXPECT_EQ(e.s.workspace().textPane.view.firstColumn, 1);
     EXPECT_EQ(e.s.rowText(3, 41, 48), "  MOVE; ");
     EXPECT_EQ(e.s.rowText(5, 41, 44), "L4:4");
     EXPECT_EQ(platform::cursorX(), 48);

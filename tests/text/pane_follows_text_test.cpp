@@ -3,19 +3,16 @@
 #include "support/session.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
+#include "text_fixture.h"
 #include "ui/screen.h"
 
 namespace {
 
-class PaneFollowsText : public ::testing::Test, public testing_support::Console {
+class PaneFollowsText : public ::testing::Test, public text_fixture::TextOnScreen {
   protected:
-    void SetUp() override {
-        ui::initScreen();
-        text::initProgramText();
-    }
     void load(const std::vector<std::string>& lines) {
-        text::clearText();
-        for (const std::string& line : lines) text::appendLoadedLine(line);
+        program.clear();
+        for (const std::string& line : lines) program.appendLoadedLine(line);
     }
 };
 
@@ -23,27 +20,27 @@ class PaneFollowsText : public ::testing::Test, public testing_support::Console 
 // same place: the new text must show, not only the new highlight.
 TEST_F(PaneFollowsText, ShowSpanAfterTheTextChangedDrawsTheNewText) {
     load({"ONE", "TWO", "THREE"});
-    text::showSpan(1, 1, 0);
+    pane.showSpan(1, 1, 0);
     EXPECT_EQ(rowText(4, 41, 45), "THREE");
     load({"ALPHA", "BETA"});
-    text::showSpan(1, 1, 0);
+    pane.showSpan(1, 1, 0);
     EXPECT_EQ(rowText(2, 41, 45), "ALPHA");
     EXPECT_EQ(rowText(3, 41, 44), "BETA");
     EXPECT_EQ(rowText(4, 41, 45), "     ");
-    text::clearText();
-    text::showSpan(1, 1, 0);
+    program.clear();
+    pane.showSpan(1, 1, 0);
     EXPECT_EQ(rowText(2, 41, 45), "     ");
     EXPECT_EQ(rowText(3, 41, 44), "    ");
 }
 
 TEST_F(PaneFollowsText, ASetLineIsDrawnByTheNextSpan) {
     load({"MOVE;", "TURNLEFT"});
-    text::showSpan(2, 1, 8);
-    text::setLine(1, "PUTBEEPER;");
-    text::showSpan(1, 1, 10);
+    pane.showSpan(2, 1, 8);
+    program.setLine(1, "PUTBEEPER;");
+    pane.showSpan(1, 1, 10);
     EXPECT_EQ(rowText(2, 41, 50), "PUTBEEPER;");
-    EXPECT_EQ(attrAt(41, 2), ui::colours.barAttr);
-    EXPECT_EQ(attrAt(41, 3), ui::colours.paneAttr);
+    EXPECT_EQ(attrAt(41, 2), screen.colours.barAttr);
+    EXPECT_EQ(attrAt(41, 3), screen.colours.paneAttr);
 }
 
 }  // namespace

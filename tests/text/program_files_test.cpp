@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
+#include "files/document.h"
 #include "platform/file_save.h"
 #include "platform/file_system.h"
 #include "support/failing_allocation.h"
+#include "support/save_faults.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -23,13 +25,14 @@ using testing_support::InTempDir;
 using testing_support::Session;
 using text_fixture::Lines;
 
-class ProgramFile : public ::testing::Test, public testing_support::Console {
+class ProgramFile : public ::testing::Test, public text_fixture::TextOnScreen {
   protected:
-    void SetUp() override {
-        ui::initScreen();
-        text::resetProgramText();
-    }
     InTempDir dir;
+    text::ProgramDocument doc{screen, program, pane};
+    // What saving the text writes, as the file name.
+    bool writeProgramFile(const std::string& name) {
+        return files::writeFile(screen, name, text::programFileBytes(program));
+    }
 };
 
 struct WriteCase {
@@ -41,8 +44,8 @@ struct WriteCase {
 class ProgramFileWrite : public ProgramFile, public ::testing::WithParamInterface<WriteCase> {};
 
 TEST_P(ProgramFileWrite, LinesUpToTheLastNonEmptyOneWithCrLf) {
-    text_fixture::loadLines(GetParam().text);
-    ASSERT_TRUE(text::writeProgramFile("p.kgb"));
+    text_fixture::loadLines(program, GetParam().text);
+    ASSERT_TRUE(writeProgramFile("p.kgb"));
     EXPECT_EQ(dir.read("p.kgb"), GetParam().bytes);
 }
 
@@ -67,10 +70,10 @@ struct ReadCase {
 class ProgramFileRead : public ProgramFile, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ProgramFileRead, LinesFollowedByOneEmptyLine) {
-    text_fixture::loadLines({"old text"});
+    text_fixture::loadLines(program, {"old text"});
     dir.write("p.kgb", GetParam().bytes);
-    ASSERT_TRUE(text::readProgramFile("p.kgb"));
-    EXPECT_EQ(text_fixture::textLines(), GetParam().text);
+    ASSERT_TRUE(doc.readProgramFile("p.kgb"));
+    EXPECT_EQ(text_fixture::textLines(program), GetParam().text);
 }
 
 const std::string Long100 = std::string(60, 'x') + std::string(40, 'y');
@@ -97,10 +100,10 @@ TEST_F(ProgramFile, MoreThan999LinesKeepsTheFirst999AndTheEmptyLine) {
         bytes += "\r\n";
     }
     dir.write("big.kgb", bytes);
-    ASSERT_TRUE(text::readProgramFile("big.kgb"));
-    EXPECT_EQ(text::lineCount(), 1000);
-    EXPECT_EQ(text::getLine(999), "L999");
-    EXPECT_EQ(text::getLine(1000), "");
+    ASSERT_TRUE(doc.readProgramFile("big.kgb"));
+    EXPECT_EQ(program.lineCount(), 1000);
+    EXPECT_EQ(program.getLine(999), "L999");
+    EXPECT_EQ(program.getLine(1000), "");
 }
 
 struct CutCase {
@@ -123,10 +126,10 @@ TEST_P(LoadCut, TellsWhatTheTextCouldNotKeep) {
         bytes += "\r\n";
     }
     dir.write("p.kgb", bytes);
-    ASSERT_TRUE(text::readProgramFile("p.kgb"));
-    EXPECT_EQ(text::lastLoadCut.firstCutLine, c.expected.firstCutLine);
-    EXPECT_EQ(text::lastLoadCut.cutLines, c.expected.cutLines);
-    EXPECT_EQ(text::lastLoadCut.linesDropped, c.expected.linesDropped);
+    ASSERT_TRUE(doc.readProgramFile("p.kgb"));
+    EXPECT_EQ(doc.lastLoadCut.firstCutLine, c.expected.firstCutLine);
+    EXPECT_EQ(doc.lastLoadCut.cutLines, c.expected.cutLines);
+    EXPECT_EQ(doc.lastLoadCut.linesDropped, c.expected.linesDropped);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,18 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
 // A line without an end is read no further than the limit, and nothing after it is read.
 TEST_F(ProgramFile, LineThatNeverEndsStopsTheLoadAndCountsAsCut) {
     dir.write("p.kgb", "L1\r\n" + std::string(2 * platform::MaxSkippedBytes, 'x') + "\r\nL3\r\n");
-    ASSERT_TRUE(text::readProgramFile("p.kgb"));
-    EXPECT_EQ(text_fixture::textLines(), (Lines{"L1", std::string(80, 'x'), ""}));
-    EXPECT_EQ(text::lastLoadCut.unendedLine, 2);
-    EXPECT_TRUE(text::lastLoadCut.any());
+    ASSERT_TRUE(doc.readProgramFile("p.kgb"));
+    EXPECT_EQ(text_fixture::textLines(program), (Lines{"L1", std::string(80, 'x'), ""}));
+    EXPECT_EQ(doc.lastLoadCut.unendedLine, 2);
+    EXPECT_TRUE(doc.lastLoadCut.any());
 }
 
 TEST_F(ProgramFile, SavedTextLoadsBackAsTheSameLinesPlusOneEmptyLine) {
     const Lines original = {"BEGINNING-OF-PROGRAM", "  MOVE;", "", "END-OF-PROGRAM", "", "", ""};
-    text_fixture::loadLines(original);
-    ASSERT_TRUE(text::writeProgramFile("r.kgb"));
-    ASSERT_TRUE(text::readProgramFile("r.kgb"));
-    EXPECT_EQ(text_fixture::textLines(),
+    text_fixture::loadLines(program, original);
+    ASSERT_TRUE(writeProgramFile("r.kgb"));
+    ASSERT_TRUE(doc.readProgramFile("r.kgb"));
+    EXPECT_EQ(text_fixture::textLines(program),
               (Lines{"BEGINNING-OF-PROGRAM", "  MOVE;", "", "END-OF-PROGRAM", ""}));
 }
 
@@ -192,7 +195,7 @@ TEST_F(TextCommands, SaveClearAndLoadAgain) {
     s.type("kierros.kgb");
     s.run({keys::Enter});
     EXPECT_EQ(dir.read("kierros.kgb"), ProgramBytes);
-    EXPECT_FALSE(text::textModified);
+    EXPECT_FALSE(s.workspace().program.modified);
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
 
     s.run({keys::F4});
@@ -200,7 +203,7 @@ TEST_F(TextCommands, SaveClearAndLoadAgain) {
     EXPECT_EQ(band(13), "");
     EXPECT_EQ(band(14), "(K/E)?");
     s.run({keys::plain('K')});  // saved: no second question
-    EXPECT_EQ(text_fixture::textLines(), Lines{""});
+    EXPECT_EQ(text_fixture::textLines(s.workspace().program), Lines{""});
     EXPECT_EQ(s.rowText(2, 41, 80), std::string(40, ' '));
 
     s.run({keys::F1});
@@ -210,8 +213,8 @@ TEST_F(TextCommands, SaveClearAndLoadAgain) {
     s.run({keys::Down, keys::Down, keys::Enter});  // from the listing
     Lines loaded = Program;
     loaded.push_back("");
-    EXPECT_EQ(text_fixture::textLines(), loaded);
-    EXPECT_FALSE(text::textModified);
+    EXPECT_EQ(text_fixture::textLines(s.workspace().program), loaded);
+    EXPECT_FALSE(s.workspace().program.modified);
     EXPECT_EQ(s.rowText(2, 41, 60), "BEGINNING-OF-PROGRAM");
 }
 
@@ -227,8 +230,8 @@ TEST_F(TextCommands, LoadWithUnsavedChangesAndRejectedSaveLoadsNothing) {
     EXPECT_EQ(s.rowText(1, 1, 17), "TEKSTIN TALLETUS:");
     EXPECT_EQ(s.rowText(2, 41, 47), "muu.kgb");
     s.run({keys::CtrlP});
-    EXPECT_EQ(text_fixture::textLines(), Lines{"MOVE;"});
-    EXPECT_TRUE(text::textModified);
+    EXPECT_EQ(text_fixture::textLines(s.workspace().program), Lines{"MOVE;"});
+    EXPECT_TRUE(s.workspace().program.modified);
     EXPECT_EQ(dir.read("muu.kgb"), "TURNLEFT;\r\n");
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
 }
@@ -244,11 +247,11 @@ TEST_F(TextCommands, CutLoadIsToldAndSavingOverItAsksFirst) {
     EXPECT_EQ(band(13), "vain 999 ensimmäistä riviä ja 80 merkkiä riviltä luettiin.");
     s.run({keys::Space});
     EXPECT_EQ(band(12).find("Tiedosto"), std::string::npos);
-    EXPECT_FALSE(text::textModified);
-    EXPECT_EQ(text::getLine(2), std::string(80, 'M'));
+    EXPECT_FALSE(s.workspace().program.modified);
+    EXPECT_EQ(s.workspace().program.getLine(2), std::string(80, 'M'));
 
     // The same file under another spelling asks; E leaves it whole and the text unsaved.
-    text::textModified = true;
+    s.workspace().program.modified = true;
     s.run({keys::F3, keys::CtrlX});
     s.type("PITKA.KGB");
     s.run({keys::Enter});
@@ -257,14 +260,14 @@ TEST_F(TextCommands, CutLoadIsToldAndSavingOverItAsksFirst) {
     EXPECT_EQ(band(14), "(K/E)?");
     s.run({keys::plain('E')});
     EXPECT_EQ(dir.read("pitka.kgb"), original);
-    EXPECT_TRUE(text::textModified);
+    EXPECT_TRUE(s.workspace().program.modified);
 
     // Another file takes the text without a question; the cut file still asks.
     s.run({keys::F3, keys::CtrlX});
     s.type("muu.kgb");
     s.run({keys::Enter});
     EXPECT_EQ(band(12).find("Tiedosto"), std::string::npos);
-    EXPECT_FALSE(text::textModified);
+    EXPECT_FALSE(s.workspace().program.modified);
     s.run({keys::F3, keys::CtrlX});
     s.type("pitka.kgb");
     s.run({keys::Enter});
@@ -292,12 +295,12 @@ TEST_F(TextCommands, WholeLoadShowsNoBox) {
 TEST_F(TextCommands, ClearOfUnsavedTextAsksToSaveFirst) {
     typeProgram({"MOVE;"});
     s.run({keys::F4, keys::plain('E')});
-    EXPECT_EQ(text_fixture::textLines(), Lines{"MOVE;"});
+    EXPECT_EQ(text_fixture::textLines(s.workspace().program), Lines{"MOVE;"});
     s.run({keys::F4, keys::plain('K')});
     EXPECT_EQ(band(13), "Haluatko tallentaa ohjelman");
     s.run({keys::plain('E')});
-    EXPECT_EQ(text_fixture::textLines(), Lines{""});
-    EXPECT_FALSE(text::textModified);
+    EXPECT_EQ(text_fixture::textLines(s.workspace().program), Lines{""});
+    EXPECT_FALSE(s.workspace().program.modified);
 }
 
 class MissingName : public TextCommands, public ::testing::WithParamInterface<ui::KeyEvent> {};
@@ -314,9 +317,9 @@ TEST_P(MissingName, BoxOnceThenTheClearQuestionAndOneEmptyLineEitherWay) {
         EXPECT_EQ(band(12), "Hävitetäänkö tämä teksti todellakin") << name;
         s.run({GetParam()});
         EXPECT_EQ(s.headless().bells, bells + 2) << name;  // the box and the question
-        EXPECT_EQ(text_fixture::textLines(), Lines{""}) << name;
-        EXPECT_FALSE(text::textModified);
-        EXPECT_EQ(text::view.topLine, 1);
+        EXPECT_EQ(text_fixture::textLines(s.workspace().program), Lines{""}) << name;
+        EXPECT_FALSE(s.workspace().program.modified);
+        EXPECT_EQ(s.workspace().textPane.view.topLine, 1);
         EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
         s.run({keys::CtrlP});
     }
@@ -339,7 +342,7 @@ TEST_F(TextCommands, FailedSaveKeepsOldFileAndTheChangedFlag) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});
-    EXPECT_TRUE(text::textModified);
+    EXPECT_TRUE(s.workspace().program.modified);
     EXPECT_EQ(dir.read("vanha.kgb"), "OLD\r\n");
     EXPECT_EQ(dir.names(), Lines{"vanha.kgb"});
     // A missing directory fails the same way.
@@ -348,7 +351,7 @@ TEST_F(TextCommands, FailedSaveKeepsOldFileAndTheChangedFlag) {
     s.run({keys::Enter});
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});
-    EXPECT_TRUE(text::textModified);
+    EXPECT_TRUE(s.workspace().program.modified);
 }
 
 // Another writer (a second Karel, an editor) saved the file after it was loaded: saving over
@@ -361,7 +364,7 @@ TEST_F(TextCommands, SavingOverAFileChangedOnDiskAsksAndNoKeepsTheOtherWritersFi
     s.run({keys::F2, keys::End});
     s.type(" TURNLEFT;");
     s.run({keys::CtrlP});
-    ASSERT_TRUE(text::textModified);
+    ASSERT_TRUE(s.workspace().program.modified);
     dir.write("yhteinen.kgb", "TURNOFF\r\n");  // the other writer's save
 
     s.run({keys::F3, keys::Enter});
@@ -370,7 +373,7 @@ TEST_F(TextCommands, SavingOverAFileChangedOnDiskAsksAndNoKeepsTheOtherWritersFi
     EXPECT_EQ(band(14), "(K/E)?");
     s.run({keys::plain('E')});
     EXPECT_EQ(dir.read("yhteinen.kgb"), "TURNOFF\r\n");
-    EXPECT_TRUE(text::textModified);
+    EXPECT_TRUE(s.workspace().program.modified);
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
 
     // Under another name nothing asks.
@@ -388,7 +391,7 @@ TEST_F(TextCommands, SavingOverAFileChangedOnDiskAsksAndNoKeepsTheOtherWritersFi
     EXPECT_EQ(band(12), "Toinen ohjelma on muuttanut tiedostoa levyllä.");
     s.run({keys::plain('K')});
     EXPECT_EQ(dir.read("oma.kgb"), "MOVE; TURNLEFT;\r\n");
-    EXPECT_FALSE(text::textModified);
+    EXPECT_FALSE(s.workspace().program.modified);
 }
 
 // The save in place (a second name) fails and its old content could not be put back: the
@@ -397,7 +400,7 @@ TEST_F(TextCommands, FailedSaveInPlaceNamesTheBackupThatHoldsTheOldFile) {
     dir.write("vanha.kgb", "OLD\r\n");
     ASSERT_EQ(::link("vanha.kgb", "toinen.kgb"), 0);
     typeProgram({"MOVE;"});
-    platform::setSaveStepHook([](platform::SaveStep step) {
+    testing_support::setSaveFaults([](platform::SaveStep step) {
         return step == platform::SaveStep::InPlaceWritten || step == platform::SaveStep::Restoring
                    ? EIO
                    : 0;
@@ -405,7 +408,7 @@ TEST_F(TextCommands, FailedSaveInPlaceNamesTheBackupThatHoldsTheOldFile) {
     s.run({keys::F3});
     s.type("vanha.kgb");
     s.run({keys::Enter});
-    platform::setSaveStepHook(nullptr);
+    testing_support::setSaveFaults(nullptr);
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});
     EXPECT_EQ(band(12), "Tiedoston vanha sisältö jäi varmuuskopioon:");
@@ -416,7 +419,7 @@ TEST_F(TextCommands, FailedSaveInPlaceNamesTheBackupThatHoldsTheOldFile) {
     EXPECT_TRUE(band(13).ends_with("/" + backups[0])) << band(13);
     EXPECT_EQ(dir.read(backups[0]), "OLD\r\n");
     s.run({keys::Enter});
-    EXPECT_TRUE(text::textModified);
+    EXPECT_TRUE(s.workspace().program.modified);
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
 }
 
@@ -438,9 +441,9 @@ TEST_F(TextCommands, LoadThatRunsOutOfMemoryLeavesTheTextAsItWas) {
     }
     EXPECT_EQ(band(13), "Muisti ei riitä tiedoston lataamiseen.");
     s.run({keys::Enter});
-    EXPECT_EQ(text_fixture::textLines(), (Lines{"MOVE;", ""}));
-    EXPECT_FALSE(text::textModified);
-    EXPECT_EQ(text::textSourceName, "pieni.kgb");
+    EXPECT_EQ(text_fixture::textLines(s.workspace().program), (Lines{"MOVE;", ""}));
+    EXPECT_FALSE(s.workspace().program.modified);
+    EXPECT_EQ(s.workspace().programFile.sourceName, "pieni.kgb");
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
 }
 

@@ -11,26 +11,26 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The lines become the whole text; the cut buffer stays as it is.
-void load(const Lines& lines) {
-    text::clearText();
-    text::setLine(1, lines.empty() ? "" : lines[0]);
+void load(text::ProgramText& t, const Lines& lines) {
+    t.clear();
+    t.setLine(1, lines.empty() ? "" : lines[0]);
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        text::splitLine(static_cast<int>(i), 81);
-        text::setLine(static_cast<int>(i) + 1, lines[i]);
+        t.splitLine(static_cast<int>(i), 81);
+        t.setLine(static_cast<int>(i) + 1, lines[i]);
     }
-    text::mark = {};
-    text::textModified = false;
+    t.mark = {};
+    t.modified = false;
 }
 
-Lines textLines() {
+Lines textLines(const text::ProgramText& t) {
     Lines out;
-    for (int n = 1; n <= text::lineCount(); ++n) out.push_back(text::getLine(n));
+    for (int n = 1; n <= t.lineCount(); ++n) out.push_back(t.getLine(n));
     return out;
 }
 
-Lines cutLines() {
+Lines cutLines(const text::ProgramText& t) {
     Lines out;
-    for (int i = 1; i <= text::cutLineCount(); ++i) out.push_back(text::getCutLine(i));
+    for (int i = 1; i <= t.cutLineCount(); ++i) out.push_back(t.getCutLine(i));
     return out;
 }
 
@@ -61,33 +61,33 @@ struct EditCase {
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 // Leaves exactly these lines in the cut buffer, by cutting them from a scratch text.
-void fillCutBuffer(const Lines& lines) {
-    text::clearCutBuffer();
+void fillCutBuffer(text::ProgramText& t, const Lines& lines) {
+    t.clearCutBuffer();
     if (lines.empty()) return;
-    load(lines);
+    load(t, lines);
     int last = static_cast<int>(lines.size());
-    text::mark = span(1, 1, last, static_cast<int>(lines.back().size()) + 1);
-    text::cutMark();
-    ASSERT_EQ(cutLines(), lines);
+    t.mark = span(1, 1, last, static_cast<int>(lines.back().size()) + 1);
+    t.cutMark();
+    ASSERT_EQ(cutLines(t), lines);
 }
 
-text::Position apply(const EditCase& c) {
+text::Position apply(text::ProgramText& t, const EditCase& c) {
     int line = c.at.startLine, column = c.at.startColumn;
     switch (c.op) {
         case Op::Split:
-            return text::splitLine(line, column);
+            return t.splitLine(line, column);
         case Op::Join:
-            return text::joinWithPrevious(line);
+            return t.joinWithPrevious(line);
         case Op::Delete:
-            text::deleteLine(line);
+            t.deleteLine(line);
             break;
         case Op::Cut:
-            text::mark = c.at;
-            text::cutMark();
-            EXPECT_EQ(text::mark, text::SourceSpan{}) << "the mark is emptied by a cut";
+            t.mark = c.at;
+            t.cutMark();
+            EXPECT_EQ(t.mark, text::SourceSpan{}) << "the mark is emptied by a cut";
             break;
         case Op::Paste:
-            return text::pasteCut(line, column);
+            return t.pasteCut(line, column);
     }
     return {0, 0};
 }
@@ -95,18 +95,19 @@ text::Position apply(const EditCase& c) {
 class Edit : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(Edit, LeavesTextCursorAndCutBuffer) {
+    text::ProgramText t;
     const EditCase& c = GetParam();
-    fillCutBuffer(c.buffered);
-    load(c.before);
-    text::Position cursor = apply(c);
-    EXPECT_EQ(textLines(), c.after);
+    fillCutBuffer(t, c.buffered);
+    load(t, c.before);
+    text::Position cursor = apply(t, c);
+    EXPECT_EQ(textLines(t), c.after);
     if (c.op == Op::Split || c.op == Op::Join || c.op == Op::Paste) {
         EXPECT_EQ(cursor, c.cursor) << cursor.line << "," << cursor.column;
     }
-    EXPECT_EQ(cutLines(), c.cut);
-    EXPECT_TRUE(text::textModified);
-    for (int n = text::lineCount() + 1; n <= text::MaxLines; ++n)
-        ASSERT_EQ(text::getLine(n), "") << "slot " << n << " not released";
+    EXPECT_EQ(cutLines(t), c.cut);
+    EXPECT_TRUE(t.modified);
+    for (int n = t.lineCount() + 1; n <= text::MaxLines; ++n)
+        ASSERT_EQ(t.getLine(n), "") << "slot " << n << " not released";
 }
 
 text::SourceSpan at(int line, int column) { return span(line, column, line, column); }
@@ -283,55 +284,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
 
 TEST(TextBuffer, PasteTwiceInsertsTwice) {
-    fillCutBuffer({"ab"});
-    load({"ABC"});
-    text::pasteCut(1, 2);
-    text::pasteCut(1, 2);
-    EXPECT_EQ(textLines(), Lines{"AababBC"});
+    text::ProgramText t;
+    fillCutBuffer(t, {"ab"});
+    load(t, {"ABC"});
+    t.pasteCut(1, 2);
+    t.pasteCut(1, 2);
+    EXPECT_EQ(textLines(t), Lines{"AababBC"});
 }
 
 TEST(TextBuffer, CutAfterLinesWereDeletedClampsTheMarkFirst) {
-    load({"ABC", "DEF"});
-    text::mark = span(1, 2, 3, 1);
-    text::deleteLine(2);
-    text::cutMark();
+    text::ProgramText t;
+    load(t, {"ABC", "DEF"});
+    t.mark = span(1, 2, 3, 1);
+    t.deleteLine(2);
+    t.cutMark();
     // (1,2)-(1,1) after clamping, exchanged to (1,1)-(1,2)
-    EXPECT_EQ(textLines(), Lines{"BC"});
-    EXPECT_EQ(cutLines(), Lines{"A"});
+    EXPECT_EQ(textLines(t), Lines{"BC"});
+    EXPECT_EQ(cutLines(t), Lines{"A"});
 }
 
 TEST(TextBuffer, NewTextIsOneEmptyUnmodifiedLine) {
-    text::resetProgramText();
-    EXPECT_EQ(text::lineCount(), 1);
-    EXPECT_EQ(text::getLine(1), "");
-    EXPECT_EQ(text::getLine(1000), "");
-    EXPECT_FALSE(text::textModified);
-    EXPECT_EQ(text::mark, text::SourceSpan{});
-    EXPECT_EQ(text::cutLineCount(), 0);
+    text::ProgramText t;
+    EXPECT_EQ(t.lineCount(), 1);
+    EXPECT_EQ(t.getLine(1), "");
+    EXPECT_EQ(t.getLine(1000), "");
+    EXPECT_FALSE(t.modified);
+    EXPECT_EQ(t.mark, text::SourceSpan{});
+    EXPECT_EQ(t.cutLineCount(), 0);
 }
 
 TEST(TextBuffer, SetLineCutsAt80) {
-    text::resetProgramText();
-    text::setLine(1, chars(100));
-    EXPECT_EQ(text::getLine(1), chars(80));
+    text::ProgramText t;
+    t.setLine(1, chars(100));
+    EXPECT_EQ(t.getLine(1), chars(80));
 }
 
-void fill(int lines) {
-    text::resetProgramText();
-    for (int n = 1; n < lines; ++n) text::splitLine(n, 1);
-    ASSERT_EQ(text::lineCount(), lines);
+void fill(text::ProgramText& t, int lines) {
+    t = text::ProgramText();
+    for (int n = 1; n < lines; ++n) t.splitLine(n, 1);
+    ASSERT_EQ(t.lineCount(), lines);
 }
 
 TEST(TextBuffer, SplitAtThousandLinesDoesNothing) {
-    fill(1000);
-    text::setLine(1000, "AB");
-    text::Position cursor = text::splitLine(1000, 2);
-    EXPECT_EQ(text::lineCount(), 1000);
-    EXPECT_EQ(text::getLine(1000), "AB");
+    text::ProgramText t;
+    fill(t, 1000);
+    t.setLine(1000, "AB");
+    text::Position cursor = t.splitLine(1000, 2);
+    EXPECT_EQ(t.lineCount(), 1000);
+    EXPECT_EQ(t.getLine(1000), "AB");
     EXPECT_EQ(cursor, (text::Position{1000, 2}));
 }
 
 TEST(TextBuffer, PasteRefusedWhenLinesPlusCutLinesExceedLimit) {
+    text::ProgramText t;
     struct Case {
         int lines;
         int cutLines;
@@ -340,58 +345,60 @@ TEST(TextBuffer, PasteRefusedWhenLinesPlusCutLinesExceedLimit) {
     for (Case c :
          {Case{999, 2, false}, Case{998, 2, true}, Case{1000, 1, false}, Case{999, 1, true}}) {
         SCOPED_TRACE(::testing::Message() << c.lines << " lines, " << c.cutLines << " cut");
-        fill(c.lines + c.cutLines - 1);
-        text::setLine(1, "A");
-        text::mark = span(1, 1, c.cutLines, 1);
-        text::cutMark();
-        ASSERT_EQ(text::lineCount(), c.lines);
-        ASSERT_EQ(text::cutLineCount(), c.cutLines);
-        text::setLine(1, "B");
-        text::textModified = false;
-        text::Position cursor = text::pasteCut(1, 1);
-        EXPECT_EQ(text::lineCount(), c.accepted ? c.lines + c.cutLines - 1 : c.lines);
-        EXPECT_EQ(text::textModified, c.accepted);
+        fill(t, c.lines + c.cutLines - 1);
+        t.setLine(1, "A");
+        t.mark = span(1, 1, c.cutLines, 1);
+        t.cutMark();
+        ASSERT_EQ(t.lineCount(), c.lines);
+        ASSERT_EQ(t.cutLineCount(), c.cutLines);
+        t.setLine(1, "B");
+        t.modified = false;
+        text::Position cursor = t.pasteCut(1, 1);
+        EXPECT_EQ(t.lineCount(), c.accepted ? c.lines + c.cutLines - 1 : c.lines);
+        EXPECT_EQ(t.modified, c.accepted);
         EXPECT_EQ(cursor, (text::Position{c.accepted ? c.cutLines : 1, 1}));
     }
 }
 
 TEST(TextBuffer, CutBufferSurvivesClearingText) {
-    load({"KEEP", "ME"});
-    text::mark = span(1, 1, 1, 5);
-    text::cutMark();
-    text::textModified = false;
-    text::clearText();
-    EXPECT_EQ(textLines(), Lines{""});
-    EXPECT_FALSE(text::textModified);
-    text::pasteCut(1, 1);
-    EXPECT_EQ(textLines(), Lines{"KEEP"});
+    text::ProgramText t;
+    load(t, {"KEEP", "ME"});
+    t.mark = span(1, 1, 1, 5);
+    t.cutMark();
+    t.modified = false;
+    t.clear();
+    EXPECT_EQ(textLines(t), Lines{""});
+    EXPECT_FALSE(t.modified);
+    t.pasteCut(1, 1);
+    EXPECT_EQ(textLines(t), Lines{"KEEP"});
 }
 
 TEST(TextBuffer, ClearTextLeavesFlagAndMark) {
-    load({"A", "B"});
-    text::textModified = true;
-    text::mark = span(1, 1, 2, 1);
-    text::clearText();
-    EXPECT_EQ(textLines(), Lines{""});
-    EXPECT_TRUE(text::textModified);
-    EXPECT_EQ(text::mark, span(1, 1, 2, 1));
-    EXPECT_EQ(text::getLine(2), "");
+    text::ProgramText t;
+    load(t, {"A", "B"});
+    t.modified = true;
+    t.mark = span(1, 1, 2, 1);
+    t.clear();
+    EXPECT_EQ(textLines(t), Lines{""});
+    EXPECT_TRUE(t.modified);
+    EXPECT_EQ(t.mark, span(1, 1, 2, 1));
+    EXPECT_EQ(t.getLine(2), "");
 }
 
 TEST(TextBuffer, LoadedLinesGoBeforeTheEmptyLastLine) {
-    text::resetProgramText();
-    text::appendLoadedLine("BEGINNING-OF-PROGRAM");
-    text::appendLoadedLine(chars(100, 'y'));
-    EXPECT_EQ(textLines(), (Lines{"BEGINNING-OF-PROGRAM", chars(80, 'y'), ""}));
+    text::ProgramText t;
+    t.appendLoadedLine("BEGINNING-OF-PROGRAM");
+    t.appendLoadedLine(chars(100, 'y'));
+    EXPECT_EQ(textLines(t), (Lines{"BEGINNING-OF-PROGRAM", chars(80, 'y'), ""}));
 }
 
 TEST(TextBuffer, LoadingKeepsFirst999LinesThenTheEmptyLine) {
-    text::resetProgramText();
-    for (int i = 1; i <= 1200; ++i) text::appendLoadedLine(std::to_string(i));
-    EXPECT_EQ(text::lineCount(), 1000);
-    EXPECT_EQ(text::getLine(1), "1");
-    EXPECT_EQ(text::getLine(999), "999");
-    EXPECT_EQ(text::getLine(1000), "");
+    text::ProgramText t;
+    for (int i = 1; i <= 1200; ++i) t.appendLoadedLine(std::to_string(i));
+    EXPECT_EQ(t.lineCount(), 1000);
+    EXPECT_EQ(t.getLine(1), "1");
+    EXPECT_EQ(t.getLine(999), "999");
+    EXPECT_EQ(t.getLine(1000), "");
 }
 
 struct MarkCase {
@@ -400,6 +407,7 @@ struct MarkCase {
 };
 
 TEST(TextBuffer, NormaliseMarkClampsAndOrders) {
+    text::ProgramText t;
     const MarkCase cases[] = {
         {span(1, 2, 3, 4), span(1, 2, 3, 4)},   // already in order, columns within reach
         {span(3, 1, 1, 2), span(1, 2, 3, 1)},   // exchanged as pairs
@@ -408,12 +416,12 @@ TEST(TextBuffer, NormaliseMarkClampsAndOrders) {
         {span(9, 9, 9, 9), span(3, 5, 3, 5)},   // beyond the text: last line's end
         {span(3, 2, 1, 50), span(1, 4, 3, 2)},  // clamped first, then exchanged
     };
-    load({"ABC", "DE", "FGHI"});
+    load(t, {"ABC", "DE", "FGHI"});
     for (const MarkCase& c : cases) {
-        text::mark = c.before;
-        text::normaliseMark();
-        EXPECT_EQ(text::mark, c.after) << c.before.startLine << "," << c.before.startColumn << "-"
-                                       << c.before.endLine << "," << c.before.endColumn;
+        t.mark = c.before;
+        t.normaliseMark();
+        EXPECT_EQ(t.mark, c.after) << c.before.startLine << "," << c.before.startColumn << "-"
+                                   << c.before.endLine << "," << c.before.endColumn;
     }
 }
 

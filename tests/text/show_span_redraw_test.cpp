@@ -21,21 +21,20 @@ std::vector<Cell> paneCells() {
     return cells;
 }
 
-std::vector<Cell> fullyRedrawnPane() {
-    text::view.nextRedrawRow = 1;
-    text::refreshPane();
+std::vector<Cell> fullyRedrawnPane(text::TextPane& pane) {
+    pane.view.nextRedrawRow = 1;
+    pane.refreshPane();
     return paneCells();
 }
 
-TEST(ShowSpanRedraw, EverySpanLeavesThePaneAsAFullRedrawDrawsIt) {
-    testing_support::Console console;
-    ui::initScreen();
-    text::initProgramText();
+class ShowSpanRedraw : public ::testing::Test, public text_fixture::TextOnScreen {};
+
+TEST_F(ShowSpanRedraw, EverySpanLeavesThePaneAsAFullRedrawDrawsIt) {
     // Lines of every length, some wider than the pane, so spans scroll it sideways too.
     text_fixture::Lines lines;
     for (int n = 1; n <= 60; ++n) lines.push_back(text_fixture::numberedLine(n, (n * 7) % 81));
-    text_fixture::loadLines(lines);
-    text::showSpan(1, 1, 0);
+    text_fixture::loadLines(program, lines);
+    pane.showSpan(1, 1, 0);
 
     std::mt19937 random(7);
     auto below = [&random](int bound) {
@@ -53,16 +52,16 @@ TEST(ShowSpanRedraw, EverySpanLeavesThePaneAsAFullRedrawDrawsIt) {
             text_fixture::Lines other;
             for (int n = 1; n <= count; ++n)
                 other.push_back(std::string(static_cast<std::size_t>(below(81)), letter));
-            text_fixture::loadLines(other);
+            text_fixture::loadLines(program, other);
         }
         if (markedAround) {
             // A mark over several lines around the shown one, as the editor's F1 and F2 leave
             // it before a run; the next span is the one shown before.
-            text::mark = {static_cast<std::int16_t>(std::max(line - below(6), 1)), 1,
-                          static_cast<std::int16_t>(line + below(6)), 5};
-            text::normaliseMark();
-            text::view.nextRedrawRow = 1;
-            text::refreshPane();
+            program.mark = {static_cast<std::int16_t>(std::max(line - below(6), 1)), 1,
+                            static_cast<std::int16_t>(line + below(6)), 5};
+            program.normaliseMark();
+            pane.view.nextRedrawRow = 1;
+            pane.refreshPane();
         } else if (!textReplaced) {
             // Mostly the small steps of a run, now and then a jump; past the end as at the end
             // of the text.
@@ -70,23 +69,20 @@ TEST(ShowSpanRedraw, EverySpanLeavesThePaneAsAFullRedrawDrawsIt) {
             column = 1 + below(85);
             length = below(14);
         }
-        text::showSpan(line, column, length);
+        pane.showSpan(line, column, length);
         std::vector<Cell> shown = paneCells();
-        ASSERT_EQ(shown, fullyRedrawnPane()) << "after span " << step << " at line " << line;
+        ASSERT_EQ(shown, fullyRedrawnPane(pane)) << "after span " << step << " at line " << line;
     }
 }
 
 // A load replaces the text while the pane stays at the top: every row must show the new text.
-TEST(ShowSpanRedraw, NewTextBehindAStandingPaneIsDrawnWhole) {
-    testing_support::Console console;
-    ui::initScreen();
-    text::initProgramText();
-    text_fixture::loadLines(text_fixture::Lines(10, "OLD LINE"));
-    text::showSpan(1, 1, 0);
-    text_fixture::loadLines(text_fixture::Lines(10, "NEW LINE"));
-    text::showSpan(1, 1, 0);
+TEST_F(ShowSpanRedraw, NewTextBehindAStandingPaneIsDrawnWhole) {
+    text_fixture::loadLines(program, text_fixture::Lines(10, "OLD LINE"));
+    pane.showSpan(1, 1, 0);
+    text_fixture::loadLines(program, text_fixture::Lines(10, "NEW LINE"));
+    pane.showSpan(1, 1, 0);
     std::vector<Cell> shown = paneCells();
-    EXPECT_EQ(shown, fullyRedrawnPane());
+    EXPECT_EQ(shown, fullyRedrawnPane(pane));
 }
 
 }  // namespace

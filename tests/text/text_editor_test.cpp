@@ -14,7 +14,6 @@
 
 namespace {
 
-using testing_support::Console;
 using text_fixture::Lines;
 using text_fixture::loadLines;
 using text_fixture::loadNumbered;
@@ -36,18 +35,13 @@ Keys operator+(Keys a, const Keys& b) {
     return a;
 }
 
-int currentLine() { return text::view.topLine + text::view.cursorRow - 1; }
-
 // Runs the editor on the headless console; the test gets control whenever it waits.
-class EditorTest : public ::testing::Test, public Console {
+class EditorTest : public ::testing::Test, public text_fixture::TextOnScreen {
   protected:
-    void SetUp() override {
-        ui::initScreen();
-        text::initProgramText();
-    }
+    int currentLine() const { return pane.view.topLine + pane.view.cursorRow - 1; }
     void open() {
-        headless().startProgram([] {
-            text::textEditor();
+        headless().startProgram([this] {
+            pane.textEditor();
             return 0;
         });
     }
@@ -58,16 +52,17 @@ class EditorTest : public ::testing::Test, public Console {
     // Every pane row shows its line from firstColumn on, or blanks below the text.
     void expectPaneShowsView() const {
         for (int r = 1; r <= text::PaneRows; ++r) {
-            int n = text::view.topLine + r - 1;
-            std::string shown = n <= text::lineCount() ? text::getLine(n) : "";
-            shown = shown.substr(std::min<std::size_t>(shown.size(), text::view.firstColumn - 1));
+            int n = pane.view.topLine + r - 1;
+            std::string shown = n <= program.lineCount() ? program.getLine(n) : "";
+            shown = shown.substr(std::min<std::size_t>(shown.size(), pane.view.firstColumn - 1));
             shown.resize(40, ' ');
             EXPECT_EQ(rowText(r + 1, 41, 80), platform::cp437ToUtf8(shown)) << "row " << r;
         }
     }
     std::string highlight(int row) const {
         std::string out;
-        for (int x = 41; x <= 80; ++x) out += attrAt(x, row + 1) == ui::colours.barAttr ? '#' : '.';
+        for (int x = 41; x <= 80; ++x)
+            out += attrAt(x, row + 1) == screen.colours.barAttr ? '#' : '.';
         return out;
     }
     static std::string marked(int fromX, int toX) {
@@ -90,14 +85,14 @@ class EditorMoves : public EditorTest, public ::testing::WithParamInterface<Move
 
 TEST_P(EditorMoves, ScrollJustFarEnoughAndStayOnText) {
     const MoveCase& c = GetParam();
-    loadNumbered(c.lines, 50);
+    loadNumbered(program, c.lines, 50);
     open();
     keys(c.keys);
-    EXPECT_EQ(text::view.topLine, c.topLine);
-    EXPECT_EQ(text::view.cursorRow, c.cursorRow);
+    EXPECT_EQ(pane.view.topLine, c.topLine);
+    EXPECT_EQ(pane.view.cursorRow, c.cursorRow);
     expectPaneShowsView();
     EXPECT_EQ(platform::cursorY(), c.cursorRow + 1);
-    EXPECT_FALSE(text::textModified);
+    EXPECT_FALSE(program.modified);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,15 +127,15 @@ class EditorEdits : public EditorTest, public ::testing::WithParamInterface<Edit
 
 TEST_P(EditorEdits, ChangeTextAndMoveCursor) {
     const EditKeysCase& c = GetParam();
-    loadLines(c.before);
+    loadLines(program, c.before);
     open();
     keys(c.keys);
-    EXPECT_EQ(textLines(), c.after);
+    EXPECT_EQ(textLines(program), c.after);
     EXPECT_EQ(currentLine(), c.line);
-    EXPECT_EQ(text::view.cursorColumn, c.column);
-    EXPECT_EQ(text::textModified, c.modified);
+    EXPECT_EQ(pane.view.cursorColumn, c.column);
+    EXPECT_EQ(program.modified, c.modified);
     expectPaneShowsView();
-    EXPECT_EQ(platform::cursorX(), c.column - text::view.firstColumn + 41);
+    EXPECT_EQ(platform::cursorX(), c.column - pane.view.firstColumn + 41);
 }
 
 const Lines FiveLines{"one", "two", "three", "four", "five"};
@@ -215,19 +210,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(EditorTest, JoinOntoLongLineShowsTheJoinPoint) {
-    loadLines({std::string(50, 'a'), "bc"});
+    loadLines(program, {std::string(50, 'a'), "bc"});
     open();
     keys({keys::Down, keys::Backspace});
-    EXPECT_EQ(text::view.firstColumn, 12);  // column 51 - 39
+    EXPECT_EQ(pane.view.firstColumn, 12);  // column 51 - 39
     EXPECT_EQ(platform::cursorX(), 80);
 }
 
 TEST_F(EditorTest, MarkFromLine2Column5ToLine4Column3IsHighlighted) {
-    loadNumbered(6, 60);
+    loadNumbered(program, 6, 60);
     open();
     keys(Keys{keys::Down} + repeat(keys::Right, 4) + Keys{keys::F1, keys::Down, keys::Down} +
          repeat(keys::Left, 2) + Keys{keys::F2, keys::Down});
-    EXPECT_EQ(text::mark, (text::SourceSpan{2, 5, 4, 3}));
+    EXPECT_EQ(program.mark, (text::SourceSpan{2, 5, 4, 3}));
     EXPECT_EQ(highlight(1), marked(0, 0));
     EXPECT_EQ(highlight(2), marked(45, 80));
     EXPECT_EQ(highlight(3), marked(41, 80));
@@ -235,75 +230,76 @@ TEST_F(EditorTest, MarkFromLine2Column5ToLine4Column3IsHighlighted) {
     EXPECT_EQ(highlight(5), marked(0, 0));
 
     keys({keys::F3});
-    EXPECT_EQ(text::mark, text::SourceSpan{});
+    EXPECT_EQ(program.mark, text::SourceSpan{});
     for (int r = 1; r <= text::PaneRows; ++r) EXPECT_EQ(highlight(r), marked(0, 0)) << r;
-    EXPECT_EQ(textLines(),
+    EXPECT_EQ(textLines(program),
               (Lines{numberedLine(1, 60), numberedLine(2, 60).substr(0, 4),
                      numberedLine(4, 60).substr(2), numberedLine(5, 60), numberedLine(6, 60)}));
 }
 
 TEST_F(EditorTest, MarkKeysNormalise) {
-    loadLines({"abcdef", "ghijkl"});
+    loadLines(program, {"abcdef", "ghijkl"});
     open();
     // F1 on an empty mark makes an empty mark at the cursor; F2 before the start exchanges.
     keys(Keys{keys::Down, keys::Right, keys::F1});
-    EXPECT_EQ(text::mark, (text::SourceSpan{2, 2, 2, 2}));
+    EXPECT_EQ(program.mark, (text::SourceSpan{2, 2, 2, 2}));
     keys(Keys{keys::Up, keys::F2});
-    EXPECT_EQ(text::mark, (text::SourceSpan{1, 2, 2, 2}));
+    EXPECT_EQ(program.mark, (text::SourceSpan{1, 2, 2, 2}));
     // F1 on an existing mark moves only its start
     keys(Keys{keys::Right, keys::Right, keys::F1});
-    EXPECT_EQ(text::mark, (text::SourceSpan{1, 4, 2, 2}));
+    EXPECT_EQ(program.mark, (text::SourceSpan{1, 4, 2, 2}));
 }
 
 TEST_F(EditorTest, ScrollingSidewaysMovesEveryRow) {
-    loadNumbered(3, 70);
+    loadNumbered(program, 3, 70);
     open();
     keys(Keys{keys::Down} + repeat(keys::Right, 44));
-    EXPECT_EQ(text::view.cursorColumn, 45);
-    EXPECT_EQ(text::view.firstColumn, 6);
+    EXPECT_EQ(pane.view.cursorColumn, 45);
+    EXPECT_EQ(pane.view.firstColumn, 6);
     expectPaneShowsView();
     EXPECT_EQ(platform::cursorX(), 80);
     keys({keys::End});
-    EXPECT_EQ(text::view.firstColumn, 32);
+    EXPECT_EQ(pane.view.firstColumn, 32);
     expectPaneShowsView();
     keys({keys::Home});
-    EXPECT_EQ(text::view.firstColumn, 1);
+    EXPECT_EQ(pane.view.firstColumn, 1);
     expectPaneShowsView();
 }
 
 TEST_F(EditorTest, EnterAtThousandLinesDoesNothing) {
-    loadNumbered(1000, 10);
+    loadNumbered(program, 1000, 10);
     open();
     keys({keys::Right, keys::Enter});
-    EXPECT_EQ(text::lineCount(), 1000);
-    EXPECT_EQ(text::getLine(1), numberedLine(1, 10));
+    EXPECT_EQ(program.lineCount(), 1000);
+    EXPECT_EQ(program.getLine(1), numberedLine(1, 10));
     EXPECT_EQ(currentLine(), 1);
-    EXPECT_EQ(text::view.cursorColumn, 2);
+    EXPECT_EQ(pane.view.cursorColumn, 2);
 }
 
 TEST_F(EditorTest, CtrlPLeavesAndKeepsEverythingForTheNextVisit) {
-    loadNumbered(40, 20);
+    loadNumbered(program, 40, 20);
     open();
     keys(repeat(keys::Down, 30) + Keys{keys::Right, keys::F1, keys::Right, keys::CtrlP});
     ASSERT_TRUE(headless().programEnded());
     EXPECT_EQ(platform::cursorX(), 1);
     EXPECT_EQ(platform::cursorY(), 1);
-    text::TextView left = text::view;
-    text::SourceSpan mark = text::mark;
+    text::TextView left = pane.view;
+    text::SourceSpan mark = program.mark;
     open();
-    EXPECT_EQ(text::view.topLine, left.topLine);
-    EXPECT_EQ(text::view.cursorRow, left.cursorRow);
-    EXPECT_EQ(text::view.cursorColumn, 3);
-    EXPECT_EQ(text::mark, mark);
-    EXPECT_FALSE(text::textModified);
+    EXPECT_EQ(pane.view.topLine, left.topLine);
+    EXPECT_EQ(pane.view.cursorRow, left.cursorRow);
+    EXPECT_EQ(pane.view.cursorColumn, 3);
+    EXPECT_EQ(program.mark, mark);
+    EXPECT_FALSE(program.modified);
 }
 
 // A console that notes, at every key read, how far the pane's redraw had got.
 class RecordingConsole : public platform::HeadlessConsole {
   public:
+    const text::TextPane* pane = nullptr;
     std::vector<int> redrawRowAtRead;
     platform::KeyPress readKeyPress() override {
-        redrawRowAtRead.push_back(text::view.nextRedrawRow);
+        redrawRowAtRead.push_back(pane->view.nextRedrawRow);
         return HeadlessConsole::readKeyPress();
     }
 };
@@ -311,11 +307,14 @@ class RecordingConsole : public platform::HeadlessConsole {
 TEST(EditorRedraw, KeyPressedDuringFullRepaintIsHandledFirst) {
     RecordingConsole console;
     platform::installBackend(&console);
-    ui::initScreen();
-    text::initProgramText();
-    loadNumbered(60, 30);
-    console.startProgram([] {
-        text::textEditor();
+    ui::Screen screen;
+    text::ProgramText program;
+    text_fixture::CountingTaskText taskText;
+    text::TextPane pane(screen, program, taskText);
+    console.pane = &pane;
+    loadNumbered(program, 60, 30);
+    console.startProgram([&pane] {
+        pane.textEditor();
         return 0;
     });
     // The first PgDn moves the cursor to row 23, the second scrolls: a full repaint.
@@ -329,10 +328,10 @@ TEST(EditorRedraw, KeyPressedDuringFullRepaintIsHandledFirst) {
     EXPECT_GT(console.redrawRowAtRead[2], 1);
     EXPECT_LT(console.redrawRowAtRead[2], 10);  // 'x' read with most of the pane still due
     EXPECT_EQ(console.redrawRowAtRead[3], 24);  // and the rest drawn after it
-    EXPECT_EQ(text::view.topLine, 23);
+    EXPECT_EQ(pane.view.topLine, 23);
     std::string typedInto = numberedLine(45, 30);
     typedInto.insert(0, 1, 'x');
-    EXPECT_EQ(text::getLine(45), typedInto);
+    EXPECT_EQ(program.getLine(45), typedInto);
     EXPECT_EQ(platform::cellAt(41, 24).character, 'x');
     EXPECT_EQ(platform::cellAt(41, 2).character, 'L');
     console.stopProgram();

@@ -14,10 +14,10 @@ using platform::operator""_cp;
 class BoxTest : public ::testing::Test, public Console {
   protected:
     void SetUp() override {
-        ui::initScreen();
         fillRecognisably();
         before = platform::videoMemory();
     }
+    ui::Screen screen;
     platform::CellMemory before;
 };
 
@@ -29,7 +29,7 @@ struct CentringCase {
 class BoxCentring : public BoxTest, public ::testing::WithParamInterface<CentringCase> {};
 
 TEST_P(BoxCentring, LineStartsAtItsCentredColumn) {
-    ui::drawBox("", std::string(static_cast<std::size_t>(GetParam().length), 'x'), "");
+    ui::drawBox(screen, "", std::string(static_cast<std::size_t>(GetParam().length), 'x'), "");
     int first = 0;
     for (int x = 80; x >= 1; --x)
         if (charAt(x, 13) == 'x') first = x;
@@ -38,7 +38,7 @@ TEST_P(BoxCentring, LineStartsAtItsCentredColumn) {
     for (int x = 1; x <= 80; ++x) shown += charAt(x, 13) == 'x';
     EXPECT_EQ(shown, std::min(GetParam().length, 80));
     for (int x = 1; x <= 80; ++x) {
-        for (int y = 11; y <= 15; ++y) EXPECT_EQ(attrAt(x, y), ui::colours.barAttr);
+        for (int y = 11; y <= 15; ++y) EXPECT_EQ(attrAt(x, y), screen.colours.barAttr);
         EXPECT_EQ(charAt(x, 11), ' ');
         EXPECT_EQ(charAt(x, 15), ' ');
     }
@@ -55,7 +55,7 @@ TEST_F(BoxTest, ErrorBoxClosesOnAnyKeyAndRestoresScreen) {
     for (ui::KeyEvent key : closers) {
         press(key);
         int bellsBefore = headless().bells;
-        ui::showError("Virhe"_cp);
+        ui::showError(screen, "Virhe"_cp);
         EXPECT_EQ(headless().bells, bellsBefore + 1);
         EXPECT_EQ(platform::videoMemory(), before);
         EXPECT_EQ(headless().pendingKeys(), 0u);
@@ -63,20 +63,20 @@ TEST_F(BoxTest, ErrorBoxClosesOnAnyKeyAndRestoresScreen) {
 }
 
 TEST_F(BoxTest, InsToggleInsideBoxKeepsModeButRestoresIndicatorText) {
-    ui::setInsertMode(true);
+    screen.setInsertMode(true);
     before = platform::videoMemory();
     press({ui::keys::Ins, ui::keys::Enter});
-    ui::showInfo("a", "b", "c");
-    EXPECT_FALSE(ui::insertMode);
+    ui::showInfo(screen, "a", "b", "c");
+    EXPECT_FALSE(screen.insertMode());
     EXPECT_EQ(platform::videoMemory(), before);  // "│INS" comes back with the image
     EXPECT_EQ(headless().bells, 0);              // an information box makes no sound
 }
 
 TEST_F(BoxTest, InfoBoxShowsThreeCentredLinesThenRestores) {
     press(ui::keys::Enter);
-    ui::showInfo("yksi", "kaksi", "kolme");
+    ui::showInfo(screen, "yksi", "kaksi", "kolme");
     EXPECT_EQ(platform::videoMemory(), before);
-    ui::drawBox("yksi", "kaksi", "kolme");
+    ui::drawBox(screen, "yksi", "kaksi", "kolme");
     EXPECT_EQ(rowText(12, 39, 42), "yksi");
     EXPECT_EQ(rowText(13, 38, 42), "kaksi");
     EXPECT_EQ(rowText(14, 38, 42), "kolme");
@@ -94,7 +94,7 @@ class Question : public BoxTest, public ::testing::WithParamInterface<AnswerCase
 
 TEST_P(Question, AnswersAndIgnores) {
     for (ui::KeyEvent key : GetParam().keys) press(key);
-    EXPECT_EQ(ui::askYesNo("Kysymys", "", "(K/E)?"), GetParam().yes);
+    EXPECT_EQ(ui::askYesNo(screen, "Kysymys", "", "(K/E)?"), GetParam().yes);
     EXPECT_EQ(headless().pendingKeys(), 0u);
     EXPECT_EQ(headless().bells, 1);
     EXPECT_EQ(platform::videoMemory(), before);

@@ -68,13 +68,13 @@ TEST_P(HelpPages, LaterScreenfulsStartWithText) {
 
 TEST_P(HelpPages, ViewerPagesThroughItsScreenfuls) {
     Console console;
-    ui::initScreen();
+    ui::Screen screen;
     std::int16_t screenful = 0;
     bool endReached = false;
-    ui::drawHelpScreen(*GetParam().page, screenful, endReached, ui::RightPane);
+    ui::drawHelpScreen(screen, *GetParam().page, screenful, endReached, ui::RightPane);
     int shown = 1;
     while (!endReached && shown <= 10) {
-        ui::helpScreenDown(*GetParam().page, screenful, endReached, ui::RightPane);
+        ui::helpScreenDown(screen, *GetParam().page, screenful, endReached, ui::RightPane);
         ++shown;
     }
     EXPECT_EQ(shown, GetParam().screenfuls);

@@ -29,13 +29,13 @@ const std::string Blank40(40, ' ');
 class HelpViewer : public ::testing::Test, public Console {
   protected:
     void SetUp() override {
-        ui::initScreen();
         fillRecognisably();
         before = platform::videoMemory();
     }
+    ui::Screen screen;
     void open(const ui::HelpPage& page, ui::Pane side) {
-        headless().startProgram([&page, side] {
-            ui::showHelp(page, side);
+        headless().startProgram([this, &page, side] {
+            ui::showHelp(screen, page, side);
             return 0;
         });
         ASSERT_TRUE(headless().programRunning());
@@ -54,12 +54,12 @@ class HelpViewer : public ::testing::Test, public Console {
                                        : Blank40;
             EXPECT_EQ(rowText(i + 3, column, column + 39), expected);
             for (int x = column; x < column + 40; ++x)
-                EXPECT_EQ(attrAt(x, i + 3), ui::colours.barAttr);
+                EXPECT_EQ(attrAt(x, i + 3), screen.colours.barAttr);
         }
         for (int row : {2, 24}) {
             EXPECT_EQ(rowText(row, column, column + 39), Blank40);
-            EXPECT_EQ(attrAt(column, row), ui::colours.paneAttr);
-            EXPECT_EQ(attrAt(column + 39, row), ui::colours.paneAttr);
+            EXPECT_EQ(attrAt(column, row), screen.colours.paneAttr);
+            EXPECT_EQ(attrAt(column + 39, row), screen.colours.paneAttr);
         }
     }
     // The half of the screen that the window leaves alone, title line and key line aside.
@@ -135,7 +135,7 @@ TEST_F(HelpViewer, ClosingRestoresEveryCellAndTakesNoMoreKeys) {
 
 TEST_F(HelpViewer, EveryCallStartsAtTheFirstScreenful) {
     press({keys::PgDn, keys::PgDn, keys::CtrlP});
-    ui::showHelp(pages::textEditorHelp, ui::LeftPane);
+    ui::showHelp(screen, pages::textEditorHelp, ui::LeftPane);
     open(pages::textEditorHelp, ui::LeftPane);
     expectLines(1, pages::textEditorText, 1, 21);
 }
@@ -150,7 +150,8 @@ class HelpTitles : public HelpViewer, public ::testing::WithParamInterface<Title
 
 TEST_P(HelpTitles, NameOnlyTheMovesThatExist) {
     bool endReached = !GetParam().endReached;
-    ui::drawHelpScreen(pages::worldEditorHelp, GetParam().screenful, endReached, ui::RightPane);
+    ui::drawHelpScreen(screen, pages::worldEditorHelp, GetParam().screenful, endReached,
+                       ui::RightPane);
     EXPECT_EQ(endReached, GetParam().endReached);
     EXPECT_EQ(rowText(1, 41, 80), padded(GetParam().title, 40));
 }
@@ -166,12 +167,12 @@ TEST_F(HelpViewer, ScreenfulOperationsStopAtBothEnds) {
     std::int16_t screenful = 0;
     bool endReached = false;
     for (int i = 0; i < 7; ++i)
-        ui::helpScreenDown(pages::worldEditorHelp, screenful, endReached, ui::RightPane);
+        ui::helpScreenDown(screen, pages::worldEditorHelp, screenful, endReached, ui::RightPane);
     EXPECT_EQ(screenful, 4);
     EXPECT_TRUE(endReached);
     expectLines(41, pages::worldEditorText, 85, 20);
     for (int i = 0; i < 7; ++i)
-        ui::helpScreenUp(pages::worldEditorHelp, screenful, endReached, ui::RightPane);
+        ui::helpScreenUp(screen, pages::worldEditorHelp, screenful, endReached, ui::RightPane);
     EXPECT_EQ(screenful, 0);
     EXPECT_FALSE(endReached);
     expectLines(41, pages::worldEditorText, 1, 21);
@@ -181,7 +182,7 @@ TEST_F(HelpViewer, NothingAfterTheEndLineIsShown) {
     const std::string_view text[] = {"yksi", "@", "kolme"};
     const ui::HelpPage page = ui::makeHelpPage(text);
     bool endReached = false;
-    ui::drawHelpScreen(page, 0, endReached, ui::LeftPane);
+    ui::drawHelpScreen(screen, page, 0, endReached, ui::LeftPane);
     EXPECT_TRUE(endReached);
     expectLines(1, text, 1, 1);
 }
@@ -191,12 +192,13 @@ TEST_F(HelpViewer, PageWithoutEndLineEndsWhereItsLinesRunOut) {
     const ui::HelpPage page = ui::makeHelpPage(text);
     std::int16_t screenful = 0;
     bool endReached = false;
-    ui::helpScreenDown(page, screenful, endReached, ui::RightPane);  // not yet drawn: moves on
-    ui::helpScreenDown(page, screenful, endReached, ui::RightPane);
+    ui::helpScreenDown(screen, page, screenful, endReached,
+                       ui::RightPane);  // not yet drawn: moves on
+    ui::helpScreenDown(screen, page, screenful, endReached, ui::RightPane);
     EXPECT_EQ(screenful, 1);
     EXPECT_TRUE(endReached);
     expectLines(41, text, 1, 0);
-    ui::helpScreenUp(page, screenful, endReached, ui::RightPane);
+    ui::helpScreenUp(screen, page, screenful, endReached, ui::RightPane);
     expectLines(41, text, 1, 2);
     EXPECT_TRUE(endReached);
 }
@@ -235,11 +237,11 @@ TEST_F(HelpViewer, FurtherPageFollowsFromAScreenfulOfItsOwn) {
 TEST_F(HelpViewer, TextEditorHelpOffersTheGuideOnItsLastScreenful) {
     const ui::HelpPage& page = pages::textEditorHelpWithGuide();
     bool endReached = false;
-    ui::drawHelpScreen(page, 3, endReached, ui::LeftPane);
+    ui::drawHelpScreen(screen, page, 3, endReached, ui::LeftPane);
     EXPECT_FALSE(endReached);
     EXPECT_EQ(rowText(1, 1, 40), "APU: PgUp=näyttö ylös, PgDn=kielen opas│");
     expectLines(1, pages::textEditorText, 64, 13);  // the page's own last lines, unchanged
-    ui::drawHelpScreen(page, 4, endReached, ui::LeftPane);
+    ui::drawHelpScreen(screen, page, 4, endReached, ui::LeftPane);
     EXPECT_EQ(rowText(4, 1, 17), "KAREL-KIELEN OPAS");
 }
 

@@ -235,7 +235,6 @@ TEST(LanguageGuide, QuotesTheRunsOwnEndMessages) {
         {"TURNOFF", 0, 0},
     };
     const std::string text = allText();
-    world::observeChanges(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statements);
         compiler::CompileResult compiled =

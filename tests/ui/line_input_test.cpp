@@ -31,7 +31,7 @@ struct StepCase {
     std::string after;
     int cursorAfter, firstAfter;
     int beeps;
-    bool changed;  // lineChanged after the last step
+    bool changed;  // what the last step says of the text
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
@@ -40,20 +40,22 @@ class LineStep : public ::testing::TestWithParam<StepCase>, public Console {};
 
 TEST_P(LineStep, AppliesKeys) {
     const StepCase& c = GetParam();
-    ui::initScreen();
-    ui::insertMode = c.insert;
+    ui::Screen screen;
+    screen.setInsertMode(c.insert);
     platform::Text text = c.text;
     auto cursor = static_cast<std::int16_t>(c.cursor);
     auto first = static_cast<std::int16_t>(c.first);
+    ui::LineStep step;
     for (ui::KeyEvent key : c.keys) {
         press(key);
-        ui::editLineStep(10, 5, c.width, c.maxLength, text, cursor, first, '_', 0x70);
+        step =
+            ui::editLineStep(screen, 10, 5, c.width, c.maxLength, text, cursor, first, '_', 0x70);
     }
     EXPECT_EQ(text, c.after);
     EXPECT_EQ(cursor, c.cursorAfter);
     EXPECT_EQ(first, c.firstAfter);
     EXPECT_EQ(headless().bells, c.beeps);
-    EXPECT_EQ(ui::lineChanged, c.changed);
+    EXPECT_EQ(step.changed, c.changed);
 }
 
 const std::string AbcDef = "abc def";
@@ -353,14 +355,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class LineField : public ::testing::Test, public Console {
   protected:
-    void SetUp() override { ui::initScreen(); }
+    ui::Screen screen;
 };
 
 TEST_F(LineField, ShowsStateBeforeKeyAndPutsCursorOnIt) {
     platform::Text text = "abcdefghij";
     std::int16_t cursor = 4, first = 3;
     press(keys::Right);
-    ui::editLineStep(10, 5, 5, 20, text, cursor, first, '_', 0x70);
+    ui::editLineStep(screen, 10, 5, 5, 20, text, cursor, first, '_', 0x70);
     EXPECT_EQ(rowText(5, 9, 15), " cdefg ");
     EXPECT_EQ(platform::cursorX(), 11);
     EXPECT_EQ(platform::cursorY(), 5);
@@ -370,7 +372,7 @@ TEST_F(LineField, ShowsStateBeforeKeyAndPutsCursorOnIt) {
     cursor = 1;
     first = 1;
     press(keys::Right);
-    ui::editLineStep(10, 5, 5, 20, shortText, cursor, first, '_', 0x70);
+    ui::editLineStep(screen, 10, 5, 5, 20, shortText, cursor, first, '_', 0x70);
     EXPECT_EQ(rowText(5, 10, 14), "ab___");
 }
 
@@ -378,17 +380,18 @@ TEST_F(LineField, TabComesBackAsSpace) {
     platform::Text text;
     std::int16_t cursor = 1, first = 1;
     press(keys::Tab);
-    EXPECT_EQ(ui::editLineStep(10, 5, 40, 80, text, cursor, first, ' ', 0x07), keys::Space);
+    EXPECT_EQ(ui::editLineStep(screen, 10, 5, 40, 80, text, cursor, first, ' ', 0x07).key,
+              keys::Space);
 }
 
 TEST_F(LineField, InsTogglesModeWithinTheStep) {
-    ui::setInsertMode(true);
+    screen.setInsertMode(true);
     platform::Text text = "abc";
     std::int16_t cursor = 1, first = 1;
     press({keys::Ins, keys::plain('x')});
-    ui::editLineStep(10, 5, 40, 80, text, cursor, first, ' ', 0x07);
+    ui::editLineStep(screen, 10, 5, 40, 80, text, cursor, first, ' ', 0x07);
     EXPECT_EQ(text, "xbc");
-    EXPECT_FALSE(ui::insertMode);
+    EXPECT_FALSE(screen.insertMode());
 }
 
 }  // namespace

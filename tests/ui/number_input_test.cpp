@@ -28,13 +28,13 @@ class NumberEntry : public ::testing::TestWithParam<NumberCase>, public Console 
 // The old value is 5; an entry that starts again is followed by "7\n", which in front of the
 // old value gives 75: that shows the restart came back with 5 and the cursor on its first digit.
 TEST_P(NumberEntry, AcceptsOnlyNonNegativeNumbers) {
-    ui::initScreen();
-    ui::fillCells(1, 12, 80, 'x', 0x07);
+    ui::Screen screen;
+    screen.fillCells(1, 12, 80, 'x', 0x07);
     platform::CellMemory before = platform::videoMemory();
     for (char c : std::string(GetParam().keys))
         press(c == '\n' ? keys::Enter : keys::plain(static_cast<std::uint8_t>(c)));
     std::int32_t value = 5;
-    ui::inputNumber("Montako?", value);
+    ui::inputNumber(screen, "Montako?", value);
     EXPECT_EQ(value, GetParam().result);
     EXPECT_EQ(headless().pendingKeys(), 0u);
     EXPECT_EQ(platform::videoMemory(), before);
@@ -86,16 +86,16 @@ INSTANTIATE_TEST_SUITE_P(Entries, NumberEntry,
 
 TEST(NumberBox, ShowsPromptAndOldValueWhileWaiting) {
     Console console;
-    ui::initScreen();
+    ui::Screen screen;
     std::int32_t value = 42;
-    console.headless().startProgram([&value] {
-        ui::inputNumber("Montako?", value);
+    console.headless().startProgram([&screen, &value] {
+        ui::inputNumber(screen, "Montako?", value);
         return 0;
     });
     EXPECT_EQ(console.rowText(12, 37, 44), "Montako?");
     EXPECT_EQ(console.rowText(14, 35, 44), "42        ");
-    for (int y = 11; y <= 15; ++y) EXPECT_EQ(console.attrAt(1, y), ui::colours.barAttr);
-    EXPECT_EQ(console.attrAt(35, 14), ui::colours.barAttr);
+    for (int y = 11; y <= 15; ++y) EXPECT_EQ(console.attrAt(1, y), screen.colours.barAttr);
+    EXPECT_EQ(console.attrAt(35, 14), screen.colours.barAttr);
     EXPECT_EQ(platform::cursorX(), 35);
     EXPECT_EQ(platform::cursorY(), 14);
     console.press(keys::End);

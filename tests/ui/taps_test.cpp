@@ -73,13 +73,13 @@ const LabelCase LabelCases[] = {
 
 class KeyLineTaps : public ::testing::Test, public Console {
   protected:
-    void SetUp() override { ui::initScreen(); }
+    ui::Screen screen;
 };
 
 TEST_F(KeyLineTaps, LabelsMeanTheirKeysWhereverTheyAreDrawn) {
     for (const LabelCase& c : LabelCases) {
         const platform::Text line = platform::utf8ToCp437(c.line);
-        ui::showKeyLine(line);
+        ui::showKeyLine(screen, line);
         const std::size_t at = line.find(platform::utf8ToCp437(c.tapped));
         ASSERT_NE(at, platform::Text::npos) << c.tapped;
         const int x = static_cast<int>(at) + c.offset + 1;
@@ -88,12 +88,12 @@ TEST_F(KeyLineTaps, LabelsMeanTheirKeysWhereverTheyAreDrawn) {
 }
 
 TEST_F(KeyLineTaps, TheInsertIndicatorMeansIns) {
-    ui::showKeyLine(platform::utf8ToCp437(MainMenu));
+    ui::showKeyLine(screen, platform::utf8ToCp437(MainMenu));
     EXPECT_EQ(ui::keyLineKey(77), std::nullopt);  // its bar
     EXPECT_EQ(ui::keyLineKey(78), keys::Ins);
-    ui::setInsertMode(false);
+    screen.setInsertMode(false);
     EXPECT_EQ(ui::keyLineKey(80), keys::Ins);
-    ui::showKeyLine(platform::Text());
+    ui::showKeyLine(screen, platform::Text());
     EXPECT_EQ(ui::keyLineKey(1), std::nullopt);
 }
 

@@ -162,7 +162,7 @@ TEST_F(GoalCheck, ChangedWorldIsNotChecked) {
     runProgram("MOVE; MOVE; PUTBEEPER");
     s.run({keys::Enter});
     s.run({keys::F1, keys::F2, keys::F2, keys::CtrlP, keys::CtrlP});  // a beeper at Karel's start
-    ASSERT_TRUE(world::worldModified);
+    ASSERT_TRUE(s.workspace().worlds.modified);
     s.run({keys::F3, keys::plain('9')});
     EXPECT_TRUE(inMainMenu()) << s.screenText();
 }

@@ -66,13 +66,13 @@ class RobotFuzz : public world_tests::WorldTest {
 
     // A redraw as the world editor makes one: a place, then Karel and the counter on top.
     void redrawPlace(int x, int y) {
-        world::drawCell(x, y);
-        world::drawKarel();
-        world::showBeeperBag();
+        pane.drawCell(x, y);
+        pane.drawKarel();
+        pane.showBeeperBag();
     }
 
     void randomStep() {
-        World before = world::workingWorld;
+        World before = worlds.working;
         platform::CellMemory screen = platform::videoMemory();
         int choice = below(20);
         if (choice < 4) {
@@ -83,31 +83,31 @@ class RobotFuzz : public world_tests::WorldTest {
             redrawPlace(between(-2, 42), between(-2, 26));
         } else if (choice < 19) {
             int x = between(-1, 41), y = between(-1, 25);
-            world::setWorkingCell(x, y, anyCode());
+            worlds.setWorkingCell(x, y, anyCode());
             redrawPlace(x, y);
         } else if (below(10) == 0) {
-            world::resetWorld();
+            world::resetWorld(worlds, pane);
         }
     }
 
     bool act(int action) {
         switch (action) {
             case 0:
-                return world::moveKarel(world::workingWorld);
+                return world::moveKarel(worlds.working, &pane);
             case 1:
-                world::turnLeft(world::workingWorld);
+                world::turnLeft(worlds.working, &pane);
                 return true;
             case 2:
-                return world::pickBeeper(world::workingWorld);
+                return world::pickBeeper(worlds.working, &pane);
             default:
-                return world::putBeeper(world::workingWorld);
+                return world::putBeeper(worlds.working, &pane);
         }
     }
 
     void checkAction(int action, const World& before, const platform::CellMemory& screen) {
-        bool wasClear = world::frontIsClear(world::workingWorld);
+        bool wasClear = world::frontIsClear(worlds.working);
         bool done = act(action);
-        const World& now = world::workingWorld;
+        const World& now = worlds.working;
         if (!done) {
             ASSERT_EQ(std::memcmp(&before, &now, sizeof(World)), 0);
             ASSERT_EQ(firstDifference(platform::videoMemory(), screen), "");
@@ -140,26 +140,24 @@ class RobotFuzz : public world_tests::WorldTest {
     }
 
     void checkTests(const World& before, const platform::CellMemory& screen) {
-        bool front = world::frontIsClear(world::workingWorld),
-             left = world::leftIsClear(world::workingWorld),
-             right = world::rightIsClear(world::workingWorld);
-        int facing =
-            world::facingNorth(world::workingWorld) + world::facingEast(world::workingWorld) +
-            world::facingSouth(world::workingWorld) + world::facingWest(world::workingWorld);
-        world::nextToABeeper(world::workingWorld);
-        world::anyBeepersInBeeperbag(world::workingWorld);
+        bool front = world::frontIsClear(worlds.working), left = world::leftIsClear(worlds.working),
+             right = world::rightIsClear(worlds.working);
+        int facing = world::facingNorth(worlds.working) + world::facingEast(worlds.working) +
+                     world::facingSouth(worlds.working) + world::facingWest(worlds.working);
+        world::nextToABeeper(worlds.working);
+        world::anyBeepersInBeeperbag(worlds.working);
         if (before.direction > 3) {
             ASSERT_EQ(facing, 0);
             ASSERT_FALSE(front || left || right);
         } else {
             ASSERT_EQ(facing, 1);
         }
-        ASSERT_EQ(std::memcmp(&before, &world::workingWorld, sizeof(World)), 0);
+        ASSERT_EQ(std::memcmp(&before, &worlds.working, sizeof(World)), 0);
         ASSERT_EQ(firstDifference(platform::videoMemory(), screen), "");
     }
 
     // Everything but columns 1-39 of rows 2-24 belongs to others; the pane itself equals a
-    // full redraw of workingWorld.
+    // full redraw of the working world.
     void checkScreen(const platform::CellMemory& outsideBefore) {
         const platform::CellMemory& now = platform::videoMemory();
         for (int y = 1; y <= 25; ++y)
@@ -169,10 +167,10 @@ class RobotFuzz : public world_tests::WorldTest {
                 ASSERT_EQ(now[i], outsideBefore[i]) << "column " << x << " row " << y;
             }
         platform::CellMemory incremental = now;
-        World initial = world::initialWorld;
-        world::initialWorld = world::workingWorld;
-        world::resetWorld();
-        world::initialWorld = initial;
+        World initial = worlds.initial;
+        worlds.initial = worlds.working;
+        world::resetWorld(worlds, pane);
+        worlds.initial = initial;
         ASSERT_EQ(firstDifference(incremental, platform::videoMemory()), "");
     }
 };
@@ -182,7 +180,7 @@ TEST_F(RobotFuzz, RandomRecordsAndSequencesStayInsideRecordAndPane) {
     for (int record = 0; record < 3000; ++record) {
         SCOPED_TRACE(record);
         World designed = randomWorld();
-        world::designedWorld = designed;
+        worlds.designed = designed;
         show(designed);
         ASSERT_NO_FATAL_FAILURE(checkScreen(outside));
         for (int step = 0; step < 120; ++step) {
@@ -192,8 +190,8 @@ TEST_F(RobotFuzz, RandomRecordsAndSequencesStayInsideRecordAndPane) {
             }
         }
         ASSERT_NO_FATAL_FAILURE(checkScreen(outside));
-        ASSERT_EQ(std::memcmp(&designed, &world::initialWorld, sizeof(World)), 0);
-        ASSERT_EQ(std::memcmp(&designed, &world::designedWorld, sizeof(World)), 0);
+        ASSERT_EQ(std::memcmp(&designed, &worlds.initial, sizeof(World)), 0);
+        ASSERT_EQ(std::memcmp(&designed, &worlds.designed, sizeof(World)), 0);
     }
 }
 

@@ -29,7 +29,7 @@ using Arrange = void (*)(World&);
 class RobotTest : public WorldTest {
   protected:
     void arrange(Arrange change) {
-        World w = world::designedWorld;
+        World w = worlds.designed;
         change(w);
         show(w);
     }
@@ -44,13 +44,11 @@ struct TestCase {
     const char* expected;
 };
 
-std::string allTests() {
+std::string allTests(const World& w) {
     const bool results[] = {
-        world::frontIsClear(world::workingWorld),         world::leftIsClear(world::workingWorld),
-        world::rightIsClear(world::workingWorld),         world::nextToABeeper(world::workingWorld),
-        world::facingNorth(world::workingWorld),          world::facingEast(world::workingWorld),
-        world::facingSouth(world::workingWorld),          world::facingWest(world::workingWorld),
-        world::anyBeepersInBeeperbag(world::workingWorld)};
+        world::frontIsClear(w),  world::leftIsClear(w), world::rightIsClear(w),
+        world::nextToABeeper(w), world::facingNorth(w), world::facingEast(w),
+        world::facingSouth(w),   world::facingWest(w),  world::anyBeepersInBeeperbag(w)};
     std::string out;
     for (bool r : results) out += r ? '1' : '0';
     return out;
@@ -60,10 +58,10 @@ class RobotTests : public RobotTest, public ::testing::WithParamInterface<TestCa
 
 TEST_P(RobotTests, AnswerAndChangeNothing) {
     arrange(GetParam().arrange);
-    World before = world::workingWorld;
+    World before = worlds.working;
     platform::CellMemory screen = platform::videoMemory();
-    EXPECT_EQ(allTests(), GetParam().expected);
-    EXPECT_EQ(std::memcmp(&before, &world::workingWorld, sizeof(World)), 0);
+    EXPECT_EQ(allTests(worlds.working), GetParam().expected);
+    EXPECT_EQ(std::memcmp(&before, &worlds.working, sizeof(World)), 0);
     EXPECT_EQ(platform::videoMemory(), screen);
 }
 
@@ -118,17 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Action { Move, TurnLeft, Pick, Put };
 
-bool perform(Action action) {
+bool perform(Action action, World& w, world::ChangeWatcher* watcher) {
     switch (action) {
         case Action::Move:
-            return world::moveKarel(world::workingWorld);
+            return world::moveKarel(w, watcher);
         case Action::TurnLeft:
-            world::turnLeft(world::workingWorld);
+            world::turnLeft(w, watcher);
             return true;
         case Action::Pick:
-            return world::pickBeeper(world::workingWorld);
+            return world::pickBeeper(w, watcher);
         case Action::Put:
-            return world::putBeeper(world::workingWorld);
+            return world::putBeeper(w, watcher);
     }
     return false;
 }
@@ -158,14 +156,14 @@ struct DoneCase {
     const char* counter;        // the bag counter from column 28 on, when it changed
 };
 
-std::uint8_t attributeOf(Look look) {
+std::uint8_t attributeOf(Look look, const ui::ColourScheme& colours) {
     switch (look) {
         case Pane:
-            return ui::colours.paneAttr;
+            return colours.paneAttr;
         case Bright:
-            return ui::colours.brightAttr;
+            return colours.brightAttr;
         case Blink:
-            return ui::colours.blinkAttr;
+            return colours.blinkAttr;
     }
     return 0;
 }
@@ -175,7 +173,7 @@ class RobotActions : public RobotTest, public ::testing::WithParamInterface<Done
 TEST_P(RobotActions, ChangeTheWorldAndDrawOnlyWhatChanged) {
     const DoneCase& c = GetParam();
     arrange(c.arrange);
-    World expected = world::workingWorld;
+    World expected = worlds.working;
     putKarel(expected, c.karelX, c.karelY, c.direction);
     expected.beeperBag = c.bag;
     for (const Placed& p : c.cells) place(expected, p.x, p.y, p.code);
@@ -183,18 +181,19 @@ TEST_P(RobotActions, ChangeTheWorldAndDrawOnlyWhatChanged) {
     auto cell = [&](int column, int row) -> platform::Cell& {
         return screen[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
     };
-    for (const Drawn& d : c.drawn) cell(d.column, d.row) = {d.glyph, attributeOf(d.look)};
+    for (const Drawn& d : c.drawn)
+        cell(d.column, d.row) = {d.glyph, attributeOf(d.look, display.colours)};
     if (c.counter)
         for (int i = 0; c.counter[i]; ++i)
-            cell(28 + i, 2) = {static_cast<std::uint8_t>(c.counter[i]), ui::colours.barAttr};
+            cell(28 + i, 2) = {static_cast<std::uint8_t>(c.counter[i]), display.colours.barAttr};
 
-    EXPECT_TRUE(perform(c.action));
+    EXPECT_TRUE(perform(c.action, worlds.working, &pane));
 
-    EXPECT_EQ(world::workingWorld.karelX, c.karelX);
-    EXPECT_EQ(world::workingWorld.karelY, c.karelY);
-    EXPECT_EQ(world::workingWorld.direction, c.direction);
-    EXPECT_EQ(world::workingWorld.beeperBag, c.bag);
-    EXPECT_EQ(std::memcmp(&expected, &world::workingWorld, sizeof(World)), 0);
+    EXPECT_EQ(worlds.working.karelX, c.karelX);
+    EXPECT_EQ(worlds.working.karelY, c.karelY);
+    EXPECT_EQ(worlds.working.direction, c.direction);
+    EXPECT_EQ(worlds.working.beeperBag, c.bag);
+    EXPECT_EQ(std::memcmp(&expected, &worlds.working, sizeof(World)), 0);
     EXPECT_EQ(platform::videoMemory(), screen) << screenText();
 }
 
@@ -325,10 +324,10 @@ class RefusedActions : public RobotTest, public ::testing::WithParamInterface<Re
 
 TEST_P(RefusedActions, ReturnFalseChangeAndDrawNothing) {
     arrange(GetParam().arrange);
-    World before = world::workingWorld;
+    World before = worlds.working;
     platform::CellMemory screen = platform::videoMemory();
-    EXPECT_FALSE(perform(GetParam().action));
-    EXPECT_EQ(std::memcmp(&before, &world::workingWorld, sizeof(World)), 0);
+    EXPECT_FALSE(perform(GetParam().action, worlds.working, &pane));
+    EXPECT_EQ(std::memcmp(&before, &worlds.working, sizeof(World)), 0);
     EXPECT_EQ(platform::videoMemory(), screen);
 }
 
@@ -388,61 +387,58 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RobotTest, FourLeftTurnsComeBackAndEachRedrawsKarel) {
     const std::uint8_t glyphs[] = {Up, Right, Down, Left};
     for (std::uint8_t start = 0; start < 4; ++start) {
-        world::workingWorld.direction = start;
+        worlds.working.direction = start;
         for (int turn = 1; turn <= 4; ++turn) {
-            ui::putCell(2, 23, 'X', 0);
-            world::turnLeft(world::workingWorld);
-            std::uint8_t d = world::workingWorld.direction;
+            display.putCell(2, 23, 'X', 0);
+            world::turnLeft(worlds.working, &pane);
+            std::uint8_t d = worlds.working.direction;
             EXPECT_EQ(d, (start + 3 * turn) % 4);
             EXPECT_EQ(charAt(2, 23), glyphs[d]);
-            EXPECT_EQ(attrAt(2, 23), ui::colours.brightAttr);
+            EXPECT_EQ(attrAt(2, 23), display.colours.brightAttr);
         }
-        EXPECT_EQ(world::workingWorld.direction, start);
+        EXPECT_EQ(worlds.working.direction, start);
     }
 }
 
 TEST_F(RobotTest, PutsUpTo244ThenRefusesAndTheBagKeepsItsCount) {
-    World w = world::designedWorld;
+    World w = worlds.designed;
     w.beeperBag = 300;
     show(w);
-    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::putBeeper(world::workingWorld)) << i;
-    EXPECT_FALSE(world::putBeeper(world::workingWorld));
-    EXPECT_EQ(world::codeAt(world::workingWorld, 2, 22), 244);
-    EXPECT_EQ(world::workingWorld.beeperBag, 56);
+    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::putBeeper(worlds.working, &pane)) << i;
+    EXPECT_FALSE(world::putBeeper(worlds.working, &pane));
+    EXPECT_EQ(world::codeAt(worlds.working, 2, 22), 244);
+    EXPECT_EQ(worlds.working.beeperBag, 56);
     EXPECT_EQ(rowText(2, 28, 37), "        56");
-    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::pickBeeper(world::workingWorld)) << i;
-    EXPECT_FALSE(world::nextToABeeper(world::workingWorld));
-    EXPECT_FALSE(world::pickBeeper(world::workingWorld));
-    EXPECT_EQ(world::workingWorld.beeperBag, 300);
-    EXPECT_TRUE(world::moveKarel(world::workingWorld));
+    for (int i = 1; i <= 244; ++i) ASSERT_TRUE(world::pickBeeper(worlds.working, &pane)) << i;
+    EXPECT_FALSE(world::nextToABeeper(worlds.working));
+    EXPECT_FALSE(world::pickBeeper(worlds.working, &pane));
+    EXPECT_EQ(worlds.working.beeperBag, 300);
+    EXPECT_TRUE(world::moveKarel(worlds.working, &pane));
     EXPECT_EQ(charAt(2, 23), 0xC5);
-    EXPECT_EQ(attrAt(2, 23), ui::colours.paneAttr);
+    EXPECT_EQ(attrAt(2, 23), display.colours.paneAttr);
 }
 
 // --- Without a pane -------------------------------------------------------------------------
 
-// The world alone: whoever observes the actions is told exactly what changed, and with no
-// observer an action touches no screen cell.
+// The world alone: whoever watches the actions is told exactly what changed, and with no
+// watcher an action touches no screen cell.
 class UnseenWorld : public ::testing::Test {
   protected:
     struct Told {
         world::Change change;
         int fromX, fromY;
     };
-    static inline std::vector<Told> told;
+    struct Recorder final : world::ChangeWatcher {
+        std::vector<Told> told;
+        void changed(world::Change change, int fromX, int fromY) override {
+            told.push_back({change, fromX, fromY});
+        }
+    };
 
-    static void record(world::Change change, int fromX, int fromY) {
-        told.push_back({change, fromX, fromY});
-    }
+    void SetUp() override { world::clearWorld(w); }
 
-    void SetUp() override {
-        told.clear();
-        World w;
-        world::clearWorld(w);
-        world::setWorld(w);
-    }
-    // The pane observes again, as the other tests expect.
-    void TearDown() override { world::initWorld(); }
+    World w;
+    Recorder recorder;
 };
 
 struct ToldCase {
@@ -453,13 +449,13 @@ struct ToldCase {
     int fromX, fromY;  // for a move
 };
 
-class TellTheObserver : public UnseenWorld, public ::testing::WithParamInterface<ToldCase> {};
+class TellTheWatcher : public UnseenWorld, public ::testing::WithParamInterface<ToldCase> {};
 
-TEST_P(TellTheObserver, OnceWithWhatChanged) {
+TEST_P(TellTheWatcher, OnceWithWhatChanged) {
     const ToldCase& c = GetParam();
-    c.arrange(world::workingWorld);
-    world::observeChanges(record);
-    ASSERT_TRUE(perform(c.action));
+    c.arrange(w);
+    ASSERT_TRUE(perform(c.action, w, &recorder));
+    const std::vector<Told>& told = recorder.told;
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].change, c.change);
     if (c.change == world::Change::Move) {
@@ -471,7 +467,7 @@ TEST_P(TellTheObserver, OnceWithWhatChanged) {
 using world::Change;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TellTheObserver,
+    Cases, TellTheWatcher,
     ::testing::Values(
         ToldCase{"MoveTellsThePlaceLeft", [](World& w) { putKarel(w, 6, 10, world::DirNorth); },
                  Action::Move, Change::Move, 6, 10},
@@ -489,24 +485,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(UnseenWorld, RefusedActionsTellNobody) {
-    world::observeChanges(record);
-    world::workingWorld.direction = world::DirWest;
-    EXPECT_FALSE(world::moveKarel(world::workingWorld));
-    EXPECT_FALSE(world::putBeeper(world::workingWorld));
-    EXPECT_FALSE(world::pickBeeper(world::workingWorld));
-    EXPECT_TRUE(told.empty());
+    w.direction = world::DirWest;
+    EXPECT_FALSE(world::moveKarel(w, &recorder));
+    EXPECT_FALSE(world::putBeeper(w, &recorder));
+    EXPECT_FALSE(world::pickBeeper(w, &recorder));
+    EXPECT_TRUE(recorder.told.empty());
 }
 
-TEST_F(UnseenWorld, WithNoObserverTheActionsDrawNothing) {
-    world::observeChanges(nullptr);
+TEST_F(UnseenWorld, WithNoWatcherTheActionsDrawNothing) {
+    testing_support::Console console;
     platform::videoMemory().fill({'X', 7});
-    world::workingWorld.beeperBag = 1;
-    EXPECT_TRUE(world::putBeeper(world::workingWorld));
-    EXPECT_TRUE(world::moveKarel(world::workingWorld));
-    world::turnLeft(world::workingWorld);
-    EXPECT_TRUE(world::moveKarel(world::workingWorld));
-    EXPECT_EQ(world::workingWorld.karelX, 4);
-    EXPECT_EQ(world::workingWorld.karelY, 20);
+    w.beeperBag = 1;
+    EXPECT_TRUE(world::putBeeper(w));
+    EXPECT_TRUE(world::moveKarel(w));
+    world::turnLeft(w);
+    EXPECT_TRUE(world::moveKarel(w));
+    EXPECT_EQ(w.karelX, 4);
+    EXPECT_EQ(w.karelY, 20);
     for (const platform::Cell& cell : platform::videoMemory()) {
         ASSERT_EQ(cell.character, 'X');
         ASSERT_EQ(cell.attribute, 7);

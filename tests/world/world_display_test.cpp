@@ -61,8 +61,8 @@ TEST_P(ShowNumber, RightAlignedInTenColumnsOfRowTwoInBarAttr) {
     const std::string& shown = GetParam().shown;
     for (std::size_t i = 0; i < shown.size(); ++i)
         screenCell(expected, 28 + static_cast<int>(i), 2) = {static_cast<std::uint8_t>(shown[i]),
-                                                             ui::colours.barAttr};
-    ui::showNumber(GetParam().value);
+                                                             display.colours.barAttr};
+    ui::showNumber(display, GetParam().value);
     EXPECT_EQ(rowText(2, 28, 27 + static_cast<int>(shown.size())), shown);
     EXPECT_EQ(platform::videoMemory(), expected);
 }
@@ -76,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WorldTest, StartUpPaneIsTheEmptyWorld) {
     platform::CellMemory expected = platform::videoMemory();
-    ui::initScreen();
+    const ui::Screen cleared;  // the screen as start-up leaves it before the pane is drawn
     platform::CellMemory blank = platform::videoMemory();
-    world_tests::drawExpectedEmptyPane(blank);
+    world_tests::drawExpectedEmptyPane(blank, display.colours);
     EXPECT_EQ(expected, blank) << screenText();
 }
 
@@ -94,11 +94,11 @@ class DrawCell : public WorldTest, public ::testing::WithParamInterface<PlaceCas
 
 TEST_P(DrawCell, DrawsThePlaceFromItsCodeAndNothingElse) {
     const PlaceCase& c = GetParam();
-    world::setWorkingCell(c.x, c.y, c.code);
+    worlds.setWorkingCell(c.x, c.y, c.code);
     platform::CellMemory expected = platform::videoMemory();
-    screenCell(expected, c.x, c.y + 1) = {c.glyph,
-                                          c.bright ? ui::colours.brightAttr : ui::colours.paneAttr};
-    world::drawCell(c.x, c.y);
+    screenCell(expected, c.x, c.y + 1) = {
+        c.glyph, c.bright ? display.colours.brightAttr : display.colours.paneAttr};
+    pane.drawCell(c.x, c.y);
     EXPECT_EQ(platform::videoMemory(), expected);
 }
 
@@ -117,10 +117,10 @@ TEST_F(WorldTest, NothingIsDrawnOutsideThePane) {
     platform::CellMemory screen = platform::videoMemory();
     const int outside[][2] = {{0, 5}, {40, 5}, {5, 0}, {5, 24}, {-1, -1}, {32767, -32768}};
     for (const auto& place : outside) {
-        world::drawCell(place[0], place[1]);
-        world::workingWorld.karelX = static_cast<std::int16_t>(place[0]);
-        world::workingWorld.karelY = static_cast<std::int16_t>(place[1]);
-        world::drawKarel();
+        pane.drawCell(place[0], place[1]);
+        worlds.working.karelX = static_cast<std::int16_t>(place[0]);
+        worlds.working.karelY = static_cast<std::int16_t>(place[1]);
+        pane.drawKarel();
     }
     EXPECT_EQ(platform::videoMemory(), screen);
 }
@@ -137,12 +137,12 @@ class DrawKarel : public WorldTest, public ::testing::WithParamInterface<KarelCa
 
 TEST_P(DrawKarel, GlyphOfTheHeadingBlinkingOnBeepers) {
     const KarelCase& c = GetParam();
-    world::workingWorld.direction = c.direction;
-    world::setWorkingCell(2, 22, c.codeUnder);
+    worlds.working.direction = c.direction;
+    worlds.setWorkingCell(2, 22, c.codeUnder);
     platform::CellMemory expected = platform::videoMemory();
-    screenCell(expected, 2, 23) = {c.glyph,
-                                   c.blinks ? ui::colours.blinkAttr : ui::colours.brightAttr};
-    world::drawKarel();
+    screenCell(expected, 2, 23) = {
+        c.glyph, c.blinks ? display.colours.blinkAttr : display.colours.brightAttr};
+    pane.drawKarel();
     EXPECT_EQ(platform::videoMemory(), expected);
 }
 
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Headings, DrawKarel,
 // A run changes cells, Karel and the bag; resetWorld puts all of it back, on the screen and in
 // the record.
 TEST_F(WorldTest, ResetWorldRestoresTheInitialWorldAfterARun) {
-    World w = world::designedWorld;
+    World w = worlds.designed;
     w.cells[static_cast<std::size_t>(world::cellIndex(4, 22))] = 1;
     w.cells[static_cast<std::size_t>(world::cellIndex(5, 22))] = world::WallNS;
     w.cells[static_cast<std::size_t>(world::cellIndex(6, 22))] = 200;
@@ -171,29 +171,29 @@ TEST_F(WorldTest, ResetWorldRestoresTheInitialWorldAfterARun) {
     w.taskLines[0].length = 2;
     show(w);
 
+    const ui::Screen cleared;
     platform::CellMemory expected = platform::videoMemory();
-    ui::initScreen();
-    world_tests::drawExpectedEmptyPane(expected);
-    const ui::ColourScheme& c = ui::colours;
+    const ui::ColourScheme& c = display.colours;
+    world_tests::drawExpectedEmptyPane(expected, c);
     screenCell(expected, 2, 23) = {0xC5, c.paneAttr};
     screenCell(expected, 4, 23) = {0x01, c.brightAttr};
     screenCell(expected, 5, 23) = {0xBA, c.brightAttr};
     screenCell(expected, 6, 23) = {0x1E, c.blinkAttr};
     screenCell(expected, 36, 2) = {'1', c.barAttr};
     screenCell(expected, 37, 2) = {'2', c.barAttr};
-    world::resetWorld();
+    world::resetWorld(worlds, pane);
     EXPECT_EQ(platform::videoMemory(), expected) << screenText();
 
-    EXPECT_TRUE(world::putBeeper(world::workingWorld));
-    EXPECT_TRUE(world::moveKarel(world::workingWorld));
-    world::turnLeft(world::workingWorld);
-    world::setWorkingCell(10, 10, 77);
-    world::drawCell(10, 10);
-    world::workingWorld.taskLines[0].length = 9;
-    world::resetWorld();
+    EXPECT_TRUE(world::putBeeper(worlds.working, &pane));
+    EXPECT_TRUE(world::moveKarel(worlds.working, &pane));
+    world::turnLeft(worlds.working, &pane);
+    worlds.setWorkingCell(10, 10, 77);
+    pane.drawCell(10, 10);
+    worlds.working.taskLines[0].length = 9;
+    world::resetWorld(worlds, pane);
 
     EXPECT_EQ(platform::videoMemory(), expected) << screenText();
-    EXPECT_EQ(std::memcmp(&world::workingWorld, &world::initialWorld, sizeof(World)), 0);
+    EXPECT_EQ(std::memcmp(&worlds.working, &worlds.initial, sizeof(World)), 0);
 }
 
 }  // namespace

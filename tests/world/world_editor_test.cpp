@@ -20,19 +20,20 @@ namespace keys = ui::keys;
 const std::string EditorKeyLine =
     "F1=alue F2=piirrä F3=poista F4=maalaa F5=pyyhi RET=liiku SPC=karel ^P=palaa";
 
-std::uint8_t designed(int x, int y) { return world::codeAt(world::designedWorld, x, y); }
-
-std::uint8_t working(int x, int y) { return world::codeAt(world::workingWorld, x, y); }
-
 // The editor on the empty world, entered from the main menu through the world menu.
 class EditorTest : public ::testing::Test {
   protected:
+    std::uint8_t designed(int x, int y) {
+        return world::codeAt(s.workspace().worlds.designed, x, y);
+    }
+    std::uint8_t working(int x, int y) { return world::codeAt(s.workspace().worlds.working, x, y); }
     void enter() { s.run({keys::F1, keys::F2}); }
     // Puts a code into the design before the editor is entered; the editor starts from
-    // initialWorld, so the design is passed on as the world menu's commands do.
+    // the initial world, so the design is passed on as the world menu's commands do.
     void prepare(int x, int y, std::uint8_t code) {
-        world::designedWorld.cells[static_cast<std::size_t>(world::cellIndex(x, y))] = code;
-        world::setWorld(world::designedWorld);
+        s.workspace().worlds.designed.cells[static_cast<std::size_t>(world::cellIndex(x, y))] =
+            code;
+        s.workspace().worlds.set(s.workspace().worlds.designed);
     }
     // The one pane cell in barAttr outside the bag counter: the cursor, in grid places.
     std::pair<int, int> cursor() {
@@ -40,7 +41,8 @@ class EditorTest : public ::testing::Test {
         for (int y = 1; y <= world::GridHeight; ++y)
             for (int x = 1; x <= world::GridWidth; ++x) {
                 bool counter = y == 1 && x >= 28 && x <= 37;
-                if (!counter && s.attrAt(x, y + 1) == ui::colours.barAttr) found.push_back({x, y});
+                if (!counter && s.attrAt(x, y + 1) == s.workspace().screen.colours.barAttr)
+                    found.push_back({x, y});
             }
         EXPECT_EQ(found.size(), 1u) << s.screenText();
         return found.empty() ? std::pair{0, 0} : found.front();
@@ -58,7 +60,8 @@ class EditorTest : public ::testing::Test {
             for (int x = 1; x <= world::GridWidth; ++x) {
                 ASSERT_EQ(designed(x, y), working(x, y)) << x << "," << y;
                 bool covered = (y == 1 && x >= 28 && x <= 37) || at == std::pair{x, y} ||
-                               (x == world::workingWorld.karelX && y == world::workingWorld.karelY);
+                               (x == s.workspace().worlds.working.karelX &&
+                                y == s.workspace().worlds.working.karelY);
                 if (covered) continue;
                 ASSERT_EQ(s.charAt(x, y + 1), world::cellGlyph(designed(x, y), x, y))
                     << x << "," << y;
@@ -74,8 +77,9 @@ TEST_F(EditorTest, EntryShowsCursorTitleKeyLineAndNoModes) {
     EXPECT_EQ(s.rowText(1, 1, 35), "KENTÄN SUUNNITTELU:  Beepereitä: 0 ");
     EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
     EXPECT_EQ(modeLetters(), "     ");
-    for (int row : {4, 5, 9, 10, 14}) EXPECT_EQ(s.attrAt(40, row), ui::colours.brightAttr);
-    EXPECT_FALSE(world::worldModified);
+    for (int row : {4, 5, 9, 10, 14})
+        EXPECT_EQ(s.attrAt(40, row), s.workspace().screen.colours.brightAttr);
+    EXPECT_FALSE(s.workspace().worlds.modified);
 }
 
 struct BeeperCase {
@@ -99,7 +103,7 @@ TEST_P(BeeperKeys, ChangeCountOrBeepAtTheLimits) {
     EXPECT_EQ(working(2, 2), c.after);
     EXPECT_EQ(bells() - before, c.beeps);
     EXPECT_EQ(s.rowText(1, 1, 39).substr(0, std::string(c.title).size()), c.title);
-    EXPECT_EQ(world::worldModified, c.beeps == 0);
+    EXPECT_EQ(s.workspace().worlds.modified, c.beeps == 0);
     EXPECT_EQ(s.charAt(40, 14), c.beeps == 0 ? 'T' : ' ');
 }
 
@@ -154,16 +158,16 @@ TEST_F(EditorTest, PaintThenWipeAlongARow) {
 
 TEST_F(EditorTest, StrokesAlongTheBorderChangeNothing) {
     enter();
-    world::World before = world::designedWorld;
+    world::World before = s.workspace().worlds.designed;
     // From (3, 3) up to the border square (3, 1) while moving freely, then paint along it,
     // down the west border and back.
     s.run({keys::F1, keys::Up, keys::F4, keys::Right, keys::Right, keys::Left, keys::Left,
            keys::Left, keys::Down, keys::Down, keys::Up});
     EXPECT_EQ(cursor(), (std::pair{1, 3}));
-    EXPECT_EQ(world::designedWorld.cells, before.cells);
+    EXPECT_EQ(s.workspace().worlds.designed.cells, before.cells);
     s.run({keys::F2, keys::Up, keys::Right});  // a single stroke between border squares
-    EXPECT_EQ(world::designedWorld.cells, before.cells);
-    EXPECT_FALSE(world::worldModified);
+    EXPECT_EQ(s.workspace().worlds.designed.cells, before.cells);
+    EXPECT_FALSE(s.workspace().worlds.modified);
 }
 
 TEST_F(EditorTest, StrokeFromTheWestBorderMakesATeeJoint) {
@@ -176,8 +180,8 @@ TEST_F(EditorTest, StrokeFromTheWestBorderMakesATeeJoint) {
 }
 
 TEST_F(EditorTest, BagCounterIsRedrawnAfterAStrokeUnderIt) {
-    world::designedWorld.beeperBag = 42;
-    world::setWorld(world::designedWorld);
+    s.workspace().worlds.designed.beeperBag = 42;
+    s.workspace().worlds.set(s.workspace().worlds.designed);
     enter();
     // Square (29, 3), then a stroke up to the border square (29, 1) under the counter.
     s.run({keys::F1});
@@ -186,7 +190,8 @@ TEST_F(EditorTest, BagCounterIsRedrawnAfterAStrokeUnderIt) {
     EXPECT_EQ(designed(29, 1), world::WallESW);
     // The cursor shows the joint; the rest of the counter is drawn again over the border.
     EXPECT_EQ(s.rowText(2, 28, 37), " ╦      42");
-    for (int x = 28; x <= 37; ++x) EXPECT_EQ(s.attrAt(x, 2), ui::colours.barAttr) << x;
+    for (int x = 28; x <= 37; ++x)
+        EXPECT_EQ(s.attrAt(x, 2), s.workspace().screen.colours.barAttr) << x;
     // Leaving the square by F1 brings the counter back whole.
     s.run({keys::F1});
     EXPECT_EQ(cursor(), (std::pair{28, 2}));
@@ -342,7 +347,7 @@ TEST_F(EditorTest, HelpBesideTheWorldKeepsItsPlaceBetweenUses) {
     enter();
     EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
     EXPECT_EQ(s.rowText(1, 41, 61), "APU: PgDn=näyttö alas");
-    EXPECT_EQ(s.attrAt(41, 3), ui::colours.barAttr);
+    EXPECT_EQ(s.attrAt(41, 3), s.workspace().screen.colours.barAttr);
     s.run({keys::PgDn});
     EXPECT_EQ(s.rowText(3, 41, 48), "YLEISTÄ:");
     EXPECT_EQ(s.rowText(1, 41, 79), "APU: PgUp=näyttö ylös, PgDn=näyttö alas");
@@ -351,13 +356,13 @@ TEST_F(EditorTest, HelpBesideTheWorldKeepsItsPlaceBetweenUses) {
     EXPECT_NE(s.rowText(3, 41, 48), "YLEISTÄ:");  // the text pane is back
     s.run({keys::F2});
     EXPECT_EQ(s.rowText(3, 41, 48), "YLEISTÄ:");
-    EXPECT_EQ(world::editorHelpScreen, 1);
+    EXPECT_EQ(s.workspace().worldEditor.helpScreen, 1);
     s.run({keys::PgUp, keys::PgUp});
     EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
-    EXPECT_EQ(world::editorHelpScreen, 0);
+    EXPECT_EQ(s.workspace().worldEditor.helpScreen, 0);
     for (int i = 0; i < 6; ++i) s.run({keys::PgDn});
-    EXPECT_EQ(world::editorHelpScreen, 4);  // the last of the five screenfuls
-    EXPECT_TRUE(world::editorHelpAtEnd);
+    EXPECT_EQ(s.workspace().worldEditor.helpScreen, 4);  // the last of the five screenfuls
+    EXPECT_TRUE(s.workspace().worldEditor.helpAtEnd);
 }
 
 TEST_F(EditorTest, SpaceOnASquareOnlyBeeps) {
@@ -367,12 +372,12 @@ TEST_F(EditorTest, SpaceOnASquareOnlyBeeps) {
     s.run({keys::Space});
     EXPECT_EQ(bells() - before, 1);
     EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
-    EXPECT_FALSE(world::worldModified);
+    EXPECT_FALSE(s.workspace().worlds.modified);
 }
 
 TEST_F(EditorTest, PlacingKarelWithEscKeepsTheBag) {
-    world::designedWorld.beeperBag = 7;
-    world::setWorld(world::designedWorld);
+    s.workspace().worlds.designed.beeperBag = 7;
+    s.workspace().worlds.set(s.workspace().worlds.designed);
     enter();
     s.run({keys::Right, keys::Down, keys::Space});
     EXPECT_EQ(s.rowText(25, 1, 29), "NUOLINÄPPÄIMET=Karelin suunta");
@@ -383,17 +388,17 @@ TEST_F(EditorTest, PlacingKarelWithEscKeepsTheBag) {
     EXPECT_EQ(s.rowText(25, 1, 75), EditorKeyLine);
     EXPECT_EQ(s.rowText(14, 35, 35), "7");
     s.run({keys::Esc});
-    EXPECT_EQ(world::designedWorld.direction, world::DirWest);
-    EXPECT_EQ(world::designedWorld.karelX, 4);
-    EXPECT_EQ(world::designedWorld.karelY, 4);
-    EXPECT_EQ(world::designedWorld.beeperBag, 7);
+    EXPECT_EQ(s.workspace().worlds.designed.direction, world::DirWest);
+    EXPECT_EQ(s.workspace().worlds.designed.karelX, 4);
+    EXPECT_EQ(s.workspace().worlds.designed.karelY, 4);
+    EXPECT_EQ(s.workspace().worlds.designed.beeperBag, 7);
     // Passed on at once: a run started now would see the new start.
-    EXPECT_EQ(world::initialWorld.karelX, 4);
-    EXPECT_EQ(world::initialWorld.direction, world::DirWest);
+    EXPECT_EQ(s.workspace().worlds.initial.karelX, 4);
+    EXPECT_EQ(s.workspace().worlds.initial.direction, world::DirWest);
     EXPECT_EQ(s.charAt(2, 23), 0xC5);  // the old start place shows its intersection again
     EXPECT_EQ(s.rowText(2, 28, 37), "         7");
     // Placing Karel changes what a world file stores: the world counts as changed.
-    EXPECT_TRUE(world::worldModified);
+    EXPECT_TRUE(s.workspace().worlds.modified);
     EXPECT_EQ(s.charAt(40, 14), 'T');
     // The cursor shows the place's own character over Karel; off it, Karel shows.
     EXPECT_EQ(s.charAt(4, 5), 0xC5);
@@ -406,13 +411,13 @@ TEST_F(EditorTest, PlacingKarelTakesLetterCodesAndANewBag) {
     s.run({keys::F4, keys::Enter, keys::Space, keys::plain('H'), keys::CtrlX});
     s.type("5");
     s.run({keys::Enter});
-    EXPECT_EQ(world::designedWorld.direction, world::DirNorth);
-    EXPECT_EQ(world::designedWorld.beeperBag, 5);
-    EXPECT_EQ(world::workingWorld.beeperBag, 5);
+    EXPECT_EQ(s.workspace().worlds.designed.direction, world::DirNorth);
+    EXPECT_EQ(s.workspace().worlds.designed.beeperBag, 5);
+    EXPECT_EQ(s.workspace().worlds.working.beeperBag, 5);
     // Karel on a beeper blinks once the cursor has left it.
     s.run({keys::Down});
     EXPECT_EQ(s.charAt(2, 3), 0x1E);
-    EXPECT_EQ(s.attrAt(2, 3), ui::colours.blinkAttr);
+    EXPECT_EQ(s.attrAt(2, 3), s.workspace().screen.colours.blinkAttr);
 }
 
 TEST_F(EditorTest, LeavingPassesTheDesignOnAndRestoresTheScreen) {
@@ -420,8 +425,8 @@ TEST_F(EditorTest, LeavingPassesTheDesignOnAndRestoresTheScreen) {
     enter();
     s.run({keys::F2, keys::F1, keys::F2, keys::Down, keys::CtrlP});
     EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
-    EXPECT_EQ(world::initialWorld.cells, world::designedWorld.cells);
-    EXPECT_EQ(world::workingWorld.cells, world::designedWorld.cells);
+    EXPECT_EQ(s.workspace().worlds.initial.cells, s.workspace().worlds.designed.cells);
+    EXPECT_EQ(s.workspace().worlds.working.cells, s.workspace().worlds.designed.cells);
     EXPECT_EQ(s.charAt(2, 3), 0x01);   // the beeper at (2, 2)
     EXPECT_EQ(s.charAt(3, 5), 0xBA);   // the wall at (3, 4)
     EXPECT_EQ(s.charAt(40, 14), ' ');  // the mode letters go with the editor's screen
@@ -436,23 +441,31 @@ TEST_F(EditorTest, LeavingPassesTheDesignOnAndRestoresTheScreen) {
     EXPECT_EQ(s.charAt(2, 3), 0x01);
 }
 
+// A new program's editor starts with its modes off and its help at the top, whatever the one
+// before it left.
 TEST(EditorStartUp, ModesAndHelpPlaceStartAfresh) {
-    world::singleOn = world::singleErase = world::paintOn = world::paintErase = true;
-    world::editorHelpScreen = 3;
-    world::editorHelpAtEnd = true;
+    {
+        Session before;
+        before.run({keys::F1, keys::F2, keys::Right, keys::F2, keys::F4});
+        before.run({keys::PgDn, keys::PgDn, keys::PgDn, keys::PgDn});
+        ASSERT_TRUE(before.workspace().worldEditor.helpAtEnd);
+        ASSERT_TRUE(before.workspace().worldEditor.paintOn);
+    }
     Session s;
     s.run({keys::F1, keys::F2});
     EXPECT_EQ(s.rowText(3, 41, 45), "HUOM!");
     for (int row : {4, 5, 9, 10, 14}) EXPECT_EQ(s.charAt(40, row), ' ') << row;
-    EXPECT_FALSE(world::editorHelpAtEnd);
+    EXPECT_FALSE(s.workspace().worldEditor.helpAtEnd);
 }
 
 // computeJoint on an inner square, for every set of walls around it.
 class JointTest : public ::testing::Test {
   protected:
-    void SetUp() override { world::clearWorld(world::designedWorld); }
+    std::uint8_t designed(int x, int y) { return world::codeAt(worlds.designed, x, y); }
+
+    world::Worlds worlds;
     void setWall(int x, int y, bool on, std::uint8_t code) {
-        world::designedWorld.cells[static_cast<std::size_t>(world::cellIndex(x, y))] =
+        worlds.designed.cells[static_cast<std::size_t>(world::cellIndex(x, y))] =
             on ? code : std::uint8_t{world::CellEmpty};
     }
 };
@@ -466,7 +479,7 @@ TEST_F(JointTest, AllSixteenNeighbourSets) {
         setWall(10, 9, index & 4, world::WallEW);
         setWall(9, 10, index & 2, world::WallNS);
         setWall(8, 9, index & 1, world::WallEW);
-        EXPECT_EQ(world::computeJoint(9, 9), expected[index]) << index;
+        EXPECT_EQ(world::computeJoint(worlds.designed, 9, 9), expected[index]) << index;
         EXPECT_EQ(world::jointTable[static_cast<std::size_t>(index)], expected[index]);
     }
 }
@@ -474,19 +487,22 @@ TEST_F(JointTest, AllSixteenNeighbourSets) {
 TEST_F(JointTest, AnyWallCodeCountsAndBeepersDoNot) {
     setWall(9, 8, true, world::WallNESW);
     setWall(10, 9, true, 244);
-    EXPECT_EQ(world::computeJoint(9, 9), world::WallNS);
+    EXPECT_EQ(world::computeJoint(worlds.designed, 9, 9), world::WallNS);
 }
 
 TEST_F(JointTest, BorderSquaresOfTheEmptyWorldKeepTheirCodes) {
     for (int y = 1; y <= world::GridHeight; y += 2)
         for (int x = 1; x <= world::GridWidth; x += 2)
-            EXPECT_EQ(world::computeJoint(x, y), designed(x, y)) << x << "," << y;
+            EXPECT_EQ(world::computeJoint(worlds.designed, x, y), designed(x, y)) << x << "," << y;
 }
 
 // A world designed with the editor and the task editor, saved, cleared and loaded again, in a
 // temporary directory through the real world menu.
 class DesignRoundTrip : public ::testing::Test {
   protected:
+    std::uint8_t designed(int x, int y) {
+        return world::codeAt(s.workspace().worlds.designed, x, y);
+    }
     testing_support::InTempDir dir;
     Session s;
 
@@ -521,7 +537,7 @@ class DesignRoundTrip : public ::testing::Test {
 
 TEST_F(DesignRoundTrip, SavedClearedLoadedGivesTheSameRecordAndPane) {
     design();
-    const world::World designedRecord = world::designedWorld;
+    const world::World designedRecord = s.workspace().worlds.designed;
     EXPECT_EQ(designedRecord.karelX, 4);
     EXPECT_EQ(designedRecord.karelY, 4);
     EXPECT_EQ(designedRecord.direction, world::DirNorth);
@@ -539,11 +555,12 @@ TEST_F(DesignRoundTrip, SavedClearedLoadedGivesTheSameRecordAndPane) {
 
     s.run({keys::F4, keys::plain('K')});
     EXPECT_NE(pane(), shown);
-    EXPECT_EQ(world::designedWorld.beeperBag, 0);
+    EXPECT_EQ(s.workspace().worlds.designed.beeperBag, 0);
 
     s.run({keys::F1, keys::Enter});  // the dialog offers the last name
-    EXPECT_EQ(std::memcmp(&world::designedWorld, &designedRecord, sizeof(world::World)), 0);
-    EXPECT_EQ(std::memcmp(&world::initialWorld, &designedRecord, sizeof(world::World)), 0);
+    EXPECT_EQ(std::memcmp(&s.workspace().worlds.designed, &designedRecord, sizeof(world::World)),
+              0);
+    EXPECT_EQ(std::memcmp(&s.workspace().worlds.initial, &designedRecord, sizeof(world::World)), 0);
     EXPECT_EQ(pane(), shown);
     EXPECT_EQ(modifiedLetter(), ' ');
 }
@@ -552,7 +569,7 @@ TEST_F(DesignRoundTrip, ClearingRemovesTheChangedLetter) {
     s.run({keys::F1, keys::F2, keys::F2, keys::CtrlP});
     EXPECT_EQ(modifiedLetter(), 'T');
     s.run({keys::F4, keys::plain('K'), keys::plain('E')});  // clear, and do not save
-    EXPECT_FALSE(world::worldModified);
+    EXPECT_FALSE(s.workspace().worlds.modified);
     EXPECT_EQ(modifiedLetter(), ' ');
 }
 

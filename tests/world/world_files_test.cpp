@@ -1,5 +1,8 @@
 #include "world/world_files.h"
 
+#include "files/document.h"
+#include "world/world_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,14 +53,14 @@ world::World sampleWorld() {
 
 class WorldFile : public ::testing::Test, public testing_support::Console {
   protected:
-    void SetUp() override { ui::initScreen(); }
+    ui::Screen screen;
     InTempDir dir;
 };
 
 TEST_F(WorldFile, EmptyWorldIsOneRecordWithTheClassicBytes) {
     world::World w{};
     world::clearWorld(w);
-    ASSERT_TRUE(world::writeWorldFile(w, "tyhja.kar"));
+    ASSERT_TRUE(files::writeFile(screen, "tyhja.kar", world::worldFileBytes(w)));
     const std::string file = dir.read("tyhja.kar");
     ASSERT_EQ(file.size(), 1674u);
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(file[i]); };
@@ -93,7 +96,7 @@ TEST_P(WorldFileRead, WholeRecordOrDiskErrorAndNothingChanged) {
     world::clearWorld(target);
     const world::World untouched = target;
     press(keys::Enter);  // for the error box
-    EXPECT_EQ(world::readWorldFile(target, "w.kar"), GetParam().ok);
+    EXPECT_EQ(world::readWorldFile(screen, target, "w.kar"), GetParam().ok);
     EXPECT_EQ(headless().bells, GetParam().ok ? 0 : 1);
     EXPECT_EQ(headless().pendingKeys(), GetParam().ok ? 1u : 0u);
     EXPECT_TRUE(bytesOf(target) == (GetParam().ok ? sample : bytesOf(untouched)));
@@ -112,10 +115,10 @@ TEST_F(WorldFile, MissingNameOrDirectoryIsADiskError) {
     world::clearWorld(w);
     for (const char* name : {"puuttuu.kar", "kansio.kar", "*.kar"}) {
         press({keys::Enter, keys::Enter});
-        EXPECT_FALSE(world::readWorldFile(w, name)) << name;
+        EXPECT_FALSE(world::readWorldFile(screen, w, name)) << name;
         EXPECT_EQ(headless().pendingKeys(), 1u) << name;
         if (std::string(name) != "puuttuu.kar") {
-            EXPECT_FALSE(world::writeWorldFile(w, name));
+            EXPECT_FALSE(files::writeFile(screen, name, world::worldFileBytes(w)));
         }
         headless().clearKeys();
     }
@@ -138,15 +141,15 @@ class WorldCommands : public ::testing::Test {
     }
     // Changes the designed world as the editor would, while the program waits.
     void editWorld() {
-        world::designedWorld.cells[static_cast<std::size_t>(world::cellIndex(6, 6))] = 3;
-        world::worldModified = true;
+        s.workspace().worlds.designed.cells[static_cast<std::size_t>(world::cellIndex(6, 6))] = 3;
+        s.workspace().worlds.modified = true;
     }
 };
 
 TEST_F(WorldCommands, SaveThenLoadRoundTripsTheDesignedWorld) {
     s.run({keys::F1});
     editWorld();
-    const std::string edited = bytesOf(world::designedWorld);
+    const std::string edited = bytesOf(s.workspace().worlds.designed);
     s.run({keys::F3});
     EXPECT_EQ(s.rowText(1, 1, 17), "KENTÄN TALLENNUS:");
     EXPECT_EQ(s.rowText(3, 41, 45), "*.KAR");
@@ -154,8 +157,8 @@ TEST_F(WorldCommands, SaveThenLoadRoundTripsTheDesignedWorld) {
     s.run({keys::Enter});
     EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
     EXPECT_TRUE(dir.read("koe.kar") == edited);
-    EXPECT_FALSE(world::worldModified);
-    EXPECT_EQ(world::worldFileName, "koe.kar");
+    EXPECT_FALSE(s.workspace().worlds.modified);
+    EXPECT_EQ(s.workspace().worldFile.fileName, "koe.kar");
 
     dir.write("toinen.kar", bytesOf(sampleWorld()));
     s.run({keys::F1});
@@ -163,12 +166,12 @@ TEST_F(WorldCommands, SaveThenLoadRoundTripsTheDesignedWorld) {
     EXPECT_EQ(s.rowText(2, 41, 47), "koe.kar");  // the last name, kept between calls
     EXPECT_EQ(s.rowText(5, 41, 50), "toinen.kar");
     s.run({keys::Down, keys::Down, keys::Down, keys::Enter});
-    EXPECT_TRUE(sameWorld(world::designedWorld, sampleWorld()));
-    EXPECT_TRUE(sameWorld(world::initialWorld, sampleWorld()));
-    EXPECT_TRUE(sameWorld(world::workingWorld, sampleWorld()));
-    EXPECT_EQ(world::worldFileName, "toinen.kar");
+    EXPECT_TRUE(sameWorld(s.workspace().worlds.designed, sampleWorld()));
+    EXPECT_TRUE(sameWorld(s.workspace().worlds.initial, sampleWorld()));
+    EXPECT_TRUE(sameWorld(s.workspace().worlds.working, sampleWorld()));
+    EXPECT_EQ(s.workspace().worldFile.fileName, "toinen.kar");
     EXPECT_EQ(s.charAt(12, 9), 0x11);  // Karel facing west at (12, 8), drawn
-    EXPECT_FALSE(world::worldModified);
+    EXPECT_FALSE(s.workspace().worlds.modified);
     s.run({keys::F2});  // no letter T in the editor after the load
     EXPECT_EQ(s.charAt(40, 14), ' ');
     s.run({keys::CtrlP});
@@ -178,7 +181,7 @@ TEST_F(WorldCommands, LoadWithUnsavedChangesAsksAfterTheChoiceAndCancelledSaveLo
     dir.write("toinen.kar", bytesOf(sampleWorld()));
     s.run({keys::F1});
     editWorld();
-    const std::string edited = bytesOf(world::designedWorld);
+    const std::string edited = bytesOf(s.workspace().worlds.designed);
     s.run({keys::F1});
     s.type("toinen.kar");
     s.run({keys::Enter});
@@ -190,8 +193,8 @@ TEST_F(WorldCommands, LoadWithUnsavedChangesAsksAfterTheChoiceAndCancelledSaveLo
     EXPECT_EQ(s.rowText(2, 41, 50), "toinen.kar");  // the save starts from the chosen name
     s.run({keys::CtrlP});
     EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
-    EXPECT_TRUE(bytesOf(world::designedWorld) == edited);
-    EXPECT_TRUE(world::worldModified);
+    EXPECT_TRUE(bytesOf(s.workspace().worlds.designed) == edited);
+    EXPECT_TRUE(s.workspace().worlds.modified);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"toinen.kar"});
 }
 
@@ -199,7 +202,7 @@ TEST_F(WorldCommands, LoadAfterSavingUnderANewNameReadsTheFirstChoice) {
     dir.write("toinen.kar", bytesOf(sampleWorld()));
     s.run({keys::F1});
     editWorld();
-    const std::string edited = bytesOf(world::designedWorld);
+    const std::string edited = bytesOf(s.workspace().worlds.designed);
     s.run({keys::F1});
     s.type("toinen.kar");
     s.run({keys::Enter, keys::plain('K'), keys::CtrlX});
@@ -207,9 +210,9 @@ TEST_F(WorldCommands, LoadAfterSavingUnderANewNameReadsTheFirstChoice) {
     s.run({keys::Enter});
     EXPECT_TRUE(dir.read("talteen.kar") == edited);
     // The load reads the name the save left behind, as the classic system does.
-    EXPECT_EQ(world::worldFileName, "talteen.kar");
-    EXPECT_TRUE(bytesOf(world::designedWorld) == edited);
-    EXPECT_FALSE(world::worldModified);
+    EXPECT_EQ(s.workspace().worldFile.fileName, "talteen.kar");
+    EXPECT_TRUE(bytesOf(s.workspace().worlds.designed) == edited);
+    EXPECT_FALSE(s.workspace().worlds.modified);
 }
 
 TEST_F(WorldCommands, ShortFileShowsTheBoxAndChangesNothing) {
@@ -221,8 +224,8 @@ TEST_F(WorldCommands, ShortFileShowsTheBoxAndChangesNothing) {
     s.run({keys::Esc});
     world::World empty{};
     world::clearWorld(empty);
-    EXPECT_TRUE(sameWorld(world::designedWorld, empty));
-    EXPECT_TRUE(sameWorld(world::initialWorld, empty));
+    EXPECT_TRUE(sameWorld(s.workspace().worlds.designed, empty));
+    EXPECT_TRUE(sameWorld(s.workspace().worlds.initial, empty));
     EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
 }
 
@@ -239,15 +242,15 @@ TEST_F(WorldCommands, ClearAsksFirstThenOffersToSave) {
     EXPECT_EQ(s.charAt(40, 14), 'T');
     s.run({keys::CtrlP});
     s.run({keys::F4, keys::plain('E')});  // no: nothing happens
-    EXPECT_TRUE(world::worldModified);
+    EXPECT_TRUE(s.workspace().worlds.modified);
     s.run({keys::F4, keys::plain('K')});
     EXPECT_EQ(band(13), "Haluatko tallentaa kentän");
     s.run({keys::plain('E')});
     world::World empty{};
     world::clearWorld(empty);
-    EXPECT_TRUE(sameWorld(world::designedWorld, empty));
-    EXPECT_TRUE(sameWorld(world::workingWorld, empty));
-    EXPECT_FALSE(world::worldModified);
+    EXPECT_TRUE(sameWorld(s.workspace().worlds.designed, empty));
+    EXPECT_TRUE(sameWorld(s.workspace().worlds.working, empty));
+    EXPECT_FALSE(s.workspace().worlds.modified);
     s.run({keys::F2});
     EXPECT_EQ(s.charAt(40, 14), ' ');
     s.run({keys::CtrlP});

@@ -41,8 +41,7 @@ inline std::uint8_t pictureGlyph(int x, int y) {
 // The pane of the empty world as start-up draws it into screen: the lattice in paneAttr, the
 // frame in brightAttr, Karel ► in brightAttr at column 2 of row 23 and the counter
 // "         0" in barAttr at columns 28-37 of row 2.
-inline void drawExpectedEmptyPane(platform::CellMemory& screen) {
-    const ui::ColourScheme& c = ui::colours;
+inline void drawExpectedEmptyPane(platform::CellMemory& screen, const ui::ColourScheme& c) {
     auto cell = [&](int x, int y) -> platform::Cell& { return screen[(y - 1) * 80 + (x - 1)]; };
     for (int y = 1; y <= 23; ++y) {
         for (int x = 1; x <= 39; ++x) {
@@ -56,18 +55,18 @@ inline void drawExpectedEmptyPane(platform::CellMemory& screen) {
         cell(x, 2) = {static_cast<std::uint8_t>(x == 37 ? '0' : ' '), c.barAttr};
 }
 
-// A headless screen with the empty world set up and drawn.
+// A headless screen with the empty world set up and drawn, as start-up makes them.
 class WorldTest : public ::testing::Test, public testing_support::Console {
   protected:
-    void SetUp() override {
-        ui::initScreen();
-        world::initWorld();
-    }
     // Makes w the initial world and draws it, as loading a world file does.
-    static void show(const world::World& w) {
-        world::setWorld(w);
-        world::resetWorld();
+    void show(const world::World& w) {
+        worlds.set(w);
+        world::resetWorld(worlds, pane);
     }
+
+    ui::Screen display;
+    world::Worlds worlds;
+    world::WorldPane pane{display, worlds.working};
 };
 
 }  // namespace world_tests

@@ -121,47 +121,45 @@ TEST(WorldRecord, OutsideTheGridReadsAsAWall) {
     EXPECT_EQ(world::codeAt(w, 39, 23), 0);
 }
 
-TEST_F(WorldTest, InitWorldMakesAllThreeInstancesEmptyAndClearsModified) {
-    world::worldModified = true;
-    world::designedWorld.karelX = 10;
-    world::initWorld();
-    World empty = world::designedWorld;
+TEST_F(WorldTest, NewWorldsAreAllThreeEmptyWithNothingUnsaved) {
+    const world::Worlds fresh;
+    World empty = fresh.designed;
     world::clearWorld(empty);
-    EXPECT_EQ(bytesOf(world::designedWorld), bytesOf(empty));
-    EXPECT_EQ(bytesOf(world::initialWorld), bytesOf(empty));
-    EXPECT_EQ(bytesOf(world::workingWorld), bytesOf(empty));
-    EXPECT_FALSE(world::worldModified);
+    EXPECT_EQ(bytesOf(fresh.designed), bytesOf(empty));
+    EXPECT_EQ(bytesOf(fresh.initial), bytesOf(empty));
+    EXPECT_EQ(bytesOf(fresh.working), bytesOf(empty));
+    EXPECT_FALSE(fresh.modified);
 }
 
 TEST_F(WorldTest, SetWorldCopiesIntoInitialAndWorkingOnlyAndDrawsNothing) {
-    World w = world::designedWorld;
+    World w = worlds.designed;
     w.cells[100] = 9;
     w.beeperBag = 5;
     w.taskLines[2].length = 4;
-    Bytes designedBefore = bytesOf(world::designedWorld);
+    Bytes designedBefore = bytesOf(worlds.designed);
     platform::CellMemory screen = platform::videoMemory();
 
-    world::setWorld(w);
+    worlds.set(w);
 
-    EXPECT_EQ(bytesOf(world::initialWorld), bytesOf(w));
-    EXPECT_EQ(bytesOf(world::workingWorld), bytesOf(w));
-    EXPECT_EQ(bytesOf(world::designedWorld), designedBefore);
+    EXPECT_EQ(bytesOf(worlds.initial), bytesOf(w));
+    EXPECT_EQ(bytesOf(worlds.working), bytesOf(w));
+    EXPECT_EQ(bytesOf(worlds.designed), designedBefore);
     EXPECT_EQ(platform::videoMemory(), screen);
 }
 
 TEST_F(WorldTest, SetWorkingCellWritesOnePlaceInsideTheGridOnly) {
     platform::CellMemory screen = platform::videoMemory();
-    Bytes initial = bytesOf(world::initialWorld);
-    Bytes working = bytesOf(world::workingWorld);
+    Bytes initial = bytesOf(worlds.initial);
+    Bytes working = bytesOf(worlds.working);
 
-    world::setWorkingCell(38, 2, 17);
+    worlds.setWorkingCell(38, 2, 17);
     working[(2 - 1) * 39 + (38 - 1)] = 17;
-    EXPECT_EQ(bytesOf(world::workingWorld), working);
+    EXPECT_EQ(bytesOf(worlds.working), working);
 
     const int outside[][2] = {{0, 2}, {40, 2}, {2, 0}, {2, 24}, {-1, -1}, {32767, 1}};
-    for (const auto& place : outside) world::setWorkingCell(place[0], place[1], 99);
-    EXPECT_EQ(bytesOf(world::workingWorld), working);
-    EXPECT_EQ(bytesOf(world::initialWorld), initial);
+    for (const auto& place : outside) worlds.setWorkingCell(place[0], place[1], 99);
+    EXPECT_EQ(bytesOf(worlds.working), working);
+    EXPECT_EQ(bytesOf(worlds.initial), initial);
     EXPECT_EQ(platform::videoMemory(), screen);
 }
 

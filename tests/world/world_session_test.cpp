@@ -12,7 +12,7 @@ using testing_support::Session;
 // The world pane and column 40 of rows 2-24, the rest of the screen belongs to others.
 void expectEmptyWorldPane(const Session& s) {
     platform::CellMemory expected = platform::videoMemory();
-    world_tests::drawExpectedEmptyPane(expected);
+    world_tests::drawExpectedEmptyPane(expected, s.workspace().screen.colours);
     for (int y = 2; y <= 24; ++y) {
         for (int x = 1; x <= 39; ++x) {
             const platform::Cell& want = expected[static_cast<std::size_t>((y - 1) * 80 + x - 1)];
@@ -28,7 +28,7 @@ TEST(WorldPaneAtStartUp, ShowsTheEmptyWorldKarelAndTheCounter) {
     expectEmptyWorldPane(s);
     EXPECT_EQ(s.rowText(2, 1, 39), "╔══════════════════════════         0═╗");
     EXPECT_EQ(s.rowText(23, 1, 3), "║►─");
-    EXPECT_FALSE(world::worldModified);
+    EXPECT_FALSE(s.workspace().worlds.modified);
 }
 
 TEST(WorldPaneAtStartUp, MonochromeSchemeToo) {
@@ -41,11 +41,11 @@ TEST(WorldPaneAtStartUp, MonochromeSchemeToo) {
 TEST(MainMenuF4, PutsTheWorldBackAsBeforeTheRun) {
     Session s;
     // What a run leaves behind: Karel moved and turned, a beeper put down from a bag of 3.
-    world::initialWorld.beeperBag = 3;
-    world::resetWorld();
-    ASSERT_TRUE(world::moveKarel(world::workingWorld));
-    world::turnLeft(world::workingWorld);
-    ASSERT_TRUE(world::putBeeper(world::workingWorld));
+    s.workspace().worlds.initial.beeperBag = 3;
+    world::resetWorld(s.workspace().worlds, s.workspace().worldPane);
+    ASSERT_TRUE(world::moveKarel(s.workspace().worlds.working, &s.workspace().worldPane));
+    world::turnLeft(s.workspace().worlds.working, &s.workspace().worldPane);
+    ASSERT_TRUE(world::putBeeper(s.workspace().worlds.working, &s.workspace().worldPane));
     EXPECT_EQ(s.rowText(23, 4, 4), "▲");
     EXPECT_EQ(s.rowText(2, 28, 37), "         2");
 
@@ -54,9 +54,9 @@ TEST(MainMenuF4, PutsTheWorldBackAsBeforeTheRun) {
     EXPECT_EQ(s.rowText(1, 1, 11), "PÄÄVALIKKO:");
     EXPECT_EQ(s.rowText(23, 1, 5), "║►─┼─");
     EXPECT_EQ(s.rowText(2, 28, 37), "         3");
-    EXPECT_EQ(world::workingWorld.karelX, 2);
-    EXPECT_EQ(world::workingWorld.beeperBag, 3);
-    EXPECT_EQ(world::codeAt(world::workingWorld, 4, 22), 0);
+    EXPECT_EQ(s.workspace().worlds.working.karelX, 2);
+    EXPECT_EQ(s.workspace().worlds.working.beeperBag, 3);
+    EXPECT_EQ(world::codeAt(s.workspace().worlds.working, 4, 22), 0);
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ test('imported files keep their bytes, run, and export unchanged', async () => {
 
   assert.deepEqual(await karel.readFile('SANAT.KGB'), Finnish);
   await karel.loadProgram('SANAT.KGB');
-  assert.match(await karel.row(2), / kävelee seinään +$/);
+  // The menu's title may come a frame before the pane's rows.
+  await karel.until((screen) => / kävelee seinään +$/.test(screen.split('\n')[1] ?? ''),
+                    'the loaded program in the pane');
   await karel.loadProgram('SEINA.KGB');
   await karel.press('F3');
   await karel.waitFor('0=askellus');
@@ -100,6 +102,9 @@ test('unsaved work becomes emergency copies when the page goes away, one per wor
   await karel.saved();
   assert.deepEqual((await karel.readFile('karel.KGB.save')).toString('latin1'),
                    'BEGINNING-OF-PROGRAM\r\n');
+  // What a terminal would write to standard error, the page keeps.
+  assert.deepEqual(await karel.page.evaluate(() => Module.karel.lastHangupNotes()),
+                   ['Karel: Tallentamaton ohjelma tallennettiin tiedostoon karel.KGB.save']);
   await karel.press('Enter');
   await karel.type('MOVE');
   await karel.waitFor('MOVE');
