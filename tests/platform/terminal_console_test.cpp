@@ -42,6 +42,10 @@ int lookUntilKey() {
     return write(reportFd, &report, sizeof report) == sizeof report ? 0 : 1;
 }
 
+struct LookingLoop final : platform::Application {
+    int run() override { return lookUntilKey(); }
+};
+
 // The terminal console on a pseudo-terminal in a child process, as Karel is run over SSH.
 class TerminalInPty : public ::testing::Test {
   protected:
@@ -61,7 +65,8 @@ class TerminalInPty : public ::testing::Test {
             close(slave);
             setenv("TERM", "xterm-256color", 1);
             reportFd = report[1];
-            _exit(platform::runInTerminal(lookUntilKey));
+            LookingLoop loop;
+            _exit(platform::runInTerminal(loop));
         }
         close(slave);
         slave = -1;
