@@ -274,6 +274,7 @@ std::string TerminalConsole::restoreSequence() {
 }
 
 void TerminalConsole::close() {
+    painter = nullptr;  // what it would draw belongs to a program that has ended
     if (screen != nullptr) {
         flush();  // the last screen shows where the terminal has no alternate screen
         if (shellCursor != ERR) curs_set(shellCursor);
@@ -356,6 +357,7 @@ int TerminalConsole::randomBelow(int bound) {
 }
 
 void TerminalConsole::flush() {
+    paintFrame();
     display.flush(cells, cursorColumn, cursorRow);
     lastFlush = Clock::now();
 }
