@@ -18,7 +18,7 @@ tmux() { command tmux -L "$socket" "$@"; }
 await() {
   for _ in $(seq 1 4000); do
     tmux capture-pane -p | tail -1 | grep -qF "$1" && return 0
-    sleep 0.005
+    sleep "${POLL:-0.005}"
   done
   echo "tmux_walk: \"$1\" did not show" >&2
   exit 1
