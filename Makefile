@@ -15,7 +15,7 @@ JOBS ?= $(shell nproc)
 # Warnings stop the build in `make test` (and so in CI); a build by hand keeps its own setting.
 WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 
-.PHONY: run test unit build build-run build-asan build-tsan tsan fuzz deps deps-test format clean
+.PHONY: run test unit build build-run build-asan build-tsan tsan fuzz pgo deps deps-test format clean
 .PHONY: install uninstall deb
 .PHONY: web build-web site test-web deps-web
 
@@ -81,6 +81,19 @@ build-run: deps
 build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKAREL_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	cmake --build build-asan -j $(JOBS)
+
+# A profile-guided build in build-pgo: built once to write a profile, trained on the lesson pack
+# and the benchmarks (tools/pgo-train.sh), then built again from that profile; build-pgo/karel
+# and build-pgo/karel-check are then the fastest builds (the figures are in the README).
+# CXX=clang++ make pgo makes the same with clang.
+PGO_TRAINED := karel karel-check bench_compile bench_run bench_check
+pgo: deps
+	cmake -S . -B build-pgo -DCMAKE_BUILD_TYPE=Release -DKAREL_PGO=generate $(WERROR_FLAG) >/dev/null
+	rm -rf build-pgo/pgo-profile
+	cmake --build build-pgo -j $(JOBS) --target $(PGO_TRAINED)
+	tools/pgo-train.sh build-pgo
+	cmake -S . -B build-pgo -DKAREL_PGO=use >/dev/null
+	cmake --build build-pgo -j $(JOBS)
 
 build-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAREL_TSAN=ON $(WERROR_FLAG) >/dev/null
@@ -172,4 +185,4 @@ format:
 	find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-web
+	rm -rf build build-asan build-tsan build-fuzz build-web build-pgo

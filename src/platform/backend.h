@@ -18,6 +18,12 @@ class Backend {
     int cursorColumn = 1;
     int cursorRow = 1;
     std::optional<KeyPress> pressedKey;
+    FramePainter* painter = nullptr;
+
+    // Each backend calls it just before its cells are shown.
+    void paintFrame() {
+        if (painter != nullptr) painter->paintFrame();
+    }
 
     virtual bool monochrome() = 0;
     // A backend with a pointer delivers its presses among the keys, in the order they came.

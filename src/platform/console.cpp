@@ -26,6 +26,14 @@ int cursorY() { return current->cursorRow; }
 
 void installBackend(Backend* b) { current = b; }
 
+void setFramePainter(FramePainter* painter) {
+    if (current != nullptr) current->painter = painter;
+}
+
+void forgetFramePainter(const FramePainter* painter) {
+    if (current != nullptr && current->painter == painter) current->painter = nullptr;
+}
+
 bool isMonochrome() { return current->monochrome(); }
 
 bool keyWaiting(PointerMeaning* meaning) {

@@ -66,6 +66,24 @@ class PointerMeaning {
     ~PointerMeaning() = default;
 };
 
+// Drawing left until the screen is next shown: a run moves its highlight at every instruction,
+// and only where it stands when a frame goes out is ever seen. The backend calls paintFrame just
+// before its cells are shown (a frame, a wait for a key, a pause; the headless console before
+// the test may look at them).
+class FramePainter {
+  public:
+    virtual void paintFrame() = 0;
+
+  protected:
+    ~FramePainter() = default;
+};
+
+// The painter called before each frame from now on (nullptr: none); one at a time. Without an
+// installed console nothing is shown, and nothing is called.
+void setFramePainter(FramePainter* painter);
+// Forgets the painter if it is still the one set.
+void forgetFramePainter(const FramePainter* painter);
+
 // True while a key is waiting; reads nothing.
 bool keyWaiting(PointerMeaning* meaning = nullptr);
 // Waits until a key is waiting, without reading it (a run's single-step wait).

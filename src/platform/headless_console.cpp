@@ -30,7 +30,9 @@ bool HeadlessConsole::keyWaiting() {
     return frontReady();
 }
 
+// The screen is shown wherever the test may look at it: each key read, wait and pause.
 KeyPress HeadlessConsole::readKeyPress() {
+    paintFrame();
     if (beforeKeyRead) beforeKeyRead();
     while (script.empty()) {
         if (std::this_thread::get_id() != programThread) throw HeadlessStop{};
@@ -59,6 +61,7 @@ bool HeadlessConsole::takeWaitingKey(KeyPress key) {
 }
 
 void HeadlessConsole::waitForKey() {
+    paintFrame();
     while (script.empty()) {
         if (std::this_thread::get_id() != programThread) throw HeadlessStop{};
         handBackToTest();
@@ -79,6 +82,7 @@ void HeadlessConsole::toneOn(int hertz) {
 void HeadlessConsole::toneOff() { sounding = false; }
 
 void HeadlessConsole::pause(int milliseconds) {
+    paintFrame();
     if (milliseconds > 0) clock += static_cast<std::uint64_t>(milliseconds);
     if (onPause) onPause(milliseconds);
 }

@@ -43,6 +43,11 @@ constexpr Milliseconds FrameTime{16};
 // keyWaiting asks the terminal itself at most this often and otherwise answers from the keys
 // already decoded, so a run may call it once per instruction.
 constexpr std::chrono::microseconds PollInterval{1000};
+// Reading the clock costs more than the rest of a look that finds no key, and a run with the
+// highlight looks once per instruction: the clock is read only at every 64th look. Even a run's
+// sparsest looks (one in 256 instructions) come well within a millisecond of each other, so
+// the terminal is still read about every PollInterval and the frame still sent every FrameTime.
+constexpr int LooksPerClockRead = 64;
 
 struct TerminfoKey {
     const char* capability;
@@ -177,6 +182,7 @@ class TerminalConsole : public Backend {
     TerminalScreen display;
     Clock::time_point lastPoll{};
     Clock::time_point lastFlush{};
+    int looksSinceClock = 0;
     bool sounding = false;
     bool ending = false;
     std::mt19937 random{std::random_device{}()};
@@ -268,6 +274,7 @@ std::string TerminalConsole::restoreSequence() {
 }
 
 void TerminalConsole::close() {
+    painter = nullptr;  // what it would draw belongs to a program that has ended
     if (screen != nullptr) {
         flush();  // the last screen shows where the terminal has no alternate screen
         if (shellCursor != ERR) curs_set(shellCursor);
@@ -289,6 +296,8 @@ void TerminalConsole::close() {
 bool TerminalConsole::keyWaiting() {
     if (ending) return false;
     if (decoder.hasKey()) return true;
+    if (++looksSinceClock < LooksPerClockRead) return false;
+    looksSinceClock = 0;
     Clock::time_point now = Clock::now();
     if (now - lastPoll < PollInterval) return false;
     lastPoll = now;
@@ -348,6 +357,7 @@ int TerminalConsole::randomBelow(int bound) {
 }
 
 void TerminalConsole::flush() {
+    paintFrame();
     display.flush(cells, cursorColumn, cursorRow);
     lastFlush = Clock::now();
 }

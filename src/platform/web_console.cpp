@@ -112,6 +112,7 @@ bool PageConsole::keyWaiting() {
     if (++looksSinceClock < LooksPerClockRead) return false;
     looksSinceClock = 0;
     if (emscripten_get_now() >= turnEnds) {
+        paintFrame();
         showCursor();
         page_turn();
         turnTaken();
@@ -133,6 +134,7 @@ KeyPress PageConsole::readKeyPress() {
 
 void PageConsole::waitForKey() {
     while (page_keys_waiting() == 0) {
+        paintFrame();
         showCursor();
         page_key_arrival();
         turnTaken();
@@ -153,6 +155,7 @@ void PageConsole::toneOff() {
 }
 
 void PageConsole::pause(int milliseconds) {
+    paintFrame();
     showCursor();
     emscripten_sleep(static_cast<unsigned>(std::max(milliseconds, 0)));
     turnTaken();

@@ -86,9 +86,11 @@ void OnScreen::lookAtKeys(RunSettings& settings, compiler::Instruction record, b
 
 void OnScreen::runEnded(const RunResult& result, compiler::Instruction endedBy) {
     worldPane.showChanges();
-    if (result.message.empty()) return;
+    // What follows the run (a box, the goal) is drawn over the pane as the run left it.
+    if (result.message.empty()) return pane.drawRunSpan();
     // The highlight first, so the word is visible beside the box while it waits.
     showWord(endedBy);
+    pane.drawRunSpan();
     ui::showError(screen, result.message);
 }
 
@@ -150,6 +152,7 @@ bool RunControl::compileAndRun() {
     if (end == RunEnd::TurnedOff || end == RunEnd::Finished)
         world::showGoalCheck(screen, worlds, worldFile.sourceName);
     pane.showRunSpan(1, 1, 0);
+    pane.drawRunSpan();
     return true;
 }
 

@@ -49,6 +49,8 @@ TextPane::TextPane(ui::Screen& itsScreen, ProgramText& itsText, TaskTextViewer& 
     showSpan(1, 1, 0);
 }
 
+TextPane::~TextPane() { platform::forgetFramePainter(this); }
+
 // Keeps the cursor on an existing line and inside the pane, scrolling just far enough.
 // The text always has a line, so the first two steps put the cursor on one.
 void TextPane::normalise(TextView& v) const {
@@ -221,7 +223,9 @@ ui::KeyEvent TextPane::editStep() {
 
 void TextPane::textEditor() {
     ui::TapScope taps(screen, tapOnPane);
-    // The user's own view and mark come back.
+    // The user's own view and mark come back, drawn whole.
+    runDrawingOwed = false;
+    platform::forgetFramePainter(this);
     showingRun = false;
     redrawAll();
     normaliseView();
@@ -259,17 +263,44 @@ void TextPane::redrawLines(int first, int last) {
     for (int row = from; row <= to; ++row) drawPaneRow(row);
 }
 
-void TextPane::showSpan(int line, int column, int length) { show(false, line, column, length); }
+void TextPane::showSpan(int line, int column, int length) {
+    drawRunSpan();
+    show(line, column, length);
+}
 
-void TextPane::showRunSpan(int line, int column, int length) { show(true, line, column, length); }
+// Only the view and the highlight change here; what the screen showed is kept until the frame.
+void TextPane::showRunSpan(int line, int column, int length) {
+    if (!runDrawingOwed) {
+        drawnView = shownView();
+        drawnMark = shownMark();
+        runDrawingOwed = true;
+        platform::setFramePainter(this);
+    }
+    showingRun = true;
+    runMark = text.normalised(place(runView, line, column, length));
+}
 
-// A run highlights every instruction: when the pane is drawn from the current text and stays
-// where it is, only the rows of the old and the new highlight are drawn again.
-void TextPane::show(bool run, int line, int column, int length) {
-    const TextView before = shownView();
-    const SourceSpan oldMark = shownMark();
-    showingRun = run;
-    TextView& seen = shown();
+void TextPane::drawRunSpan() {
+    if (!runDrawingOwed) return;
+    runDrawingOwed = false;
+    platform::forgetFramePainter(this);
+    const bool paneStands =
+        drawnView.nextRedrawRow == UpToDate && drawnView.topLine == runView.topLine &&
+        drawnView.firstColumn == runView.firstColumn && versionShown == text.version();
+    if (paneStands) {
+        redrawLines(drawnMark.startLine, drawnMark.endLine);
+        redrawLines(runMark.startLine, runMark.endLine);
+    } else {
+        // At a frame the pane is drawn whole, without the look for keys of refreshPane: the
+        // backend that calls this is itself in the middle of a look.
+        for (int row = 1; row < UpToDate; ++row) drawPaneRow(row);
+        versionShown = text.version();
+    }
+    runView.nextRedrawRow = UpToDate;
+}
+
+// Scrolls the view to the span, as far as the text allows; returns the span, at most a pane wide.
+SourceSpan TextPane::place(TextView& seen, int line, int column, int length) const {
     if (line < 6) {
         seen.cursorRow = static_cast<std::int16_t>(line);
         seen.topLine = 1;
@@ -281,17 +312,21 @@ void TextPane::show(bool run, int line, int column, int length) {
     seen.firstColumn = static_cast<std::int16_t>(std::max(column - (PaneWidth - length) / 2, 1));
     seen.cursorColumn = seen.firstColumn;
     seen.nextRedrawRow = 1;
-    const SourceSpan span{static_cast<std::int16_t>(line), static_cast<std::int16_t>(column),
-                          static_cast<std::int16_t>(line),
-                          static_cast<std::int16_t>(column + length)};
     normalise(seen);
-    if (run) {
-        runMark = text.normalised(span);
-    } else {
-        text.mark = span;
-        text.normaliseMark();
-    }
-    const SourceSpan& mark = shownMark();
+    return SourceSpan{static_cast<std::int16_t>(line), static_cast<std::int16_t>(column),
+                      static_cast<std::int16_t>(line), static_cast<std::int16_t>(column + length)};
+}
+
+// A compile error or a load: when the pane is drawn from the current text and stays where it
+// is, only the rows of the old and the new mark are drawn again.
+void TextPane::show(int line, int column, int length) {
+    const TextView before = shownView();
+    const SourceSpan oldMark = shownMark();
+    showingRun = false;
+    TextView& seen = view;
+    text.mark = place(seen, line, column, length);
+    text.normaliseMark();
+    const SourceSpan& mark = text.mark;
     bool paneStands = before.nextRedrawRow == UpToDate && before.topLine == seen.topLine &&
                       before.firstColumn == seen.firstColumn && versionShown == text.version();
     if (!paneStands) {

@@ -34,10 +34,11 @@ class TaskTextViewer {
     ~TaskTextViewer() = default;
 };
 
-class TextPane {
+class TextPane final : public platform::FramePainter {
   public:
     // Draws the pane: the top of the text, nothing highlighted.
     TextPane(ui::Screen& screen, ProgramText& text, TaskTextViewer& taskText);
+    ~TextPane();
     TextPane(const TextPane&) = delete;
     TextPane& operator=(const TextPane&) = delete;
 
@@ -49,7 +50,13 @@ class TextPane {
     void showSpan(int line, int column, int length);
     // Shows the span highlighted in the run's own view, leaving the user's view and mark as
     // they were; the pane shows the run's view until the editor opens or showSpan is called.
+    // A run highlights every instruction, so the pane is drawn at the next frame (or at
+    // drawRunSpan), from what it showed at the last one: the rows of the old and the new
+    // highlight when the view stands, else all of them.
     void showRunSpan(int line, int column, int length);
+    // Draws now what showRunSpan left for the next frame.
+    void drawRunSpan();
+    void paintFrame() override { drawRunSpan(); }
     // What the pane shows now: the user's view, or the run's.
     const TextView& shownView() const { return showingRun ? runView : view; }
     // The editor loop, until Ctrl+P.
@@ -65,7 +72,8 @@ class TextPane {
     void normalise(TextView& shown) const;
     TextView& shown() { return showingRun ? runView : view; }
     const SourceSpan& shownMark() const { return showingRun ? runMark : text.mark; }
-    void show(bool run, int line, int column, int length);
+    SourceSpan place(TextView& shown, int line, int column, int length) const;
+    void show(int line, int column, int length);
     void drawPartialMark(int row, int n, const platform::Text& s);
     void redrawAll() { view.nextRedrawRow = 1; }
     void redrawLines(int first, int last);
@@ -108,6 +116,11 @@ class TextPane {
     TextView runView;
     SourceSpan runMark;
     bool showingRun = false;
+    // While a run's highlight waits for the frame: what the screen shows, the view and the
+    // mark last drawn.
+    bool runDrawingOwed = false;
+    TextView drawnView;
+    SourceSpan drawnMark;
     // The current line while the line editor works on it; kept so that a key allocates nothing.
     platform::Text editedLine;
 };

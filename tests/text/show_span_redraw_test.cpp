@@ -1,10 +1,12 @@
-// showSpan redraws only the rows whose highlight changed while the pane stays put. Whatever
-// the sequence of spans, the pane must look exactly as a full redraw would draw it.
+// showSpan redraws only the rows whose highlight changed while the pane stays put, and a run's
+// spans do so at the frame. Whatever the sequence of spans, the pane must look exactly as a full
+// redraw would draw it.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "support/session.h"
+#include "support/text_pane.h"
 #include "text/editor_pane.h"
 #include "text/program_text.h"
 #include "text_fixture.h"
@@ -83,6 +85,68 @@ TEST_F(ShowSpanRedraw, NewTextBehindAStandingPaneIsDrawnWhole) {
     pane.showSpan(1, 1, 0);
     std::vector<Cell> shown = paneCells();
     EXPECT_EQ(shown, fullyRedrawnPane(pane));
+}
+
+// A run's highlight moves at every instruction but is drawn only at the frame: until then the
+// screen keeps what the last frame showed, and at the frame the pane shows the last span
+// exactly as drawing it whole would, whatever the spans in between did to the view.
+TEST_F(ShowSpanRedraw, RunSpansWaitForTheFrameAndLeaveThePaneAsAFullRedrawDrawsIt) {
+    text_fixture::Lines lines;
+    for (int n = 1; n <= 60; ++n) lines.push_back(text_fixture::numberedLine(n, (n * 7) % 81));
+    text_fixture::loadLines(program, lines);
+    pane.showSpan(1, 1, 0);
+
+    std::mt19937 random(11);
+    auto below = [&random](int bound) {
+        return std::uniform_int_distribution<int>(0, bound - 1)(random);
+    };
+    for (int frame = 0; frame < 1000; ++frame) {
+        const std::vector<Cell> lastFrame = paneCells();
+        // Between two frames anything from one instruction to many: mostly words of a short
+        // program at the top, where the pane stands, now and then one that scrolls it.
+        int line = 1;
+        for (int steps = 1 + below(frame % 3 == 0 ? 1 : 40); steps > 0; --steps) {
+            const bool far = below(10) == 0;
+            line = far ? 1 + below(62) : 1 + below(5);
+            pane.showRunSpan(line, 1 + below(far ? 85 : 25), below(14));
+        }
+        ASSERT_EQ(paneCells(), lastFrame) << "drawn before frame " << frame;
+        platform::pause(0);  // the headless console's frame
+        const std::vector<Cell> shown = paneCells();
+        for (int row = 1; row <= text::PaneRows; ++row) pane.drawPaneRow(row);
+        ASSERT_EQ(shown, paneCells()) << "frame " << frame << " at line " << line;
+    }
+}
+
+// Whatever the run left for the next frame is drawn before anything else uses the pane: a
+// compile error's mark, the editor, the end of the run; and a pane that is gone is never called.
+TEST_F(ShowSpanRedraw, WhatARunLeftForTheFrameIsDrawnBeforeThePaneIsUsedOtherwise) {
+    text_fixture::loadNumbered(program, 40, 30);
+    pane.showSpan(1, 1, 0);
+    pane.showRunSpan(30, 1, 3);
+    pane.drawRunSpan();
+    const std::vector<Cell> atLine30 = paneCells();
+
+    pane.showSpan(1, 1, 0);
+    pane.showRunSpan(30, 1, 3);
+    pane.showSpan(2, 1, 3);  // a compile error after the run: its mark, from the drawn pane
+    const std::vector<Cell> marked = paneCells();
+    pane.view.nextRedrawRow = 1;
+    pane.refreshPane();
+    EXPECT_EQ(marked, paneCells());
+
+    pane.showRunSpan(30, 1, 3);
+    pane.drawRunSpan();
+    EXPECT_EQ(paneCells(), atLine30);
+
+    {
+        testing_support::PaneOnText other;
+        other.sourceText.setLine(1, "OTHER");
+        other.sourcePane.showRunSpan(1, 1, 5);
+    }
+    const std::vector<Cell> beforeFrame = paneCells();
+    platform::pause(0);  // no frame may reach the pane destroyed above
+    EXPECT_EQ(paneCells(), beforeFrame);
 }
 
 }  // namespace
