@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -49,7 +50,7 @@ std::string drain(int fd) {
 constexpr uid_t Nobody = 65534;
 
 Ran run(const std::vector<std::string>& arguments, Stdout mode = Stdout::Pipe,
-        bool asNobody = false) {
+        bool asNobody = false, const std::string& binary = Binary) {
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
     pid_t pid = ::fork();
@@ -62,10 +63,10 @@ Ran run(const std::vector<std::string>& arguments, Stdout mode = Stdout::Pipe,
         if (asNobody &&
             (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
             ::_exit(126);
-        std::vector<char*> argv = {const_cast<char*>(Binary.c_str())};
+        std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(Binary.c_str(), argv.data());
+        ::execv(binary.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(outPipe[1]);
@@ -136,7 +137,15 @@ TEST_F(CheckBinary, PermissionDeniedIsNamedAsSuch) {
     dir.makeDirectory("closed");
     dir.write("closed/w.kar", dir.read("w.kar"));
     ASSERT_EQ(::chmod(dir.at("closed").c_str(), 0600), 0);
-    Ran ran = run({dir.at("closed/w.kar"), dir.at("good.kgb")}, Stdout::Pipe, ::geteuid() == 0);
+    // The build tree may lie in a directory only root may enter (a private temporary one):
+    // the ordinary user runs a copy of the binary from a directory open to all.
+    TempDir open;
+    ASSERT_EQ(::chmod(open.path().c_str(), 0755), 0);
+    const std::string copy = open.at("karel-check");
+    std::filesystem::copy_file(Binary, copy);
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+    Ran ran =
+        run({dir.at("closed/w.kar"), dir.at("good.kgb")}, Stdout::Pipe, ::geteuid() == 0, copy);
     ASSERT_NE(ran.status, 126) << "could not become an ordinary user";
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.err, "karel-check: world file " + dir.at("closed/w.kar") +
