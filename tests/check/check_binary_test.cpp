@@ -403,8 +403,10 @@ TEST_F(CheckBinary, SmallLimitsStillGradeEveryProgram) {
             for (int n = 0; n < 990; ++n) lines += " TURNLEFT; TURNLEFT; TURNLEFT; TURNLEFT;\r\n";
             return lines;
         }() + " TURNOFF\r\nEND-OF-PROGRAM\r\n");
+    // 24 KiB is the smallest stack the dynamic loader itself starts with every time: at 16 KiB
+    // even /bin/true dies in it now and then, before any code of ours runs.
     for (const char* limit :
-         {"-s 16", "-s 24", "-v 12000", "-v 16000", "-v 20000", "-v 25000", "-v 30000"}) {
+         {"-s 24", "-s 32", "-v 12000", "-v 16000", "-v 20000", "-v 25000", "-v 30000"}) {
         const std::string command = "ulimit " + std::string(limit) + "; " + shellWord(Binary) +
                                     " " + shellWord(dir.at("w.kar")) + " " +
                                     shellWord(dir.at("good.kgb")) + " " +
