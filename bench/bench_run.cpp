@@ -2,6 +2,9 @@
 // Headless with the highlight off and on, then the real terminal backend drawing into a
 // pseudo-terminal (as over SSH, with nobody typing), with the highlight off and on, and the
 // bytes it writes to the terminal per second.
+//   bench_run --headless [ROUNDS]: the headless figure alone, the best of three; with ROUNDS,
+//   one run of that many rounds and its processor time, to be set beside another face's run of
+//   the same walk (bench/tmux_pair.sh).
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,20 +39,29 @@ using bench::Repeats;
 struct Figures {
     double seconds = 0;
     long long instructions = 0;
+    double processorSeconds = 0;
 };
 
 compiler::Program walkProgram;
 std::unique_ptr<bench::Walk> walkShown;
 bool walkHighlight = false;
+int walkRounds = 0;  // the walk's usual rounds
+
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The system as start-up leaves it, with the walk compiled.
 bool prepare(bool highlight) {
-    if (!bench::prepareWalk(highlight, walkShown, walkProgram)) return false;
+    if (!bench::prepareWalk(highlight, walkShown, walkProgram, walkRounds)) return false;
     walkHighlight = highlight;
     return true;
 }
 
 Figures timedRun() {
+    const double processorStart = processorSeconds();
     auto start = std::chrono::steady_clock::now();
     runtime::OnScreen screen(walkShown->screen, walkShown->pane, walkShown->worldPane);
     runtime::Run run(walkProgram, walkShown->worlds.working, screen);
@@ -56,7 +69,7 @@ Figures timedRun() {
     run.settings.stepDelay = 0;  // speed 9
     runtime::RunResult result = run.fromMain();
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return {took.count(), result.instructions};
+    return {took.count(), result.instructions, processorSeconds() - processorStart};
 }
 
 Figures headlessRun(bool highlight) {
@@ -148,9 +161,21 @@ Result bestOf(Result (*run)(bool), bool highlight) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool headlessOnly = argc > 1 && std::string(argv[1]) == "--headless";
+    if (headlessOnly && argc > 2) {
+        walkRounds = std::atoi(argv[2]);
+        if (walkRounds <= 0) {
+            std::fprintf(stderr, "bench_run: --headless ROUNDS: a positive number of rounds\n");
+            return 2;
+        }
+        Figures once = headlessRun(false);
+        print("headless, highlight off", once);
+        std::printf("processor time %.6f s\n", once.processorSeconds);
+        return once.seconds > 0 ? 0 : 1;
+    }
     Figures headlessOff = bestOf(headlessRun, false);
     // --headless: that figure alone, for runs set side by side with karel-check's.
-    if (argc > 1 && std::string(argv[1]) == "--headless") {
+    if (headlessOnly) {
         print("headless, highlight off", headlessOff);
         return 0;
     }

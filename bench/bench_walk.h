@@ -50,11 +50,14 @@ struct Walk {
     text::TextPane pane{screen, text, taskText};
 };
 
-// The system as start-up leaves it, with the walk in the text pane and compiled into program.
-inline bool prepareWalk(bool highlight, std::unique_ptr<Walk>& shown, compiler::Program& program) {
+// The system as start-up leaves it, with the walk (of its usual rounds unless given) in the
+// text pane and compiled into program.
+inline bool prepareWalk(bool highlight, std::unique_ptr<Walk>& shown, compiler::Program& program,
+                        int rounds = 0) {
     shown.reset();
     shown = std::make_unique<Walk>();
-    std::vector<std::string> lines = walk(highlight ? RoundsHighlighted : RoundsPlain);
+    if (rounds <= 0) rounds = highlight ? RoundsHighlighted : RoundsPlain;
+    std::vector<std::string> lines = walk(rounds);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         shown->text.appendLoadedLine(platform::utf8ToCp437(lines[i]));
     shown->text.setLine(static_cast<int>(lines.size()), platform::utf8ToCp437(lines.back()));

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,11 +17,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the console in the child saw: the key that ended its loop and how many looks it took.
+// What the console in the child saw: the key that ended its loop, how many looks it took and
+// the processor time they took (which a loaded machine does not stretch as it does the clock's).
 struct Report {
     int key = -1;
     long looks = 0;
+    double processorSeconds = 0;
 };
+
+double threadProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 int reportFd = -1;
 
@@ -29,6 +38,7 @@ int reportFd = -1;
 int lookUntilKey() {
     Report report;
     const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+    const double processorStart = threadProcessorSeconds();
     for (;;) {
         platform::videoMemory()[static_cast<std::size_t>(report.looks % 2000)].character =
             static_cast<std::uint8_t>('A' + report.looks % 26);
@@ -39,6 +49,7 @@ int lookUntilKey() {
         }
         if (report.looks % 1'000'000 == 0 && Clock::now() > giveUp) break;
     }
+    report.processorSeconds = threadProcessorSeconds() - processorStart;
     return write(reportFd, &report, sizeof report) == sizeof report ? 0 : 1;
 }
 
@@ -120,11 +131,14 @@ class TerminalInPty : public ::testing::Test {
 };
 
 // A run looks for keys far more often than it may read the clock: the frames must still go out
-// every 16 ms and a typed key must still end the loop at once.
+// every 16 ms (and no more often) and a typed key must still end the loop at once.
 TEST_F(TerminalInPty, ALoopThatOnlyLooksForKeysGetsItsFramesAndItsKey) {
     // Start-up draws the first screen; the loop's own frames follow about 60 a second.
     writesWithin(std::chrono::milliseconds(300));
-    EXPECT_GE(writesWithin(std::chrono::milliseconds(1000)), 10);
+    const int frames = writesWithin(std::chrono::milliseconds(1000));
+    EXPECT_GE(frames, 10);
+    // and no more: a frame at every read of the terminal would be a thousand a second.
+    EXPECT_LE(frames, 70);
 
     ASSERT_EQ(write(master, "x", 1), 1);
     const Clock::time_point typed = Clock::now();
@@ -133,6 +147,22 @@ TEST_F(TerminalInPty, ALoopThatOnlyLooksForKeysGetsItsFramesAndItsKey) {
     EXPECT_LT(Clock::now() - typed, std::chrono::milliseconds(500));
     EXPECT_EQ(report.key, 'x');
     EXPECT_GT(report.looks, 1000);
+}
+
+// A run at full speed looks for a key every few hundred instructions, so what a look that finds
+// none costs beyond the frames weighs on every run in a terminal: the terminal itself is asked
+// (a system call) only about once a millisecond. Measured: 5 ns a look optimised, 40 with the
+// address sanitizer, 70 with the thread sanitizer; 700 when every look asked the terminal.
+TEST_F(TerminalInPty, ALookThatFindsNoKeyCostsNoSystemCall) {
+    writesWithin(std::chrono::milliseconds(1000));
+    ASSERT_EQ(write(master, "x", 1), 1);
+    Report report;
+    ASSERT_TRUE(reportWithin(std::chrono::milliseconds(5000), report));
+    ASSERT_GT(report.processorSeconds, 0);
+    const double nanosecondsPerLook =
+        report.processorSeconds * 1e9 / static_cast<double>(report.looks);
+    EXPECT_LT(nanosecondsPerLook, 300)
+        << report.looks << " looks in " << report.processorSeconds << " s of processor time";
 }
 
 }  // namespace
