@@ -92,10 +92,15 @@ process.stdout.write(`over ${rounds} rounds, median (best):\n`);
 for (const [name, f] of figures) {
   let text = `${name}: highlight off ${millions(median(f.off))} (${millions(best(f.off))}), ` +
              `on ${millions(median(f.on))} (${millions(best(f.on))}) million instructions/s`;
+  // The ratio of each round, and that of the medians, which a round that caught the native
+  // run and the page's at different loads sways less.
   if (f.ratioOff.length > 0) {
+    const native = figures.get('native');
     text += `; / native: highlight off ${median(f.ratioOff).toFixed(2)} ` +
             `(${best(f.ratioOff).toFixed(2)}), on ${median(f.ratioOn).toFixed(2)} ` +
-            `(${best(f.ratioOn).toFixed(2)})`;
+            `(${best(f.ratioOn).toFixed(2)}); median / native median: ` +
+            `${(median(f.off) / median(native.off)).toFixed(2)} off, ` +
+            `${(median(f.on) / median(native.on)).toFixed(2)} on`;
   }
   process.stdout.write(`${text}\n`);
 }
