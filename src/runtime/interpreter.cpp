@@ -47,8 +47,8 @@ enum class Verdict : std::uint8_t {
 }  // namespace
 
 // The state of one walk that the loop leaves in memory: what only the traps read or write.
-// The hot state (the record index, the countdown, the depth, the counts, the pacing flag)
-// lives in locals of go() and is handed over at each trap.
+// The hot state (the record index, the countdown, the depth, the counts, Karel) lives in
+// locals of go() and is handed over at each trap.
 struct Run::Loop {
     explicit Loop(Run& owner)
         : run(owner),
@@ -58,7 +58,8 @@ struct Run::Loop {
         result.end = RunEnd::Interrupted;  // unless the run ends in another way
     }
 
-    void go(int entry);
+    // Never inlined: in a large caller its locals lose their registers.
+    [[gnu::noinline]] void go(int entry);
 
     // Only the first end counts; after a stop request nothing more is raised.
     void end(RunEnd how, const platform::Text& message, Instruction at) {
@@ -94,6 +95,15 @@ struct Run::Loop {
         return Verdict::End;
     }
     void resetCountdown(int atStep);
+    // Takes the loop's countdown at a trap: while pacing the loop's countdown is 1, so that
+    // every record traps, and each trap is one tick of the countdown kept here.
+    void arrive(std::int64_t left) { countdownLeft = pacing ? countdownLeft - 1 : left; }
+    // While pacing, a record that is no step goes on at once until the countdown runs out.
+    bool goesOnPacing() {
+        if (!pacing || stopped || countdownLeft <= 0) return false;
+        nextCountdown = 1;
+        return true;
+    }
 
     Run& run;
     RunSettings& settings;
@@ -102,7 +112,8 @@ struct Run::Loop {
     RunResult result;
     Instruction endedBy{};
     std::int64_t nextCountdown = 0;  // as a trap leaves it for the loop
-    bool pacing = false;             // every paced instruction traps
+    std::int64_t countdownLeft = 0;  // the countdown to the next look at the keys
+    bool pacing = false;             // every record traps
     bool stopped = false;            // a stop request or an end message
     // After a stop at a call, the first record of its body still goes; and so on through a
     // call there.
@@ -119,13 +130,14 @@ struct Run::Loop {
 // that never ends. A stopped run traps at its next record.
 void Run::Loop::resetCountdown(int atStep) {
     pacing = settings.paced();
-    nextCountdown = StepsPerKeyLook;
+    std::int64_t next = StepsPerKeyLook;
     if (settings.stepLimit > 0) {
         const std::int64_t left = settings.stepLimit - result.instructions - result.iterations;
-        if (left < nextCountdown + atStep - 1) nextCountdown = left - atStep + 1;
+        if (left < next + atStep - 1) next = left - atStep + 1;
     }
-    if (stopped) nextCountdown = 1;
-    countdownSet = nextCountdown;
+    if (stopped) next = 1;
+    countdownSet = countdownLeft = next;
+    nextCountdown = pacing ? 1 : next;
 }
 
 // The step limit, or now and then the deadline: true (and the run stopped) when either has
@@ -133,8 +145,8 @@ void Run::Loop::resetCountdown(int atStep) {
 // after its IF, a return after its call or loop, the main program's return), so a count of
 // records past that is a damaged array going round without steps: it ends at the limit too.
 bool Run::Loop::outOfSteps(bool atStep) {
-    ticks += countdownSet - nextCountdown;
-    countdownSet = nextCountdown;
+    ticks += countdownSet - countdownLeft;
+    countdownSet = countdownLeft;
     const std::int64_t limit = settings.stepLimit;
     if (limit > 0) {
         if (atStep && result.instructions + result.iterations >= limit) {
@@ -166,7 +178,7 @@ Verdict Run::Loop::whileStopped(Instruction record) {
 }
 
 Verdict Run::Loop::pacedTrap(int at, std::int64_t left) {
-    nextCountdown = left;
+    arrive(left);
     const Instruction record = code[at];
     if (stopped) return whileStopped(record);
     if (outOfSteps(true)) return Verdict::End;
@@ -185,7 +197,8 @@ Verdict Run::Loop::pacedTrap(int at, std::int64_t left) {
 // nothing still reaches the trap now and then, so that every loop can be interrupted; a stop
 // there ends the loop before the iteration.
 Verdict Run::Loop::iterationTrap(int loop, std::int64_t left) {
-    nextCountdown = left;
+    arrive(left);
+    if (goesOnPacing()) return Verdict::Carry;
     if (stopped || outOfSteps(true)) return Verdict::End;
     run.observer.lookAtKeys(settings, recordAt(loop - 1), true);
     stopped = settings.stopRequested;
@@ -197,7 +210,8 @@ Verdict Run::Loop::iterationTrap(int loop, std::int64_t left) {
 // A jump or a return that begins no iteration: no step, but the countdown covers it, so that
 // even a damaged array going round without steps reaches the keys, the limit and the deadline.
 Verdict Run::Loop::recordTrap(int at, std::int64_t left) {
-    nextCountdown = left;
+    arrive(left);
+    if (goesOnPacing()) return Verdict::Carry;
     if (stopped) return whileStopped(code[at]);
     if (outOfSteps(false)) return Verdict::End;
     run.observer.lookAtKeys(settings, code[at], true);
@@ -207,35 +221,68 @@ Verdict Run::Loop::recordTrap(int at, std::int64_t left) {
     return Verdict::Carry;
 }
 
+namespace {
+
+// The record at index of an array of size records; outside it, an unknown code pointing
+// nowhere (as Loop::recordAt).
+[[gnu::always_inline]] inline Instruction recordIn(const Instruction* array, unsigned records,
+                                                   int index) {
+    if (static_cast<unsigned>(index) >= records) return {0xFF, 0, -1, 0};
+    return array[index];
+}
+
+// 1 when the world test of code holds for Karel, 0 when it does not, -1 for a code that is no
+// test. Karel comes by value, so that the loop's copy of it can stay in registers.
+[[gnu::always_inline]] inline int testResult(std::uint8_t code, const world::World& w,
+                                             world::Karel karel) {
+    switch (code) {
+#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
+    case compiler::Op##Name:                                         \
+        return world::worldTest(w, karel) == (holdsWhen);
+#include "compiler/language.def"
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
 // The loop, in the manner of a register machine's: the record index (pc), the countdown to
-// the next trap, the depth of the activations, the counts and the pacing flag live in locals;
-// the world's tests and Karel's actions are inlined; each record is dispatched by one dense
-// switch on its opcode. Every record costs a decrement of the countdown (a step that begins a
-// loop's iteration one more), and the one check `--countdown <= 0` (with the pacing flag at a
-// paced instruction) leads out of line to a trap, which settles all that is rare: the step
-// limit, the deadline, the keys, the pacing, a stop. Around a trap the counts go to memory
-// (SAVE) and the countdown and the flag come back (LOAD). A record that ends the run with a
-// message raises it and leaves at once; a stop makes the next record trap.
+// the next trap, the depth of the activations, the counts and Karel's place and heading live
+// in locals; the world's tests and Karel's actions are inlined; each record is dispatched by
+// one dense switch on its opcode. Every record costs a decrement of the countdown (a step that
+// begins a loop's iteration one more), and the one check `--countdown <= 0` leads out of line
+// to a trap, which settles all that is rare: the step limit, the deadline, the keys, the
+// pacing (while pacing, the countdown is 1), a stop. Around a trap the counts and Karel go to
+// memory (SAVE), where the observer sees them, and the countdown and Karel come back (LOAD).
+// A record that ends the run with a message raises it and leaves at once; a stop makes the
+// next record trap.
 void Run::Loop::go(int entry) {
     world::World& w = run.runWorld;
     Frame* const activations = run.frames.get();
     const compiler::UserInstruction* const called = run.program.userInstructions.data();
     const int calledCount = run.program.userInstructionCount();
+    // The array and its size in locals too: as members they would be read again after
+    // every store to the world.
+    const Instruction* const array = code;
     const unsigned records = static_cast<unsigned>(count);
     int pc = entry;
     int from = -1;  // the record carried out last, which led to pc
     int depth = 0;
     std::int64_t instructions = 0;
     std::int64_t iterations = 0;
+    world::Karel karel = world::karelIn(w);
     stopped = settings.stopRequested;
     bodyToEnter = stopped;  // a run stopped before it began carries out its first record
     resetCountdown(0);
     std::int64_t countdown = nextCountdown;
-    bool paced = pacing;
     Verdict verdict;
+    int tested;
 
-#define SAVE() (result.instructions = instructions, result.iterations = iterations)
-#define LOAD() (countdown = nextCountdown, paced = pacing)
+#define SAVE()                                                           \
+    (result.instructions = instructions, result.iterations = iterations, \
+     world::storeKarel(w, karel))
+#define LOAD() (countdown = nextCountdown, karel = world::karelIn(w))
 #define LEAVE() \
     do {        \
         SAVE(); \
@@ -244,7 +291,7 @@ void Run::Loop::go(int entry) {
 #define TRAP(call) (SAVE(), verdict = (call), LOAD(), verdict)
     // A paced instruction: shown first while pacing, and counted.
 #define STEP()                                                       \
-    if (--countdown <= 0 || paced) [[unlikely]] {                    \
+    if (--countdown <= 0) [[unlikely]] {                             \
         if (TRAP(pacedTrap(pc, countdown)) == Verdict::End) LEAVE(); \
         instructions += verdict == Verdict::Carry;                   \
     } else {                                                         \
@@ -261,10 +308,10 @@ void Run::Loop::go(int entry) {
     do {                                                                                  \
         if (--countdown <= 0 && TRAP(recordTrap(pc, countdown)) == Verdict::End) LEAVE(); \
     } while (0)
-#define FAIL(message)            \
-    do {                         \
-        fail(message, code[pc]); \
-        LEAVE();                 \
+#define FAIL(message)             \
+    do {                          \
+        fail(message, array[pc]); \
+        LEAVE();                  \
     } while (0)
     // The activation of a call or a loop body, returned to at `index`.
 #define ENTER(activation, index, times)                                       \
@@ -274,96 +321,101 @@ void Run::Loop::go(int entry) {
         activations[depth++] = {activation, static_cast<std::int16_t>(times), \
                                 static_cast<std::int16_t>(index)};            \
     } while (0)
+    // The record at pc, which must lie in the array.
+#define FETCH()                                                 \
+    if (static_cast<unsigned>(pc) >= records) [[unlikely]] {    \
+        fail(RunError, from < 0 ? Instruction{} : array[from]); \
+        LEAVE();                                                \
+    }                                                           \
+    from = pc
 
-    // The test record at index; an unknown code fails the run at the record at `at` and makes
-    // the next record trap, so the run ends there.
-    auto test = [&](int index, int at) __attribute__((always_inline))->bool {
-        switch (recordAt(index).opcode) {
-#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
-    case compiler::Op##Name:                                         \
-        return world::worldTest(w) == (holdsWhen);
-#include "compiler/language.def"
-            default:
-                fail(TestError, code[at]);
-                countdown = 0;
-                return false;
-        }
-    };
-    auto operand = [&](int index) __attribute__((always_inline)) { return recordAt(index).line; };
-
+    // As recordAt(); and the operand of the record at index.
+#define RECORD(index) recordIn(array, records, index)
+#define OPERAND(index) RECORD(index).line
+    // Whether the test record at index holds; an unknown code fails the run at the record at
+    // `at` and makes the next record trap, so the run ends there.
+#define TEST(index, at)                                         \
+    ((tested = testResult(RECORD(index).opcode, w, karel)) >= 0 \
+         ? tested > 0                                           \
+         : (fail(TestError, array[at]), countdown = 0, false))
     activations[depth++] = {Activation::Main, 0, 0};
     for (;;) {
-        if (static_cast<unsigned>(pc) >= records) [[unlikely]] {
-            fail(RunError, from < 0 ? Instruction{} : code[from]);
-            LEAVE();
-        }
-        from = pc;
-        switch (code[pc].opcode) {
-            case compiler::OpMove:
+        FETCH();
+        switch (array[pc].opcode) {
+            case compiler::OpMove: {
                 STEP();
-                if (!world::moveKarel(w)) FAIL(IntoAWall);
+                if (!world::moveKarel(w, karel)) FAIL(IntoAWall);
                 ++pc;
                 break;
-            case compiler::OpTurnLeft:
+            }
+            case compiler::OpTurnLeft: {
                 STEP();
-                world::turnLeft(w);
+                world::turnLeft(karel);
                 ++pc;
                 break;
-            case compiler::OpPickBeeper:
+            }
+            case compiler::OpPickBeeper: {
                 STEP();
-                if (!world::pickBeeper(w)) FAIL(world::beeperBagFull(w) ? BagFull : NoBeeperHere);
+                if (!world::pickBeeper(w, karel))
+                    FAIL(world::beeperBagFull(w) ? BagFull : NoBeeperHere);
                 ++pc;
                 break;
-            case compiler::OpPutBeeper:
+            }
+            case compiler::OpPutBeeper: {
                 STEP();
-                if (!world::putBeeper(w))
+                if (!world::putBeeper(w, karel))
                     FAIL(world::anyBeepersInBeeperbag(w) ? PlaceFull : BagEmpty);
                 ++pc;
                 break;
-            case compiler::OpTurnOff:
+            }
+            case compiler::OpTurnOff: {
                 STEP();
                 end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,
-                    code[pc]);
+                    array[pc]);
                 LEAVE();
+            }
             case compiler::OpCall: {
                 STEP();
-                const int number = recordAt(pc + 1).opcode;
+                const int number = RECORD(pc + 1).opcode;
                 if (number < 1 || number > calledCount) FAIL(RunError);
                 ENTER(Activation::Call, pc + 2, 0);
                 pc = called[number].entry;
                 break;
             }
-            case compiler::OpIf:
+            case compiler::OpIf: {
                 STEP();
-                pc = test(pc + 1, pc) ? pc + 3 : operand(pc + 2);
+                pc = TEST(pc + 1, pc) ? pc + 3 : OPERAND(pc + 2);
                 break;
-            case compiler::OpJump:
+            }
+            case compiler::OpJump: {
                 TICK();
-                pc = operand(pc + 1);
+                pc = OPERAND(pc + 1);
                 break;
+            }
             case compiler::OpIterate: {
                 STEP();
-                const std::int16_t times = operand(pc + 1);
+                const std::int16_t times = OPERAND(pc + 1);
                 if (times > 0) {
                     ITERATION(pc + 1);
                     ENTER(Activation::Iterate, pc + 1, times);
                     pc += 3;
                 } else {
-                    pc = operand(pc + 2);
+                    pc = OPERAND(pc + 2);
                 }
                 break;
             }
-            case compiler::OpWhile:
+            case compiler::OpWhile: {
                 STEP();
                 // The test comes before the look at the stop, in every iteration.
-                if (test(pc + 1, pc)) {
+                if (TEST(pc + 1, pc)) {
                     ITERATION(pc + 1);
                     ENTER(Activation::While, pc + 1, 0);
                     pc += 3;
                 } else {
-                    pc = operand(pc + 2);
+                    pc = OPERAND(pc + 2);
                 }
                 break;
+            }
             case compiler::OpReturn: {
                 Frame& frame = activations[depth - 1];
                 switch (frame.kind) {
@@ -382,26 +434,27 @@ void Run::Loop::go(int entry) {
                             pc = frame.index + 2;
                         } else {
                             TICK();
-                            pc = operand(frame.index + 1);
+                            pc = OPERAND(frame.index + 1);
                             --depth;
                         }
                         break;
                     case Activation::While:
-                        if (test(frame.index, pc)) {
+                        if (TEST(frame.index, pc)) {
                             ITERATION(frame.index);
                             pc = frame.index + 2;
                         } else {
                             TICK();
-                            pc = operand(frame.index + 1);
+                            pc = OPERAND(frame.index + 1);
                             --depth;
                         }
                         break;
                 }
                 break;
             }
-            default:
+            default: {
                 STEP();
                 FAIL(RunError);
+            }
         }
     }
 #undef SAVE
@@ -413,6 +466,10 @@ void Run::Loop::go(int entry) {
 #undef TICK
 #undef FAIL
 #undef ENTER
+#undef FETCH
+#undef RECORD
+#undef OPERAND
+#undef TEST
 }
 
 Run::Run(const compiler::Program& compiled, world::World& changed, RunObserver& itsObserver)

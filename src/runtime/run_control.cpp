@@ -62,9 +62,16 @@ void OnScreen::handleRunKey(RunSettings& settings, compiler::Instruction paced) 
 }
 
 // The world pane is brought up to date wherever the run hands over to the screen: the robot's
-// actions since the last look only changed the world.
+// actions since the last look only changed the world. A paced instruction's frame follows the
+// run's last frame by at most one action (the instruction before, or the one whose look
+// started the pacing), so only what one action changes is compared; the run's first frame
+// compares everything.
 void OnScreen::beforeStep(RunSettings& settings, compiler::Instruction record) {
-    worldPane.showChanges();
+    if (framed)
+        worldPane.showStep();
+    else
+        worldPane.showChanges();
+    framed = true;
     if (settings.highlight) showWord(record);
     if (settings.stepMode())
         screen.waitForKey();
@@ -75,6 +82,7 @@ void OnScreen::beforeStep(RunSettings& settings, compiler::Instruction record) {
 
 void OnScreen::lookAtKeys(RunSettings& settings, compiler::Instruction record, bool inLoop) {
     worldPane.showChanges();
+    framed = true;
     // A single step waits for its own key: the keys typed ahead for the next steps stay where
     // they are, and only an Esc among them is answered in a loop.
     if (inLoop && settings.stepMode()) {

@@ -68,6 +68,7 @@ class OnScreen final : public RunObserver {
     ui::Screen& screen;
     text::TextPane& pane;
     world::WorldPane& worldPane;  // shows the run's world
+    bool framed = false;          // the world pane was brought up to date during the run
 };
 
 // The word highlighted in the text pane and the message in the error box, waiting for a key.

@@ -1,16 +1,37 @@
 #pragma once
-// Karel's primitive actions and tests on the world they are given, called by the interpreter
-// once per instruction and inlined into its loop. The actions change only the world; whoever
-// shows it compares it with what was shown (the world pane, at each frame). A refused action
-// changes nothing. On a world read from a file the tests treat places outside the grid as
-// walls, and a heading byte outside 0..3 faces no direction: nothing lies in front of, left
-// or right of it.
+// Karel's primitive actions and tests, called by the interpreter once per instruction and
+// inlined into its loop. The actions change only the world; whoever shows it compares it with
+// what was shown (the world pane, at each frame). A refused action changes nothing. On a world
+// read from a file the tests treat places outside the grid as walls, and a heading byte outside
+// 0..3 faces no direction: nothing lies in front of, left or right of it.
+//
+// Each comes in two forms. The run loop keeps Karel's place and heading in a `Karel` value,
+// in registers, and hands the grid and the bag in the world beside it; storeKarel() puts the
+// value back into the world before anyone else looks at it. The forms on a world alone read
+// and write Karel in the world record.
 
 #include <cstdint>
 
 #include "world/world.h"
 
 namespace world {
+
+// Karel's place and heading, as the world record holds them.
+struct Karel {
+    int x;
+    int y;
+    std::uint8_t direction;
+};
+
+[[gnu::always_inline]] inline Karel karelIn(const World& w) {
+    return {w.karelX, w.karelY, w.direction};
+}
+// The actions keep x and y within one place of the grid, so they fit the record's numbers.
+[[gnu::always_inline]] inline void storeKarel(World& w, Karel k) {
+    w.karelX = static_cast<std::int16_t>(k.x);
+    w.karelY = static_cast<std::int16_t>(k.y);
+    w.direction = k.direction;
+}
 
 namespace robot_detail {
 
@@ -22,67 +43,115 @@ constexpr bool knownHeading(std::uint8_t d) { return d <= DirWest; }
 constexpr std::uint8_t leftOf(std::uint8_t d) { return static_cast<std::uint8_t>((d + 3) % 4); }
 constexpr std::uint8_t rightOf(std::uint8_t d) { return static_cast<std::uint8_t>((d + 1) % 4); }
 
-// The place one step from Karel towards heading d is not a wall. Outside the grid, and for a
-// heading byte that names no direction, there is nothing to pass.
-inline bool clearTowards(const World& w, std::uint8_t d) {
-    if (!knownHeading(d)) return false;
-    return !isWall(codeAt(w, w.karelX + StepX[d], w.karelY + StepY[d]));
+// The code of place (x, y), a wall outside the grid (as codeAt, always inline).
+[[gnu::always_inline]] inline std::uint8_t placeCode(const World& w, int x, int y) {
+    return insideGrid(x, y) ? w.cells[static_cast<std::size_t>(cellIndex(x, y))] : WallFirst;
 }
 
-inline std::uint8_t& karelPlace(World& w) {
-    return w.cells[static_cast<std::size_t>(cellIndex(w.karelX, w.karelY))];
+// The place one step from Karel towards heading d is not a wall. Outside the grid, and for a
+// heading byte that names no direction, there is nothing to pass.
+[[gnu::always_inline]] inline bool clearTowards(const World& w, Karel k, std::uint8_t d) {
+    if (!knownHeading(d)) return false;
+    return !isWall(placeCode(w, k.x + StepX[d], k.y + StepY[d]));
+}
+
+[[gnu::always_inline]] inline std::uint8_t& karelPlace(World& w, Karel k) {
+    return w.cells[static_cast<std::size_t>(cellIndex(k.x, k.y))];
 }
 
 }  // namespace robot_detail
 
-inline bool frontIsClear(const World& w) { return robot_detail::clearTowards(w, w.direction); }
-inline bool leftIsClear(const World& w) {
-    const std::uint8_t d = w.direction;
-    return robot_detail::knownHeading(d) && robot_detail::clearTowards(w, robot_detail::leftOf(d));
+// The tests.
+[[gnu::always_inline]] inline bool frontIsClear(const World& w, Karel k) {
+    return robot_detail::clearTowards(w, k, k.direction);
 }
-inline bool rightIsClear(const World& w) {
-    const std::uint8_t d = w.direction;
-    return robot_detail::knownHeading(d) && robot_detail::clearTowards(w, robot_detail::rightOf(d));
+[[gnu::always_inline]] inline bool leftIsClear(const World& w, Karel k) {
+    return robot_detail::knownHeading(k.direction) &&
+           robot_detail::clearTowards(w, k, robot_detail::leftOf(k.direction));
 }
-inline bool nextToABeeper(const World& w) { return holdsBeepers(codeAt(w, w.karelX, w.karelY)); }
-inline bool facingNorth(const World& w) { return w.direction == DirNorth; }
-inline bool facingEast(const World& w) { return w.direction == DirEast; }
-inline bool facingSouth(const World& w) { return w.direction == DirSouth; }
-inline bool facingWest(const World& w) { return w.direction == DirWest; }
-inline bool anyBeepersInBeeperbag(const World& w) { return w.beeperBag > 0; }
+[[gnu::always_inline]] inline bool rightIsClear(const World& w, Karel k) {
+    return robot_detail::knownHeading(k.direction) &&
+           robot_detail::clearTowards(w, k, robot_detail::rightOf(k.direction));
+}
+[[gnu::always_inline]] inline bool nextToABeeper(const World& w, Karel k) {
+    return holdsBeepers(robot_detail::placeCode(w, k.x, k.y));
+}
+[[gnu::always_inline]] inline bool facingNorth(const World&, Karel k) {
+    return k.direction == DirNorth;
+}
+[[gnu::always_inline]] inline bool facingEast(const World&, Karel k) {
+    return k.direction == DirEast;
+}
+[[gnu::always_inline]] inline bool facingSouth(const World&, Karel k) {
+    return k.direction == DirSouth;
+}
+[[gnu::always_inline]] inline bool facingWest(const World&, Karel k) {
+    return k.direction == DirWest;
+}
+[[gnu::always_inline]] inline bool anyBeepersInBeeperbag(const World& w, Karel) {
+    return w.beeperBag > 0;
+}
 // The bag holds MaxBeeperBag beepers and takes no more. Which condition refused a beeper
 // action shows after it: PICKBEEPER refuses a full bag before it looks for a beeper, and
 // PUTBEEPER, with beepers in the bag, refuses only a full intersection.
-inline bool beeperBagFull(const World& w) { return w.beeperBag == MaxBeeperBag; }
+[[gnu::always_inline]] inline bool beeperBagFull(const World& w) {
+    return w.beeperBag == MaxBeeperBag;
+}
 
-// frontIsClear holds only when the place in front lies inside the grid, so Karel moves from
-// at most one place beyond it and the coordinates stay far from the 16-bit limits.
-inline bool moveKarel(World& w) {
-    if (!frontIsClear(w)) return false;
-    w.karelX = static_cast<std::int16_t>(w.karelX + 2 * robot_detail::StepX[w.direction]);
-    w.karelY = static_cast<std::int16_t>(w.karelY + 2 * robot_detail::StepY[w.direction]);
+// The actions. frontIsClear holds only when the place in front lies inside the grid, so Karel
+// moves from at most one place beyond it and the coordinates stay far from the 16-bit limits.
+[[gnu::always_inline]] inline bool moveKarel(const World& w, Karel& k) {
+    if (!frontIsClear(w, k)) return false;
+    k.x += 2 * robot_detail::StepX[k.direction];
+    k.y += 2 * robot_detail::StepY[k.direction];
     return true;
 }
 
 // (d + 3) mod 4, so any heading byte is a true heading after one turn.
-inline void turnLeft(World& w) { w.direction = robot_detail::leftOf(w.direction); }
+[[gnu::always_inline]] inline void turnLeft(Karel& k) {
+    k.direction = robot_detail::leftOf(k.direction);
+}
 
 // The place test reads outside the grid as a wall, so both beeper actions refuse there and
 // write only inside the grid.
-inline bool putBeeper(World& w) {
-    if (!anyBeepersInBeeperbag(w)) return false;
-    if (codeAt(w, w.karelX, w.karelY) >= MaxBeepers) return false;
+[[gnu::always_inline]] inline bool putBeeper(World& w, Karel k) {
+    if (!anyBeepersInBeeperbag(w, k)) return false;
+    if (robot_detail::placeCode(w, k.x, k.y) >= MaxBeepers) return false;
     --w.beeperBag;
-    ++robot_detail::karelPlace(w);
+    ++robot_detail::karelPlace(w, k);
     return true;
 }
 
-inline bool pickBeeper(World& w) {
+[[gnu::always_inline]] inline bool pickBeeper(World& w, Karel k) {
     if (beeperBagFull(w)) return false;
-    if (!nextToABeeper(w)) return false;
+    if (!nextToABeeper(w, k)) return false;
     ++w.beeperBag;
-    --robot_detail::karelPlace(w);
+    --robot_detail::karelPlace(w, k);
     return true;
 }
+
+// The same on Karel as the world record holds it.
+inline bool frontIsClear(const World& w) { return frontIsClear(w, karelIn(w)); }
+inline bool leftIsClear(const World& w) { return leftIsClear(w, karelIn(w)); }
+inline bool rightIsClear(const World& w) { return rightIsClear(w, karelIn(w)); }
+inline bool nextToABeeper(const World& w) { return nextToABeeper(w, karelIn(w)); }
+inline bool facingNorth(const World& w) { return facingNorth(w, karelIn(w)); }
+inline bool facingEast(const World& w) { return facingEast(w, karelIn(w)); }
+inline bool facingSouth(const World& w) { return facingSouth(w, karelIn(w)); }
+inline bool facingWest(const World& w) { return facingWest(w, karelIn(w)); }
+inline bool anyBeepersInBeeperbag(const World& w) { return w.beeperBag > 0; }
+inline bool moveKarel(World& w) {
+    Karel k = karelIn(w);
+    if (!moveKarel(w, k)) return false;
+    storeKarel(w, k);
+    return true;
+}
+inline void turnLeft(World& w) {
+    Karel k = karelIn(w);
+    turnLeft(k);
+    storeKarel(w, k);
+}
+inline bool putBeeper(World& w) { return putBeeper(w, karelIn(w)); }
+inline bool pickBeeper(World& w) { return pickBeeper(w, karelIn(w)); }
 
 }  // namespace world

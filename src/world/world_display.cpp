@@ -71,8 +71,10 @@ void WorldPane::drawAll() {
 }
 
 // In the order of a full redraw: the places that changed (the one Karel left among them),
-// Karel, then the counter over them when the bag changed or a place under it was drawn.
-void WorldPane::showChanges() {
+// Karel, then the counter over them when the bag changed or a place under it was drawn. After
+// a single action only Karel's place can hold a new code (the beeper actions change only the
+// place Karel stands on), so the rest of the grid is not compared.
+void WorldPane::showChanges(Since since) {
     const World& w = world;
     bool counter = w.beeperBag != shown.beeperBag;
     bool karel = w.karelX != shown.karelX || w.karelY != shown.karelY ||
@@ -82,7 +84,8 @@ void WorldPane::showChanges() {
         counter = counter || underCounter(shown.karelY);
         drawCell(shown.karelX, shown.karelY);
     }
-    if (shown.anyStale || std::memcmp(w.cells.data(), shown.cells.data(), CellCount) != 0) {
+    if (shown.anyStale || (since == Since::AnyActions &&
+                           std::memcmp(w.cells.data(), shown.cells.data(), CellCount) != 0)) {
         shown.anyStale = false;
         for (int i = 0; i < CellCount; ++i) {
             const auto at = static_cast<std::size_t>(i);
@@ -93,6 +96,12 @@ void WorldPane::showChanges() {
             counter = counter || underCounter(y);
             drawCell(x, y);
         }
+    } else if (since == Since::OneAction && insideGrid(w.karelX, w.karelY) &&
+               w.cells[placeIndex(w.karelX, w.karelY)] !=
+                   shown.cells[placeIndex(w.karelX, w.karelY)]) {
+        karel = true;
+        counter = counter || underCounter(w.karelY);
+        drawCell(w.karelX, w.karelY);
     }
     if (karel) {
         counter = counter || underCounter(w.karelY);
@@ -100,6 +109,9 @@ void WorldPane::showChanges() {
     }
     if (counter) showBeeperBag();
 }
+
+void WorldPane::showChanges() { showChanges(Since::AnyActions); }
+void WorldPane::showStep() { showChanges(Since::OneAction); }
 
 void resetWorld(Worlds& worlds, WorldPane& pane) {
     worlds.working = worlds.initial;

@@ -35,8 +35,14 @@ class WorldPane final {
     // Draws what changed in the world since the pane last drew it, as a full redraw would show
     // it: after the robot's actions, before the screen is shown.
     void showChanges();
+    // The same when at most one of Karel's actions came since the pane last drew (or was
+    // brought up to date): a paced run's next frame. Compares only what one action changes.
+    void showStep();
 
   private:
+    enum class Since : std::uint8_t { AnyActions, OneAction };
+    void showChanges(Since since);
+
     ui::Screen& screen;
     const World& world;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,63 @@ TEST(Countdown, ReturnsAndJumpsAreNoStepsOfTheLimit) {
                 << c.name << " limit " << limit;
             EXPECT_EQ(result.instructions + result.iterations, limit) << c.name;
         }
+    }
+}
+
+// While pacing, every record traps; a record that is no step must go on as if it had not:
+// the observer sees each paced instruction once and no look at the keys between them, and a
+// loop of records without a step still reaches its key look and the step limit.
+TEST(Countdown, PacingShowsEachStepOnceAndLooksAtTheKeysOnlyWhenTheCountdownRunsOut) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> definitions;
+        std::vector<std::string> main;
+    };
+    const Case cases[] = {
+        {"calls", {"DEFINE-NEW-INSTRUCTION T AS BEGIN TURNLEFT END;"}, {"ITERATE 600 TIMES T"}},
+        {"else parts", {}, {"ITERATE 600 TIMES IF FACING-NORTH THEN TURNLEFT ELSE TURNLEFT"}},
+        {"while",
+         {},
+         {"ITERATE 100 TIMES BEGIN WHILE FRONT-IS-CLEAR DO MOVE; TURNLEFT; "
+          "TURNLEFT END"}},
+    };
+    for (const Case& c : cases) {
+        const compiler::Program p = compiled(c.main, c.definitions);
+        world::World unpaced = emptyWorld();
+        KeyLooks quiet;
+        runtime::Run reference(p, unpaced, quiet);
+        reference.settings = runtime::unattendedSettings();
+        const RunResult expected = reference.fromMain();
+
+        world::World w = emptyWorld();
+        KeyLooks observer;
+        runtime::Run run(p, w, observer);
+        run.settings = runtime::unattendedSettings();
+        run.settings.highlight = true;
+        const RunResult result = run.fromMain();
+        EXPECT_EQ(result.end, RunEnd::Finished) << c.name;
+        EXPECT_EQ(result.instructions, expected.instructions) << c.name;
+        EXPECT_EQ(result.iterations, expected.iterations) << c.name;
+        EXPECT_EQ(observer.steps, result.instructions) << c.name;
+        EXPECT_EQ(observer.looks, 0) << c.name << ": a step comes at least every few records";
+        EXPECT_EQ(0, std::memcmp(&w, &unpaced, sizeof w)) << c.name;
+    }
+
+    const compiler::Program loop = jumpToItself();
+    for (const std::int64_t limit : {0, 1000}) {
+        world::World w = emptyWorld();
+        KeyLooks observer;
+        observer.stopAt = limit == 0 ? 3 : 0;
+        runtime::Run run(loop, w, observer);
+        run.settings = runtime::unattendedSettings(limit);
+        run.settings.highlight = true;
+        const RunResult result = run.fromMain();
+        EXPECT_EQ(result.end, limit == 0 ? RunEnd::Interrupted : RunEnd::StepLimit) << limit;
+        EXPECT_EQ(observer.steps, 1) << limit;
+        if (limit == 0) {
+            EXPECT_EQ(observer.looks, 3);
+        }
+        EXPECT_EQ(result.instructions, 1) << limit;
     }
 }
 

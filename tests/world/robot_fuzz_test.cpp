@@ -157,9 +157,13 @@ class RobotFuzz : public world_tests::WorldTest {
     }
 
     // Everything but columns 1-39 of rows 2-24 belongs to others; the pane, brought up to date
-    // as at a frame of a run, equals a full redraw of the working world.
-    void checkScreen(const platform::CellMemory& outsideBefore) {
-        pane.showChanges();
+    // as at a frame of a run (after one action at most when oneAction), equals a full redraw
+    // of the working world.
+    void checkScreen(const platform::CellMemory& outsideBefore, bool oneAction = false) {
+        if (oneAction)
+            pane.showStep();
+        else
+            pane.showChanges();
         const platform::CellMemory& now = platform::videoMemory();
         for (int y = 1; y <= 25; ++y)
             for (int x = 1; x <= 80; ++x) {
@@ -193,6 +197,24 @@ TEST_F(RobotFuzz, RandomRecordsAndSequencesStayInsideRecordAndPane) {
         ASSERT_NO_FATAL_FAILURE(checkScreen(outside));
         ASSERT_EQ(std::memcmp(&designed, &worlds.initial, sizeof(World)), 0);
         ASSERT_EQ(std::memcmp(&designed, &worlds.designed, sizeof(World)), 0);
+    }
+}
+
+// A paced run's frames: one action (or one test) between them, each frame comparing only what
+// one action changes; over many frames the pane stays a full redraw's.
+TEST_F(RobotFuzz, EveryActionFramedAloneLooksLikeAFullRedraw) {
+    const platform::CellMemory outside = platform::videoMemory();
+    for (int record = 0; record < 600; ++record) {
+        SCOPED_TRACE(record);
+        show(randomWorld());
+        ASSERT_NO_FATAL_FAILURE(checkScreen(outside));
+        for (int step = 0; step < 120; ++step) {
+            ASSERT_NO_FATAL_FAILURE(randomStep()) << "step " << step;
+            pane.showStep();
+            if (step % 12 == 11) {
+                ASSERT_NO_FATAL_FAILURE(checkScreen(outside, true)) << "step " << step;
+            }
+        }
     }
 }
 
