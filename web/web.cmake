@@ -5,6 +5,16 @@
 # Everything a web server needs, and nothing else, goes to site/.
 set(KAREL_SITE ${CMAKE_BINARY_DIR}/site)
 
+# Link-time optimisation, as in the native build: the run loop then inlines what lives in other
+# files, and the page's wasm is smaller. Full LTO, not CMake's interprocedural switch: that asks
+# clang for ThinLTO, whose system libraries Debian's read-only Emscripten cache does not hold
+# (the full-LTO ones it does).
+option(KAREL_LTO "Link-time optimisation in optimised builds" ON)
+if(KAREL_LTO AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()
+
 # The program's own libraries; under Emscripten they leave the terminal out and take the page's
 # console instead.
 add_subdirectory(${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/src)
