@@ -42,6 +42,27 @@ enum class Verdict : std::uint8_t {
     Carry,      // carry it out and count it
     Uncounted,  // carry it out uncounted: the run has stopped, and this record still goes
     End,        // end the run before it
+    Observe,    // the observer first: the loop hands over, and its after-part decides
+};
+
+// The places where the loop hands over to the observer and takes up again, one for each trap
+// in its code: X(site, the trap's after-part).
+#define KAREL_SITES(X)                                                                        \
+    X(StepMove, afterStep())                                                                  \
+    X(StepTurnLeft, afterStep()) X(StepPickBeeper, afterStep()) X(StepPutBeeper, afterStep()) \
+        X(StepTurnOff, afterStep()) X(StepCall, afterStep()) X(StepIf, afterStep())           \
+            X(StepIterate, afterStep()) X(StepWhile, afterStep()) X(StepUnknown, afterStep()) \
+                X(IterationOfIterate, afterLook(1)) X(IterationOfWhile, afterLook(1))         \
+                    X(IterationAgain, afterLook(1)) X(IterationWhileAgain, afterLook(1))      \
+                        X(TickJump, afterLook(0)) X(TickMain, afterLook(0))                   \
+                            X(TickCall, afterLook(0)) X(TickIterateEnd, afterLook(0))         \
+                                X(TickWhileEnd, afterLook(0))
+enum class Site : std::uint8_t {
+    Start,  // the run has not begun
+    Ended,  // the run is over
+#define KAREL_SITE_NAME(site, after) site,
+    KAREL_SITES(KAREL_SITE_NAME)
+#undef KAREL_SITE_NAME
 };
 
 }  // namespace
@@ -58,8 +79,19 @@ struct Run::Loop {
         result.end = RunEnd::Interrupted;  // unless the run ends in another way
     }
 
-    // Never inlined: in a large caller its locals lose their registers.
-    [[gnu::noinline]] void go(int entry);
+    // Carries the program out from where it stands until the run ends or the observer must
+    // be called (site tells which). Never inlined: in a large caller its locals lose their
+    // registers, and out of its caller's frame a page's wait in the observer never has the
+    // loop on the stack below it (the page's build instruments every function that may be
+    // there, which halved the loop's speed).
+    [[gnu::noinline]] void go();
+    // The observer's call that the loop handed over for.
+    void observe() {
+        if (look.beforeStep)
+            run.observer.beforeStep(settings, look.record);
+        else
+            run.observer.lookAtKeys(settings, look.record, look.inLoop);
+    }
 
     // Only the first end counts; after a stop request nothing more is raised.
     void end(RunEnd how, const platform::Text& message, Instruction at) {
@@ -95,6 +127,13 @@ struct Run::Loop {
         return Verdict::End;
     }
     void resetCountdown(int atStep);
+    // A trap's look: the observer's call it hands over for, and what follows it.
+    Verdict handOver(bool beforeStep, Instruction record, bool inLoop) {
+        look = {beforeStep, record, inLoop};
+        return Verdict::Observe;
+    }
+    Verdict afterStep();
+    Verdict afterLook(int atStep);
     // Takes the loop's countdown at a trap: while pacing the loop's countdown is 1, so that
     // every record traps, and each trap is one tick of the countdown kept here.
     void arrive(std::int64_t left) { countdownLeft = pacing ? countdownLeft - 1 : left; }
@@ -107,6 +146,18 @@ struct Run::Loop {
 
     Run& run;
     RunSettings& settings;
+    // Where the loop stands between its calls: the site it handed over at, the record index,
+    // the record carried out last, the depth. The counts are in result, the countdown in
+    // nextCountdown, Karel in the world.
+    Site site = Site::Start;
+    int savedPc = 0;
+    int savedFrom = -1;
+    int savedDepth = 0;
+    struct Look {
+        bool beforeStep;  // beforeStep, else lookAtKeys
+        Instruction record;
+        bool inLoop;
+    } look{};
     const Instruction* const code;
     const int count;
     RunResult result;
@@ -182,14 +233,23 @@ Verdict Run::Loop::pacedTrap(int at, std::int64_t left) {
     const Instruction record = code[at];
     if (stopped) return whileStopped(record);
     if (outOfSteps(true)) return Verdict::End;
-    if (pacing)
-        run.observer.beforeStep(settings, record);
-    else
-        run.observer.lookAtKeys(settings, record, false);
-    // A stop lets the instruction at hand go, and through a call the first of its body.
+    return handOver(pacing, record, false);
+}
+
+// A stop lets the instruction at hand go, and through a call the first of its body.
+Verdict Run::Loop::afterStep() {
     stopped = settings.stopRequested;
-    bodyToEnter = stopped && record.opcode == compiler::OpCall;
+    bodyToEnter = stopped && look.record.opcode == compiler::OpCall;
     resetCountdown(1);
+    return Verdict::Carry;
+}
+
+// After a look at a record that is no step (atStep 0) or at a new iteration (1): a stop ends
+// the run before it.
+Verdict Run::Loop::afterLook(int atStep) {
+    stopped = settings.stopRequested;
+    if (stopped) return Verdict::End;
+    resetCountdown(atStep);
     return Verdict::Carry;
 }
 
@@ -200,11 +260,7 @@ Verdict Run::Loop::iterationTrap(int loop, std::int64_t left) {
     arrive(left);
     if (goesOnPacing()) return Verdict::Carry;
     if (stopped || outOfSteps(true)) return Verdict::End;
-    run.observer.lookAtKeys(settings, recordAt(loop - 1), true);
-    stopped = settings.stopRequested;
-    if (stopped) return Verdict::End;
-    resetCountdown(1);
-    return Verdict::Carry;
+    return handOver(false, recordAt(loop - 1), true);
 }
 
 // A jump or a return that begins no iteration: no step, but the countdown covers it, so that
@@ -214,11 +270,7 @@ Verdict Run::Loop::recordTrap(int at, std::int64_t left) {
     if (goesOnPacing()) return Verdict::Carry;
     if (stopped) return whileStopped(code[at]);
     if (outOfSteps(false)) return Verdict::End;
-    run.observer.lookAtKeys(settings, code[at], true);
-    stopped = settings.stopRequested;
-    if (stopped) return Verdict::End;
-    resetCountdown(0);
-    return Verdict::Carry;
+    return handOver(false, code[at], true);
 }
 
 namespace {
@@ -254,10 +306,12 @@ namespace {
 // begins a loop's iteration one more), and the one check `--countdown <= 0` leads out of line
 // to a trap, which settles all that is rare: the step limit, the deadline, the keys, the
 // pacing (while pacing, the countdown is 1), a stop. Around a trap the counts and Karel go to
-// memory (SAVE), where the observer sees them, and the countdown and Karel come back (LOAD).
-// A record that ends the run with a message raises it and leaves at once; a stop makes the
-// next record trap.
-void Run::Loop::go(int entry) {
+// memory (SAVE) and the countdown and Karel come back (LOAD). A trap that needs the observer
+// hands over: the loop leaves its state in the members and returns (HAND_OVER), and, called
+// again, takes up at the trap's site with the trap's after-part (the resumed_ labels). A
+// record that ends the run with a message raises it and leaves at once; a stop makes the next
+// record trap.
+void Run::Loop::go() {
     world::World& w = run.runWorld;
     Frame* const activations = run.frames.get();
     const compiler::UserInstruction* const called = run.program.userInstructions.data();
@@ -266,47 +320,68 @@ void Run::Loop::go(int entry) {
     // every store to the world.
     const Instruction* const array = code;
     const unsigned records = static_cast<unsigned>(count);
-    int pc = entry;
-    int from = -1;  // the record carried out last, which led to pc
-    int depth = 0;
-    std::int64_t instructions = 0;
-    std::int64_t iterations = 0;
+    int pc = savedPc;
+    int from = savedFrom;  // the record carried out last, which led to pc
+    int depth = savedDepth;
+    std::int64_t instructions = result.instructions;
+    std::int64_t iterations = result.iterations;
     world::Karel karel = world::karelIn(w);
-    stopped = settings.stopRequested;
-    bodyToEnter = stopped;  // a run stopped before it began carries out its first record
-    resetCountdown(0);
     std::int64_t countdown = nextCountdown;
-    Verdict verdict;
+    Frame* frame = nullptr;  // the activation a return ends or repeats
+    Verdict verdict = Verdict::Carry;
     int tested;
 
 #define SAVE()                                                           \
     (result.instructions = instructions, result.iterations = iterations, \
      world::storeKarel(w, karel))
 #define LOAD() (countdown = nextCountdown, karel = world::karelIn(w))
-#define LEAVE() \
-    do {        \
-        SAVE(); \
-        return; \
+#define LEAVE()             \
+    do {                    \
+        SAVE();             \
+        site = Site::Ended; \
+        return;             \
     } while (0)
-#define TRAP(call) (SAVE(), verdict = (call), LOAD(), verdict)
+#define HAND_OVER(at)       \
+    do {                    \
+        savedPc = pc;       \
+        savedFrom = from;   \
+        savedDepth = depth; \
+        site = Site::at;    \
+        return;             \
+    } while (0)
+    // A trap, and the observer's call it hands over for at `at`; resumed there, the verdict
+    // is the trap's after-part.
+#define TRAP(call, at)                              \
+    SAVE();                                         \
+    verdict = (call);                               \
+    LOAD();                                         \
+    if (verdict == Verdict::Observe) HAND_OVER(at); \
+    resumed_##at:
     // A paced instruction: shown first while pacing, and counted.
-#define STEP()                                                       \
-    if (--countdown <= 0) [[unlikely]] {                             \
-        if (TRAP(pacedTrap(pc, countdown)) == Verdict::End) LEAVE(); \
-        instructions += verdict == Verdict::Carry;                   \
-    } else {                                                         \
-        ++instructions;                                              \
+#define STEP(at)                                   \
+    if (--countdown <= 0) [[unlikely]] {           \
+        TRAP(pacedTrap(pc, countdown), at)         \
+        if (verdict == Verdict::End) LEAVE();      \
+        instructions += verdict == Verdict::Carry; \
+    } else {                                       \
+        ++instructions;                            \
     }
     // The start of an iteration of the loop whose first operand record is at loop.
-#define ITERATION(loop)                                                                        \
-    do {                                                                                       \
-        if (--countdown <= 0 && TRAP(iterationTrap(loop, countdown)) == Verdict::End) LEAVE(); \
-        ++iterations;                                                                          \
+#define ITERATION(loop, at)                          \
+    do {                                             \
+        if (--countdown <= 0) [[unlikely]] {         \
+            TRAP(iterationTrap(loop, countdown), at) \
+            if (verdict == Verdict::End) LEAVE();    \
+        }                                            \
+        ++iterations;                                \
     } while (0)
     // A record that is no step.
-#define TICK()                                                                            \
-    do {                                                                                  \
-        if (--countdown <= 0 && TRAP(recordTrap(pc, countdown)) == Verdict::End) LEAVE(); \
+#define TICK(at)                                  \
+    do {                                          \
+        if (--countdown <= 0) [[unlikely]] {      \
+            TRAP(recordTrap(pc, countdown), at)   \
+            if (verdict == Verdict::End) LEAVE(); \
+        }                                         \
     } while (0)
 #define FAIL(message)             \
     do {                          \
@@ -338,44 +413,63 @@ void Run::Loop::go(int entry) {
     ((tested = testResult(RECORD(index).opcode, w, karel)) >= 0 \
          ? tested > 0                                           \
          : (fail(TestError, array[at]), countdown = 0, false))
-    activations[depth++] = {Activation::Main, 0, 0};
+
+    switch (site) {
+        case Site::Start:
+            stopped = settings.stopRequested;
+            bodyToEnter = stopped;  // a run stopped before it began carries out its first record
+            resetCountdown(0);
+            countdown = nextCountdown;
+            activations[depth++] = {Activation::Main, 0, 0};
+            break;
+        case Site::Ended:
+            return;
+#define KAREL_RESUME(at, after)          \
+    case Site::at:                       \
+        verdict = (after);               \
+        LOAD();                          \
+        frame = &activations[depth - 1]; \
+        goto resumed_##at;
+            KAREL_SITES(KAREL_RESUME)
+#undef KAREL_RESUME
+    }
     for (;;) {
         FETCH();
         switch (array[pc].opcode) {
             case compiler::OpMove: {
-                STEP();
+                STEP(StepMove);
                 if (!world::moveKarel(w, karel)) FAIL(IntoAWall);
                 ++pc;
                 break;
             }
             case compiler::OpTurnLeft: {
-                STEP();
+                STEP(StepTurnLeft);
                 world::turnLeft(karel);
                 ++pc;
                 break;
             }
             case compiler::OpPickBeeper: {
-                STEP();
+                STEP(StepPickBeeper);
                 if (!world::pickBeeper(w, karel))
                     FAIL(world::beeperBagFull(w) ? BagFull : NoBeeperHere);
                 ++pc;
                 break;
             }
             case compiler::OpPutBeeper: {
-                STEP();
+                STEP(StepPutBeeper);
                 if (!world::putBeeper(w, karel))
                     FAIL(world::anyBeepersInBeeperbag(w) ? PlaceFull : BagEmpty);
                 ++pc;
                 break;
             }
             case compiler::OpTurnOff: {
-                STEP();
+                STEP(StepTurnOff);
                 end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,
                     array[pc]);
                 LEAVE();
             }
             case compiler::OpCall: {
-                STEP();
+                STEP(StepCall);
                 const int number = RECORD(pc + 1).opcode;
                 if (number < 1 || number > calledCount) FAIL(RunError);
                 ENTER(Activation::Call, pc + 2, 0);
@@ -383,21 +477,20 @@ void Run::Loop::go(int entry) {
                 break;
             }
             case compiler::OpIf: {
-                STEP();
+                STEP(StepIf);
                 pc = TEST(pc + 1, pc) ? pc + 3 : OPERAND(pc + 2);
                 break;
             }
             case compiler::OpJump: {
-                TICK();
+                TICK(TickJump);
                 pc = OPERAND(pc + 1);
                 break;
             }
             case compiler::OpIterate: {
-                STEP();
-                const std::int16_t times = OPERAND(pc + 1);
-                if (times > 0) {
-                    ITERATION(pc + 1);
-                    ENTER(Activation::Iterate, pc + 1, times);
+                STEP(StepIterate);
+                if (OPERAND(pc + 1) > 0) {
+                    ITERATION(pc + 1, IterationOfIterate);
+                    ENTER(Activation::Iterate, pc + 1, OPERAND(pc + 1));
                     pc += 3;
                 } else {
                     pc = OPERAND(pc + 2);
@@ -405,10 +498,10 @@ void Run::Loop::go(int entry) {
                 break;
             }
             case compiler::OpWhile: {
-                STEP();
+                STEP(StepWhile);
                 // The test comes before the look at the stop, in every iteration.
                 if (TEST(pc + 1, pc)) {
-                    ITERATION(pc + 1);
+                    ITERATION(pc + 1, IterationOfWhile);
                     ENTER(Activation::While, pc + 1, 0);
                     pc += 3;
                 } else {
@@ -417,34 +510,34 @@ void Run::Loop::go(int entry) {
                 break;
             }
             case compiler::OpReturn: {
-                Frame& frame = activations[depth - 1];
-                switch (frame.kind) {
+                frame = &activations[depth - 1];
+                switch (frame->kind) {
                     case Activation::Main:
-                        TICK();
+                        TICK(TickMain);
                         result.end = RunEnd::Finished;
                         LEAVE();
                     case Activation::Call:
-                        TICK();
-                        pc = frame.index;
+                        TICK(TickCall);
+                        pc = frame->index;
                         --depth;
                         break;
                     case Activation::Iterate:
-                        if (--frame.count > 0) {
-                            ITERATION(frame.index);
-                            pc = frame.index + 2;
+                        if (--frame->count > 0) {
+                            ITERATION(frame->index, IterationAgain);
+                            pc = frame->index + 2;
                         } else {
-                            TICK();
-                            pc = OPERAND(frame.index + 1);
+                            TICK(TickIterateEnd);
+                            pc = OPERAND(frame->index + 1);
                             --depth;
                         }
                         break;
                     case Activation::While:
-                        if (TEST(frame.index, pc)) {
-                            ITERATION(frame.index);
-                            pc = frame.index + 2;
+                        if (TEST(frame->index, pc)) {
+                            ITERATION(frame->index, IterationWhileAgain);
+                            pc = frame->index + 2;
                         } else {
-                            TICK();
-                            pc = OPERAND(frame.index + 1);
+                            TICK(TickWhileEnd);
+                            pc = OPERAND(frame->index + 1);
                             --depth;
                         }
                         break;
@@ -452,7 +545,7 @@ void Run::Loop::go(int entry) {
                 break;
             }
             default: {
-                STEP();
+                STEP(StepUnknown);
                 FAIL(RunError);
             }
         }
@@ -460,6 +553,7 @@ void Run::Loop::go(int entry) {
 #undef SAVE
 #undef LOAD
 #undef LEAVE
+#undef HAND_OVER
 #undef TRAP
 #undef STEP
 #undef ITERATION
@@ -482,7 +576,8 @@ Run::~Run() = default;
 
 RunResult Run::from(int entry) {
     Loop loop(*this);
-    loop.go(entry);
+    loop.savedPc = entry;
+    for (loop.go(); loop.site != Site::Ended; loop.go()) loop.observe();
     observer.runEnded(loop.result, loop.endedBy);
     return loop.result;
 }
