@@ -47,16 +47,28 @@ enum class Verdict : std::uint8_t {
 
 // The places where the loop hands over to the observer and takes up again, one for each trap
 // in its code: X(site, the trap's after-part).
-#define KAREL_SITES(X)                                                                        \
-    X(StepMove, afterStep())                                                                  \
-    X(StepTurnLeft, afterStep()) X(StepPickBeeper, afterStep()) X(StepPutBeeper, afterStep()) \
-        X(StepTurnOff, afterStep()) X(StepCall, afterStep()) X(StepIf, afterStep())           \
-            X(StepIterate, afterStep()) X(StepWhile, afterStep()) X(StepUnknown, afterStep()) \
-                X(IterationOfIterate, afterLook(1)) X(IterationOfWhile, afterLook(1))         \
-                    X(IterationAgain, afterLook(1)) X(IterationWhileAgain, afterLook(1))      \
-                        X(TickJump, afterLook(0)) X(TickMain, afterLook(0))                   \
-                            X(TickCall, afterLook(0)) X(TickIterateEnd, afterLook(0))         \
-                                X(TickWhileEnd, afterLook(0))
+// clang-format off
+#define KAREL_SITES(X) \
+    X(StepMove, afterStep()) \
+    X(StepTurnLeft, afterStep()) \
+    X(StepPickBeeper, afterStep()) \
+    X(StepPutBeeper, afterStep()) \
+    X(StepTurnOff, afterStep()) \
+    X(StepCall, afterStep()) \
+    X(StepIf, afterStep()) \
+    X(StepIterate, afterStep()) \
+    X(StepWhile, afterStep()) \
+    X(StepUnknown, afterStep()) \
+    X(IterationOfIterate, afterLook(1)) \
+    X(IterationOfWhile, afterLook(1)) \
+    X(IterationAgain, afterLook(1)) \
+    X(IterationWhileAgain, afterLook(1)) \
+    X(TickJump, afterLook(0)) \
+    X(TickMain, afterLook(0)) \
+    X(TickCall, afterLook(0)) \
+    X(TickIterateEnd, afterLook(0)) \
+    X(TickWhileEnd, afterLook(0))
+// clang-format on
 enum class Site : std::uint8_t {
     Start,  // the run has not begun
     Ended,  // the run is over
