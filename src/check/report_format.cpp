@@ -83,8 +83,7 @@ std::string textLine(const ProgramResult& r) {
     std::string line = file + ": " + r.message;
     line += " | käskyjä " + number(r.instructions);
     line += " | x " + number(r.x) + ", y " + number(r.y);
-    line += " (katu " + number(streetOf(r.y)) + ", avenue " + number(avenueOf(r.x));
-    line += ") | suunta " + headingName(r.direction);
+    line += " (" + world::placeWords(r.x, r.y) + ") | suunta " + headingName(r.direction);
     line += " | pussissa " + number(r.bag);
     return line + cutText(r) + verdictText(r) + "\n";
 }
@@ -157,10 +156,9 @@ std::vector<Field> fields(const ProgramResult& r) {
         const std::string share = shareText(scoreOf(r));
         out[14] = Field{"", share, share, share};
     }
-    const char* names[] = {"outcome", "message", "line",        "column", "instructions",
-                           "x",       "y",       "street",      "avenue", "heading",
-                           "bag",     "verdict", "differences", "steps",  "score",
-                           "cut_lines"};
+    const char* names[] = {
+        "outcome", "message", "line", "column",  "instructions", "x",     "y",     "street",
+        "avenue",  "heading", "bag",  "verdict", "differences",  "steps", "score", "cut_lines"};
     for (std::size_t i = 0; i < out.size(); ++i) out[i].name = names[i];
     return out;
 }
@@ -282,8 +280,8 @@ bool ran(const ProgramResult& r) {
 
 std::string cutNote(const ProgramResult& r) {
     if (r.cutLines.empty()) return "";
-    std::string note = r.cutLines.size() == 1 ? "katkaistu 80 merkkiin: rivi "
-                                              : "katkaistu 80 merkkiin: rivit ";
+    std::string note =
+        r.cutLines.size() == 1 ? "katkaistu 80 merkkiin: rivi " : "katkaistu 80 merkkiin: rivit ";
     for (std::size_t i = 0; i < r.cutLines.size(); ++i)
         note += (i > 0 ? ", " : "") + number(r.cutLines[i]);
     return note;

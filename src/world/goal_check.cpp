@@ -73,9 +73,10 @@ bool readGoal(ui::Screen& screen, const std::string& goalName, World& goal) {
 GoalBoxLines goalBoxLines(const std::vector<std::string>& differences) {
     const std::size_t count = differences.size();
     GoalBoxLines lines;
-    lines.heading = count == 1 ? "Tehtävää ei ole vielä ratkaistu:"_cp
-                               : platform::utf8ToCp437("Tehtävää ei ole vielä ratkaistu. Eroja on " +
-                                                       std::to_string(count) + ", ensimmäinen:");
+    lines.heading = count == 1
+                        ? "Tehtävää ei ole vielä ratkaistu:"_cp
+                        : platform::utf8ToCp437("Tehtävää ei ole vielä ratkaistu. Eroja on " +
+                                                std::to_string(count) + ", ensimmäinen:");
     lines.difference = fitted(differences.front());
     lines.keys = platform::utf8ToCp437(KeysLine);
     return lines;
@@ -87,8 +88,8 @@ void showGoalOnPane(ui::Screen& screen, WorldPane& pane, const World& final, con
     ui::saveScreen(image);
     pane.drawOther(goal, goalMarks(final, goal));
     ui::showLeftTitle(screen, "KENTÄN TAVOITE:"_cp, false);
-    ui::showKeyLine(screen,
-                    "TAVOITE: merkityt paikat eroavat ajon kentästä.  ESC=takaisin ajon kenttään"_cp);
+    ui::showKeyLine(
+        screen, "TAVOITE: merkityt paikat eroavat ajon kentästä.  ESC=takaisin ajon kenttään"_cp);
     screen.readKey();
     ui::restoreScreen(image);
     pane.drawAll();

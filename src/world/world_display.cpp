@@ -94,7 +94,7 @@ void WorldPane::drawOther(const World& other, const std::array<bool, CellCount>&
     for (int y = 1; y <= GridHeight; ++y) {
         for (int x = 1; x <= GridWidth; ++x) {
             const std::uint8_t code = codeAt(other, x, y);
-            const std::uint8_t attr = isMarked(x, y)       ? colours.barAttr
+            const std::uint8_t attr = isMarked(x, y)      ? colours.barAttr
                                       : code == CellEmpty ? colours.paneAttr
                                                           : colours.brightAttr;
             screen.putCell(x, paneRow(y), cellGlyph(code, x, y), attr);

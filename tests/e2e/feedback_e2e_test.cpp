@@ -101,7 +101,8 @@ TEST_F(Feedback, LessonExerciseIsCheckedAfterEveryRunThatEndsWell) {
     ASSERT_TRUE(tmux->waitForRow(25, "0=askellus")) << tmux->capture();
     tmux->sendKeys({"9"});
     ASSERT_TRUE(tmux->waitForRow(12, "Tehtävää ei ole vielä ratkaistu:")) << tmux->capture();
-    EXPECT_NE(tmux->row(13).find("Karel: katu 1, avenue 9, pitäisi olla katu 1, avenue 10"),
+    EXPECT_NE(tmux->row(13).find(
+                  "Karel: 1. rivi alhaalta, 9. sarake vasemmalta, pitäisi olla 10. sarake"),
               std::string::npos)
         << tmux->capture();
     backToTheMainMenu();
@@ -162,8 +163,9 @@ TEST_F(Feedback, GoalSavedFromTheWorldEditorIsReadBackByTheCheckAndByKarelCheck)
     tmux->sendKeys({"9"});
     ASSERT_TRUE(tmux->waitForRow(12, "Tehtävää ei ole vielä ratkaistu. Eroja on 3"))
         << tmux->capture();
-    EXPECT_NE(tmux->row(13).find("katu 10, avenue 1: beepereitä 1, pitäisi olla 0"),
-              std::string::npos)
+    EXPECT_NE(
+        tmux->row(13).find("10. rivi alhaalta, 1. sarake vasemmalta: beepereitä 1, pitäisi olla 0"),
+        std::string::npos)
         << tmux->capture();
     backToTheMainMenu();
 
@@ -174,10 +176,13 @@ TEST_F(Feedback, GoalSavedFromTheWorldEditorIsReadBackByTheCheckAndByKarelCheck)
     EXPECT_TRUE(right.out.ends_with(" | oikein\n")) << right.out;
     testing_support::ShellOutcome wrong = shell(grade + "VAARIN.KGB");
     EXPECT_EQ(wrong.status, 1) << wrong.out;
-    EXPECT_NE(wrong.out.find(" | väärin: katu 10, avenue 1: beepereitä 1, pitäisi olla 0; "
-                             "katu 11, avenue 1: beepereitä 0, pitäisi olla 1; Karel: katu 10, "
-                             "avenue 1, pitäisi olla katu 11, avenue 1\n"),
-              std::string::npos)
+    EXPECT_NE(
+        wrong.out.find(
+            " | väärin: 10. rivi alhaalta, 1. sarake vasemmalta: beepereitä 1, pitäisi olla 0; "
+            "11. rivi alhaalta, 1. sarake vasemmalta: beepereitä 0, pitäisi olla 1; Karel: katu "
+            "10, "
+            "avenue 1, pitäisi olla 11. rivi alhaalta, 1. sarake vasemmalta\n"),
+        std::string::npos)
         << wrong.out;
 }
 

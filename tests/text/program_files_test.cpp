@@ -88,14 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"empty_lines_inside", "A\r\n\r\nB\r\n\r\n", {"A", "", "B", "", ""}},
                       ReadCase{"ctrl_z_ends_file", "MOVE;\r\n\x1ATURNOFF\r\n", {"MOVE;", ""}},
                       ReadCase{"utf8_byte_order_mark_skipped",
-                               "\xEF\xBB\xBF" "BEGINNING-OF-PROGRAM\r\nMOVE;\r\n",
+                               "\xEF\xBB\xBF"
+                               "BEGINNING-OF-PROGRAM\r\nMOVE;\r\n",
                                {"BEGINNING-OF-PROGRAM", "MOVE;", ""}},
                       ReadCase{"byte_order_mark_not_counted_in_80",
                                "\xEF\xBB\xBF" + std::string(80, 'M') + "\r\n",
                                {std::string(80, 'M'), ""}},
                       ReadCase{"byte_order_mark_only_at_the_start",
-                               "A\r\n\xEF\xBB\xBF" "B\r\n",
-                               {"A", "\xEF\xBB\xBF" "B", ""}},
+                               "A\r\n\xEF\xBB\xBF"
+                               "B\r\n",
+                               {"A",
+                                "\xEF\xBB\xBF"
+                                "B",
+                                ""}},
                       ReadCase{"line_of_100_keeps_80",
                                Long100 + "\r\nEND",
                                {std::string(60, 'x') + std::string(20, 'y'), "END", ""}}),
@@ -145,12 +150,12 @@ TEST_P(LoadCut, TellsWhatTheTextCouldNotKeep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadCut,
-    ::testing::Values(CutCase{"999 lines of 80 fit", 999, {}, {0, 0, {}, false}, {}},
-                      CutCase{"line 6 of 300", 10, {6}, {6, 1, {}, false}, {6}},
-                      CutCase{"lines 3 and 999 of 81", 999, {3, 999}, {3, 2, {}, false}, {3, 999}},
-                      CutCase{"1000 lines", 1000, {}, {0, 0, {}, true}, {}},
-                      CutCase{"long line beyond 999 is only dropped", 1001, {1001},
-                              {0, 0, {}, true}, {}}));
+    ::testing::Values(
+        CutCase{"999 lines of 80 fit", 999, {}, {0, 0, {}, false}, {}},
+        CutCase{"line 6 of 300", 10, {6}, {6, 1, {}, false}, {6}},
+        CutCase{"lines 3 and 999 of 81", 999, {3, 999}, {3, 2, {}, false}, {3, 999}},
+        CutCase{"1000 lines", 1000, {}, {0, 0, {}, true}, {}},
+        CutCase{"long line beyond 999 is only dropped", 1001, {1001}, {0, 0, {}, true}, {}}));
 
 // A line without an end is read no further than the limit, and nothing after it is read.
 TEST_F(ProgramFile, LineThatNeverEndsStopsTheLoadAndCountsAsCut) {
@@ -385,7 +390,7 @@ TEST_F(TextCommands, FailedSaveKeepsOldFileAndTheChangedFlag) {
     ::setrlimit(RLIMIT_FSIZE, &small);
     s.run({keys::F3});
     s.type("vanha.kgb");
-    s.run({keys::Enter});
+    s.run({keys::Enter, keys::plain('K')});  // another file: replaced when the user says so
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});
@@ -454,7 +459,7 @@ TEST_F(TextCommands, FailedSaveInPlaceNamesTheBackupThatHoldsTheOldFile) {
     });
     s.run({keys::F3});
     s.type("vanha.kgb");
-    s.run({keys::Enter});
+    s.run({keys::Enter, keys::plain('K')});
     testing_support::setSaveFaults(nullptr);
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});
