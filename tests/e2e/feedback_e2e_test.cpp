@@ -179,9 +179,8 @@ TEST_F(Feedback, GoalSavedFromTheWorldEditorIsReadBackByTheCheckAndByKarelCheck)
     EXPECT_NE(
         wrong.out.find(
             " | väärin: 10. rivi alhaalta, 1. sarake vasemmalta: beepereitä 1, pitäisi olla 0; "
-            "11. rivi alhaalta, 1. sarake vasemmalta: beepereitä 0, pitäisi olla 1; Karel: katu "
-            "10, "
-            "avenue 1, pitäisi olla 11. rivi alhaalta, 1. sarake vasemmalta\n"),
+            "11. rivi alhaalta, 1. sarake vasemmalta: beepereitä 0, pitäisi olla 1; Karel: 10. "
+            "rivi alhaalta, 1. sarake vasemmalta, pitäisi olla 11. rivi\n"),
         std::string::npos)
         << wrong.out;
 }
