@@ -31,6 +31,10 @@ ProgramFile readProgramLines(const std::string& name, platform::Deadline deadlin
     }
     platform::FileReader& file = *opened;
     loaded.stamp = file.stamp();
+    if (platform::Result<bool> skipped = file.skipIfNext(ByteOrderMark); !skipped) {
+        loaded.error = skipped.error();
+        return loaded;
+    }
     int count = 0;
     for (;;) {
         platform::Result<bool> end = file.atEndOfText();
@@ -49,7 +53,6 @@ ProgramFile readProgramLines(const std::string& name, platform::Deadline deadlin
             loaded.error = line.error();
             break;
         }
-        if (count == 0 && line->starts_with(ByteOrderMark)) line->erase(0, ByteOrderMark.size());
         ++count;
         if (line->size() > static_cast<std::size_t>(MaxLineLength)) {
             if (loaded.cut.cutLines++ == 0) loaded.cut.firstCutLine = count;

@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"byte_order_mark_not_counted_in_80",
                                "\xEF\xBB\xBF" + std::string(80, 'M') + "\r\n",
                                {std::string(80, 'M'), ""}},
+                      ReadCase{"byte_order_mark_alone_is_an_empty_file", "\xEF\xBB\xBF", {""}},
+                      ReadCase{"byte_order_mark_and_a_line_end", "\xEF\xBB\xBF\r\n", {"", ""}},
                       ReadCase{"byte_order_mark_only_at_the_start",
                                "A\r\n\xEF\xBB\xBF"
                                "B\r\n",
