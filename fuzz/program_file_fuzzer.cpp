@@ -12,12 +12,13 @@ constexpr std::size_t MaxLoadedLines = 999;
 constexpr std::size_t LineLength = 80;
 
 // A line ends at CR LF, a lone CR or a lone LF; Ctrl+Z ends the file; of each line the first
-// 80 characters count.
+// 80 characters count; a UTF-8 byte-order mark at the start is read as if it were not there.
 std::vector<std::string> expectedLines(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> lines;
     std::string line;
     bool open = false;
-    for (std::size_t i = 0; i < size && data[i] != 0x1A; ++i) {
+    const bool mark = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+    for (std::size_t i = mark ? 3 : 0; i < size && data[i] != 0x1A; ++i) {
         char c = static_cast<char>(data[i]);
         if (c == '\r' || c == '\n') {
             if (c == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;

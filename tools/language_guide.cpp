@@ -93,7 +93,9 @@ std::string manPage() {
         ".nh\n"
         ".SH NAME\n"
         "karel \\- Karel\\-kielen opas\n";
-    for (const GuideBlock& b : ui::helppages::languageGuide()) {
+    const std::span<const GuideBlock> blocks = ui::helppages::languageGuide();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const GuideBlock& b = blocks[i];
         switch (b.kind) {
             case GuideKind::Section:
                 out += ".SH \"" + roff(b.text) + "\"\n";
@@ -106,6 +108,15 @@ std::string manPage() {
             case GuideKind::List:
                 out += ".PP\n.RS\n" + literal(b.text) + ".RE\n";
                 break;
+            case GuideKind::Index: {
+                // The sections by name; the letters are the help viewer's keys.
+                std::string names;
+                for (std::size_t j = i + 1; j < blocks.size(); ++j)
+                    if (blocks[j].kind == GuideKind::Section)
+                        names += (names.empty() ? "" : "\n") + std::string(blocks[j].text);
+                out += ".PP\n.RS\n" + literal(names) + ".RE\n";
+                break;
+            }
             case GuideKind::Term:
                 out += ".TP\n.B \"" + roff(b.text) + "\"\n" + paragraphs(b.more);
                 break;

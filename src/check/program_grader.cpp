@@ -97,6 +97,7 @@ ProgramResult ProgramGrader::run(const std::string& file, world::World& w, std::
     }
     // Graded as Karel would load it, but the grader must know the file was not all read.
     const text::LoadCut& cut = loaded.cut;
+    r.cutLines = cut.cutLineNumbers;
     const std::string named = "karel-check: program file " + printable(file) + ": ";
     if (cut.linesDropped) err += named + "lines beyond 999 were not read\n";
     if (cut.cutLines > 0) {

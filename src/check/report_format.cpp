@@ -63,6 +63,12 @@ std::string verdictWords(const ProgramResult& r) {
     return text;
 }
 
+// The cut lines' note as a field of a text line, before the verdict.
+std::string cutText(const ProgramResult& r) {
+    const std::string note = cutNote(r);
+    return note.empty() ? "" : " | " + note;
+}
+
 // The verdict as the last field of a text line; nothing without --expect.
 std::string verdictText(const ProgramResult& r) {
     return r.compared ? " | " + verdictWords(r) : "";
@@ -72,15 +78,14 @@ std::string textLine(const ProgramResult& r) {
     const std::string file = printable(r.file);
     if (r.outcome == Outcome::CompileError)
         return file + ":" + number(r.line) + ":" + number(r.column) + ": " + r.message +
-               verdictText(r) + "\n";
-    if (!ran(r)) return file + ": " + r.message + verdictText(r) + "\n";
+               cutText(r) + verdictText(r) + "\n";
+    if (!ran(r)) return file + ": " + r.message + cutText(r) + verdictText(r) + "\n";
     std::string line = file + ": " + r.message;
     line += " | käskyjä " + number(r.instructions);
     line += " | x " + number(r.x) + ", y " + number(r.y);
-    line += " (katu " + number(streetOf(r.y)) + ", avenue " + number(avenueOf(r.x));
-    line += ") | suunta " + headingName(r.direction);
+    line += " (" + world::placeWords(r.x, r.y) + ") | suunta " + headingName(r.direction);
     line += " | pussissa " + number(r.bag);
-    return line + verdictText(r) + "\n";
+    return line + cutText(r) + verdictText(r) + "\n";
 }
 
 // A share from 0 to 1 with at most three decimals: "1", "0.5", "0.667".
@@ -101,6 +106,19 @@ struct Field {
     std::string csv;
     std::string plain;
 };
+
+// The numbers of the cut lines: a JSON array ([] for a file read whole, null for one not read),
+// a CSV field of numbers between blanks, and the note as plain text.
+Field cutLinesField(const ProgramResult& r) {
+    std::string list = "[";
+    std::string blanks;
+    for (std::size_t i = 0; i < r.cutLines.size(); ++i) {
+        list += (i > 0 ? "," : "") + number(r.cutLines[i]);
+        blanks += (i > 0 ? " " : "") + number(r.cutLines[i]);
+    }
+    const bool read = r.outcome != Outcome::Unreadable;
+    return Field{"", read ? list + "]" : "null", blanks, cutNote(r)};
+}
 
 std::vector<Field> fields(const ProgramResult& r) {
     auto text = [](const std::string& s) { return Field{"", jsonString(s), csvField(s), s}; };
@@ -123,6 +141,7 @@ std::vector<Field> fields(const ProgramResult& r) {
         none,
         ran(r) ? count(r.steps) : none,
         none,
+        cutLinesField(r),
     };
     if (ran(r) && r.compared) {
         std::string list = "[";
@@ -137,9 +156,9 @@ std::vector<Field> fields(const ProgramResult& r) {
         const std::string share = shareText(scoreOf(r));
         out[14] = Field{"", share, share, share};
     }
-    const char* names[] = {"outcome", "message", "line",        "column", "instructions",
-                           "x",       "y",       "street",      "avenue", "heading",
-                           "bag",     "verdict", "differences", "steps",  "score"};
+    const char* names[] = {
+        "outcome", "message", "line", "column",  "instructions", "x",     "y",     "street",
+        "avenue",  "heading", "bag",  "verdict", "differences",  "steps", "score", "cut_lines"};
     for (std::size_t i = 0; i < out.size(); ++i) out[i].name = names[i];
     return out;
 }
@@ -194,6 +213,7 @@ std::string junitCase(const ProgramResult& r, const ReportSubject& subject) {
             body = printable(r.file) + ":" + number(r.line) + ":" + number(r.column) + ": " +
                    r.message + "\n";
         for (const std::string& difference : r.differences) body += difference + "\n";
+        if (!r.cutLines.empty()) body += cutNote(r) + "\n";
         // A run that ended well but left the wrong world is told by its differences.
         const bool wrongWorld = ran(r) && !r.differences.empty() &&
                                 (r.outcome == Outcome::TurnedOff || r.outcome == Outcome::Finished);
@@ -256,6 +276,15 @@ const char* outcomeName(Outcome outcome) {
 bool ran(const ProgramResult& r) {
     return r.outcome != Outcome::Unreadable && r.outcome != Outcome::CompileError &&
            r.outcome != Outcome::GraderFailure;
+}
+
+std::string cutNote(const ProgramResult& r) {
+    if (r.cutLines.empty()) return "";
+    std::string note =
+        r.cutLines.size() == 1 ? "katkaistu 80 merkkiin: rivi " : "katkaistu 80 merkkiin: rivit ";
+    for (std::size_t i = 0; i < r.cutLines.size(); ++i)
+        note += (i > 0 ? ", " : "") + number(r.cutLines[i]);
+    return note;
 }
 
 const char* verdictOf(const ProgramResult& r) { return statusOf(r) == 0 ? "oikein" : "väärin"; }

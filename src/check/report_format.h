@@ -43,7 +43,13 @@ struct ProgramResult {
     // Of a run with --expect: the items of the goal counted and the ones the final world has
     // right (see world_score.h).
     int scoreRight = 0, scoreCounted = 0;
+    // The program's lines that were longer than 80 characters and were cut as Karel cuts them
+    // on loading: what the compiler read is not what the file says.
+    std::vector<int> cutLines;
 };
+
+// "katkaistu 80 merkkiin: rivi 3" or "...: rivit 3, 7"; empty when no line was cut.
+std::string cutNote(const ProgramResult& r);
 
 bool ran(const ProgramResult& r);
 // The exit status the program calls for: 0 right, 1 wrong or failed, 2 not graded.

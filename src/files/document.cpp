@@ -51,6 +51,33 @@ std::string report(const char* what, const platform::EmergencyCopy& copy) {
     return line;
 }
 
+// The name as a box shows it: a name too long for the line keeps its end, as a path does.
+platform::Text nameInLine(const platform::Text& name, std::size_t room) {
+    if (name.size() <= room) return name;
+    return "..." + name.substr(name.size() - (room - 3));
+}
+
+// Saving under name would replace a file the work did not come from: another exercise's
+// program or world, one key away in a prefilled dialog. The work's own file is replaced
+// without a word, as it always was, and the file of a cut load has a question of its own.
+bool replacesAnotherFile(const Document& document, const platform::Text& name) {
+    auto is = [&](const platform::Text& other) {
+        return !other.empty() && platform::sameFile(name, other);
+    };
+    const bool exists = platform::sameFile(name, name);  // only an existing file is itself
+    return exists && !is(document.sourceName) && !is(document.cutFileName);
+}
+
+// True when the name may be written: it is new, the work's own file, or the user said K.
+bool mayReplace(Document& document, const platform::Text& name) {
+    if (!replacesAnotherFile(document, name)) return true;
+    const platform::Text before = "Tiedosto "_cp;
+    const platform::Text after = " on jo olemassa."_cp;
+    const std::size_t room = 80 - before.size() - after.size();
+    return ui::askYesNo(document.screen, before + nameInLine(name, room) + after,
+                        "Korvataanko se"_cp, YesNo);
+}
+
 }  // namespace
 
 bool writeFile(ui::Screen& screen, const platform::Text& name, const std::string& bytes,
@@ -67,8 +94,12 @@ bool writeFile(ui::Screen& screen, const platform::Text& name, const std::string
 }
 
 void saveCommand(Document& document) {
-    if (!chooseFile(document.screen, document.words.saveTitle, document.pattern, document.fileName))
-        return;
+    // E to "Korvataanko se" goes back to the dialog, where another name can be chosen.
+    do {
+        if (!chooseFile(document.screen, document.words.saveTitle, document.pattern,
+                        document.fileName))
+            return;
+    } while (!mayReplace(document, document.fileName));
     if (!document.cutFileName.empty() &&
         platform::sameFile(document.fileName, document.cutFileName) &&
         !ui::askYesNo(document.screen, "Tiedosto lyheni latauksessa."_cp, "Tallennetaanko silti"_cp,
@@ -84,6 +115,7 @@ void saveCommand(Document& document) {
     document.modified = false;
     document.sourceName = document.fileName;
     document.sourceStamp = written;
+    document.wasSaved();
     // Asked again after the write: the file may exist only now.
     if (!document.cutFileName.empty() &&
         platform::sameFile(document.fileName, document.cutFileName))

@@ -63,6 +63,8 @@ class Document {
     virtual bool readWasCut() const { return false; }
     // A failed read has already changed the work (rather than leaving it as it was).
     virtual bool failedReadChangesWork() const { return false; }
+    // The work was written whole to sourceName.
+    virtual void wasSaved() {}
     // The work becomes empty.
     virtual void clearWork() = 0;
     // What the screen shows after a load or a clear; modified is already false.

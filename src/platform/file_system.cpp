@@ -359,6 +359,17 @@ Result<bool> FileReader::atEndOfText() {
     return !got || c == CtrlZ;
 }
 
+Result<bool> FileReader::skipIfNext(std::string_view bytes) {
+    char c = 0;
+    bool got = false;
+    if (int error = peek(c, got)) return Failure{error};
+    if (!got || buffer.size() - bufferPosition < bytes.size() ||
+        std::string_view(buffer.data() + bufferPosition, bytes.size()) != bytes)
+        return false;
+    bufferPosition += bytes.size();
+    return true;
+}
+
 Result<std::string> FileReader::readTextLine(std::size_t maxLength) {
     std::string line;
     char c = 0;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -79,6 +80,10 @@ class FileReader {
 
     // Text: a line ends at CR LF, a lone CR or a lone LF; a Ctrl+Z byte ends the file.
     Result<bool> atEndOfText();
+    // Passes over bytes where the reading stands when they come next (a byte-order mark at
+    // the start of a text); true when it did. Meant for the first bytes of a file, which one
+    // read brings in whole.
+    Result<bool> skipIfNext(std::string_view bytes);
     // The next line (while not at the end of the text), keeping its first maxLength characters
     // and skipping the rest of it (in whole buffers, and over the holes of a sparse file). Past
     // MaxSkippedBytes skipped in one file the line ends where the skipping stopped and the

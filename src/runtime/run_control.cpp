@@ -158,7 +158,7 @@ bool RunControl::compileAndRun() {
     const RunEnd end = run.fromMain().end;
     // A run that ended well is measured against the task's goal; a failed one is not.
     if (end == RunEnd::TurnedOff || end == RunEnd::Finished)
-        world::showGoalCheck(screen, worlds, worldFile.sourceName);
+        world::showGoalCheck(screen, worlds, worldPane, worldFile);
     pane.showRunSpan(1, 1, 0);
     pane.drawRunSpan();
     return true;

@@ -1,5 +1,6 @@
 #include "text/program_file.h"
 
+#include <string_view>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -12,6 +13,10 @@ namespace {
 // Of a longer line only this much is read; the text keeps the first 80 characters of it.
 constexpr std::size_t ReadLineLength = 255;
 constexpr int MaxLoadedLines = MaxLines - 1;  // the empty line after them takes the last slot
+
+// Windows' Notepad starts a UTF-8 file with a byte-order mark; in CP437 it would be three
+// letters in front of BEGINNING-OF-PROGRAM. The file is read as if it were not there.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -26,6 +31,10 @@ ProgramFile readProgramLines(const std::string& name, platform::Deadline deadlin
     }
     platform::FileReader& file = *opened;
     loaded.stamp = file.stamp();
+    if (platform::Result<bool> skipped = file.skipIfNext(ByteOrderMark); !skipped) {
+        loaded.error = skipped.error();
+        return loaded;
+    }
     int count = 0;
     for (;;) {
         platform::Result<bool> end = file.atEndOfText();
@@ -47,6 +56,7 @@ ProgramFile readProgramLines(const std::string& name, platform::Deadline deadlin
         ++count;
         if (line->size() > static_cast<std::size_t>(MaxLineLength)) {
             if (loaded.cut.cutLines++ == 0) loaded.cut.firstCutLine = count;
+            loaded.cut.cutLineNumbers.push_back(count);
             line->resize(MaxLineLength);
         }
         loaded.lines.push_back(std::move(*line));

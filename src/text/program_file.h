@@ -12,9 +12,10 @@ namespace text {
 
 // What a load could not keep of its file.
 struct LoadCut {
-    int firstCutLine = 0;       // the first line longer than 80 characters, 0 for none
-    int cutLines = 0;           // how many lines were longer
-    bool linesDropped = false;  // the file had lines beyond the 999th
+    int firstCutLine = 0;             // the first line longer than 80 characters, 0 for none
+    int cutLines = 0;                 // how many lines were longer
+    std::vector<int> cutLineNumbers;  // each of them, in order
+    bool linesDropped = false;        // the file had lines beyond the 999th
     // The line whose end was not found before platform::MaxSkippedBytes had been passed over;
     // nothing after it was read. 0 for none.
     int unendedLine = 0;

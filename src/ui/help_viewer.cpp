@@ -30,6 +30,18 @@ Text helpTitle(const HelpPage& page, std::int16_t screenful, bool endReached) {
     return title;
 }
 
+// The screenful a key of the page's index shows, or -1.
+std::int16_t jumpOf(const HelpPage& page, KeyEvent key) {
+    if (page.indexScreenful < 0) return -1;
+    if (key == keys::Home) return page.indexScreenful;
+    if (key.extended) return -1;
+    const char letter = key.code >= 'a' && key.code <= 'z' ? static_cast<char>(key.code - 'a' + 'A')
+                                                           : static_cast<char>(key.code);
+    for (const HelpJump& jump : page.jumps)
+        if (jump.letter == letter) return jump.screenful;
+    return -1;
+}
+
 }  // namespace
 
 HelpPage makeHelpPage(std::span<const std::string_view> utf8Lines) {
@@ -47,6 +59,13 @@ HelpPage followedBy(const HelpPage& page, const HelpPage& further, std::string_v
     joined.furtherScreenful = static_cast<std::int16_t>(joined.lines.size() / HelpScreenLines);
     joined.furtherTitle = "PgDn="_cp + platform::utf8ToCp437(utf8Name);
     joined.lines.insert(joined.lines.end(), further.lines.begin(), further.lines.end());
+    if (further.indexScreenful >= 0) {
+        joined.indexScreenful =
+            static_cast<std::int16_t>(joined.furtherScreenful + further.indexScreenful);
+        for (const HelpJump& jump : further.jumps)
+            joined.jumps.push_back(
+                {jump.letter, static_cast<std::int16_t>(joined.furtherScreenful + jump.screenful)});
+    }
     return joined;
 }
 
@@ -94,11 +113,17 @@ void showHelp(Screen& screen, const HelpPage& page, Pane side) {
     saveScreen(image);
     std::int16_t screenful = 0;
     bool endReached = false;
-    showKeyLine(screen, "APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp);
+    Text keyLine = "APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp;
+    if (page.indexScreenful >= 0) keyLine += "   Home=oppaan sisällys"_cp;
+    showKeyLine(screen, keyLine);
     drawHelpScreen(screen, page, screenful, endReached, side);
     for (;;) {
         const KeyEvent key = screen.readKey();
         if (key == keys::CtrlP) break;
+        if (const std::int16_t jump = jumpOf(page, key); jump >= 0) {
+            screenful = jump;
+            drawHelpScreen(screen, page, screenful, endReached, side);
+        }
         if (key == keys::PgDn) helpScreenDown(screen, page, screenful, endReached, side);
         if (key == keys::PgUp) helpScreenUp(screen, page, screenful, endReached, side);
     }

@@ -21,12 +21,22 @@ inline const platform::Text HelpEndLine = "@";
 // Which pane the window covers.
 enum Pane : std::uint8_t { LeftPane, RightPane };
 
+// A key of a page's index: the letter that shows the screenful a section begins on.
+struct HelpJump {
+    char letter;  // 'A'..'Z'
+    std::int16_t screenful;
+};
+
 struct HelpPage {
     std::vector<platform::Text> lines;  // code page 437, the end line last
     // A further page that follows this one starts on this screenful (0: there is none); the
     // screenful before it names it in the title, where another screenful would be offered.
     std::int16_t furtherScreenful = 0;
     platform::Text furtherTitle;
+    // A page with an index: its letters (typed in either case) show their sections and Home
+    // the index again. indexScreenful is -1 for a page without one.
+    std::int16_t indexScreenful = -1;
+    std::vector<HelpJump> jumps;
 };
 
 // A page from lines written in UTF-8.
@@ -45,7 +55,8 @@ void helpScreenDown(Screen& screen, const HelpPage& page, std::int16_t& screenfu
 void helpScreenUp(Screen& screen, const HelpPage& page, std::int16_t& screenful, bool& endReached,
                   Pane side);
 
-// Shows the page from its first screenful until Ctrl+P; then the screen is as before.
+// Shows the page from its first screenful until Ctrl+P; then the screen is as before. On a
+// page with an index, a letter of the index and Home move too.
 void showHelp(Screen& screen, const HelpPage& page, Pane side);
 
 }  // namespace ui

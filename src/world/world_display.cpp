@@ -88,6 +88,33 @@ void WorldPane::drawAll() {
     showBeeperBag();
 }
 
+void WorldPane::drawOther(const World& other, const std::array<bool, CellCount>& marked) {
+    const auto& colours = screen.colours;
+    auto isMarked = [&](int x, int y) { return marked[placeIndex(x, y)]; };
+    for (int y = 1; y <= GridHeight; ++y) {
+        for (int x = 1; x <= GridWidth; ++x) {
+            const std::uint8_t code = codeAt(other, x, y);
+            const std::uint8_t attr = isMarked(x, y)      ? colours.barAttr
+                                      : code == CellEmpty ? colours.paneAttr
+                                                          : colours.brightAttr;
+            screen.putCell(x, paneRow(y), cellGlyph(code, x, y), attr);
+        }
+    }
+    const int x = other.karelX;
+    const int y = other.karelY;
+    if (insideGrid(x, y)) {
+        const std::uint8_t attr = isMarked(x, y)                      ? colours.barAttr
+                                  : holdsBeepers(codeAt(other, x, y)) ? colours.blinkAttr
+                                                                      : colours.brightAttr;
+        screen.putCell(x, paneRow(y), karelGlyph(other.direction), attr);
+    }
+    ui::showNumber(screen, other.beeperBag);
+    // Nothing of the shown world is on the pane now: the next update draws every place.
+    shown.stale.fill(true);
+    shown.anyStale = true;
+    shown.karelX = 0;
+}
+
 // In the order of a full redraw: the places that changed (the one Karel left among them),
 // Karel, then the counter over them when the bag changed or a place under it was drawn. After
 // a single action only Karel's place can hold a new code (the beeper actions change only the

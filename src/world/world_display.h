@@ -32,6 +32,10 @@ class WorldPane final {
     // Every place, Karel and the counter.
     void drawAll();
 
+    // Draws another world whole in place of the one shown (a task's goal), the marked places
+    // in the bar's colours, Karel's place among them; drawAll brings the shown world back.
+    void drawOther(const World& other, const std::array<bool, CellCount>& marked);
+
     // Draws what changed in the world since the pane last drew it, as a full redraw would show
     // it: after the robot's actions, before the screen is shown.
     void showChanges();

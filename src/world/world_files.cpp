@@ -38,12 +38,24 @@ void WorldDocument::showNewWorld() {
 std::string WorldDocument::fileBytes() const { return worldFileBytes(worlds.designed); }
 
 bool WorldDocument::read(const platform::Text& name, platform::FileStamp& stamp) {
-    return readWorldFile(screen, worlds.designed, name, &stamp);
+    if (!readWorldFile(screen, worlds.designed, name, &stamp)) return false;
+    fileWorld = worlds.designed;
+    return true;
 }
+
+void WorldDocument::wasSaved() { fileWorld = worlds.designed; }
 
 void WorldDocument::clearWork() {
     clearWorld(worlds.designed);
+    fileWorld.reset();  // the emptied world is no file's
     showNewWorld();
+}
+
+bool WorldDocument::isItsFileWorld(const World& w) const {
+    if (!fileWorld || sourceName.empty()) return false;
+    const World& f = *fileWorld;
+    return w.cells == f.cells && w.karelX == f.karelX && w.karelY == f.karelY &&
+           w.direction == f.direction && w.beeperBag == f.beeperBag;
 }
 
 void WorldDocument::showLoaded() { showNewWorld(); }

@@ -2,6 +2,7 @@
 // World files (one 1674-byte World record, nothing else) and the world menu's load, save and
 // clear commands with the question that offers to save unsaved changes.
 
+#include <optional>
 #include <string>
 
 #include "files/document.h"
@@ -29,6 +30,12 @@ class WorldDocument final : public files::Document {
     void clearWork() override;
     void showLoaded() override;
     void showCleared() override;
+    void wasSaved() override;
+
+    // w is the world of the file behind the design (sourceName) in all a task's goal is
+    // about: the places, Karel's place, heading and bag. Its task lines may differ. False
+    // when no file is behind the design.
+    bool isItsFileWorld(const World& w) const;
 
   private:
     void showNewWorld();
@@ -36,6 +43,8 @@ class WorldDocument final : public files::Document {
     Worlds& worlds;
     WorldPane& pane;
     WorldEditor& editor;
+    // The world as sourceName holds it, since it was read or written.
+    std::optional<World> fileWorld;
 };
 
 }  // namespace world

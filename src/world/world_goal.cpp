@@ -24,8 +24,18 @@ std::size_t extensionDot(std::string_view part) {
     return dot == 0 ? std::string_view::npos : dot;
 }
 
-std::string place(int x, int y) {
-    return "katu " + std::to_string(streetOf(y)) + ", avenue " + std::to_string(avenueOf(x));
+std::string rowWords(int y) { return std::to_string(streetOf(y)) + ". rivi"; }
+std::string columnWords(int x) { return std::to_string(avenueOf(x)) + ". sarake"; }
+
+// Where Karel should be: only what differs from where it is, the directions already told.
+std::string goalPlaceWords(const World& final, const World& goal) {
+    if (final.karelY == goal.karelY) return columnWords(goal.karelX);
+    if (final.karelX == goal.karelX) return rowWords(goal.karelY);
+    return rowWords(goal.karelY) + ", " + columnWords(goal.karelX);
+}
+
+void mark(PlaceMarks& marks, int x, int y) {
+    if (insideGrid(x, y)) marks[static_cast<std::size_t>(cellIndex(x, y))] = true;
 }
 
 int beepersAt(const World& w, int x, int y) {
@@ -63,6 +73,10 @@ std::string goalNameOf(std::string_view worldName) {
     return goal;
 }
 
+std::string placeWords(int x, int y) {
+    return rowWords(y) + " alhaalta, " + columnWords(x) + " vasemmalta";
+}
+
 std::string headingName(std::uint8_t direction) {
     switch (direction) {
         case DirNorth:
@@ -85,18 +99,33 @@ std::vector<std::string> goalDifferences(const World& final, const World& goal, 
             int have = beepersAt(final, x, y);
             int want = beepersAt(goal, x, y);
             if (have != want)
-                found.push_back(place(x, y) + ": beepereitä " + std::to_string(have) +
+                found.push_back(placeWords(x, y) + ": beepereitä " + std::to_string(have) +
                                 ", pitäisi olla " + std::to_string(want));
         }
     }
     if (ignoreKarel) return found;
     if (final.karelX != goal.karelX || final.karelY != goal.karelY)
-        found.push_back("Karel: " + place(final.karelX, final.karelY) + ", pitäisi olla " +
-                        place(goal.karelX, goal.karelY));
+        found.push_back("Karel: " + placeWords(final.karelX, final.karelY) + ", pitäisi olla " +
+                        goalPlaceWords(final, goal));
     if (final.direction != goal.direction)
         found.push_back("Karelin suunta: " + headingName(final.direction) + ", pitäisi olla " +
                         headingName(goal.direction));
     return found;
+}
+
+PlaceMarks goalMarks(const World& final, const World& goal, bool ignoreKarel) {
+    PlaceMarks marks{};
+    for (int y = 2; y < GridHeight; y += 2)
+        for (int x = 2; x < GridWidth; x += 2)
+            if (beepersAt(final, x, y) != beepersAt(goal, x, y)) mark(marks, x, y);
+    if (ignoreKarel) return marks;
+    if (final.karelX != goal.karelX || final.karelY != goal.karelY) {
+        mark(marks, final.karelX, final.karelY);
+        mark(marks, goal.karelX, goal.karelY);
+    } else if (final.direction != goal.direction) {
+        mark(marks, goal.karelX, goal.karelY);
+    }
+    return marks;
 }
 
 }  // namespace world

@@ -6,6 +6,7 @@
 // the one comparison of a final world with its goal, in the words a pupil reads: karel-check
 // prints them and the run on the screen shows them.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,18 +27,28 @@ std::string goalNameOf(std::string_view worldName);
 bool isGoalName(std::string_view name);
 
 // The classic numbering of an intersection: avenues count from the west, streets from the
-// south.
+// south. A pupil reads them as the intersection's row from the bottom and column from the left.
 constexpr int avenueOf(int x) { return x / 2; }
 constexpr int streetOf(int y) { return 12 - y / 2; }
+
+// An intersection in the words a pupil can count on the screen: "3. rivi alhaalta, 5. sarake
+// vasemmalta" (UTF-8).
+std::string placeWords(int x, int y);
 
 // "pohjoinen", "itä", "etelä", "länsi", or "?" for a byte that is no heading (UTF-8).
 std::string headingName(std::uint8_t direction);
 
 // One line per difference between the final world and the goal, in UTF-8: every intersection
-// whose beepers differ, street by street from the south and west to east along each, then
+// whose beepers differ, row by row from the bottom and from left to right along each, then
 // (unless ignoreKarel) Karel's place and heading. The walls and the bag are not compared.
 // Empty when the task is solved.
 std::vector<std::string> goalDifferences(const World& final, const World& goal,
                                          bool ignoreKarel = false);
+
+// The places goalDifferences speaks of, marked on the grid: each intersection whose beepers
+// differ, and (unless ignoreKarel) where Karel stands and where it should stand when those
+// differ, or its goal place alone when only the heading does.
+using PlaceMarks = std::array<bool, CellCount>;
+PlaceMarks goalMarks(const World& final, const World& goal, bool ignoreKarel = false);
 
 }  // namespace world

@@ -327,7 +327,7 @@ TEST_F(ClassOfEveryKind, JunitIsValidAndItsTotalsAddUp) {
     EXPECT_EQ(count("count(//testcase/error)"), "3");
     EXPECT_EQ(count("count(//testcase[not(failure) and not(error)])"), "1");
     EXPECT_EQ(count("string(//testcase[2]/failure/@message)"),
-              "väärin: Karel: katu 1, avenue 1, pitäisi olla katu 1, avenue 2");
+              "väärin: Karel: 1. rivi alhaalta, 1. sarake vasemmalta, pitäisi olla 2. sarake");
     EXPECT_EQ(count("string(//testcase[3]/failure/@type)"), "compile_error");
     EXPECT_EQ(count("string(//testcase[5]/failure/@type)"), "step_limit");
 

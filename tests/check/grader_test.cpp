@@ -106,25 +106,28 @@ TEST_P(GradeTable, PrintsTheOutcomeLineAndStatus) {
     EXPECT_EQ(output(), c.line + "\n");
 }
 
-const std::string Start = " | x 2, y 22 (katu 1, avenue 1) | suunta itä | pussissa 0";
+const std::string Start =
+    " | x 2, y 22 (1. rivi alhaalta, 1. sarake vasemmalta) | suunta itä | pussissa 0";
 
 const GradeCase GradeCases[] = {
     {"TurnOffAtTheWall",
      {"WHILE FRONT-IS-CLEAR DO MOVE;", "TURNOFF"},
      {},
      "p.kgb: TurnOff. Ohjelma päättyi menestyksellisesti(?) :-) | käskyjä 20 | x 38, y 22 "
-     "(katu 1, avenue 19) | suunta itä | pussissa 0",
+     "(1. rivi alhaalta, 19. sarake vasemmalta) | suunta itä | pussissa 0",
      0},
     {"EndWithoutTurnOff",
      {"TURNLEFT; MOVE"},
      {},
-     "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 2 | x 2, y 20 (katu 2, avenue 1) | "
+     "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 2 | x 2, y 20 (2. rivi alhaalta, 1. sarake "
+     "vasemmalta) | "
      "suunta pohjoinen | pussissa 0",
      0},
     {"Wall",
      {"TURNLEFT; TURNLEFT; MOVE"},
      {},
-     "p.kgb: SHUTOFF!  Karel ei pääse seinän läpi :-) | käskyjä 3 | x 2, y 22 (katu 1, avenue 1) "
+     "p.kgb: SHUTOFF!  Karel ei pääse seinän läpi :-) | käskyjä 3 | x 2, y 22 (1. rivi alhaalta, "
+     "1. sarake vasemmalta) "
      "| suunta länsi | pussissa 0",
      1},
     {"NoBeeper",
@@ -151,13 +154,16 @@ const GradeCase GradeCases[] = {
     {"ExpectRight",
      {"MOVE; MOVE"},
      {"--expect", "goal.kar", "--ignore-karel"},
-     "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 2 | x 6, y 22 (katu 1, avenue 3) | suunta "
-     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1",
+     "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 2 | x 6, y 22 (1. rivi alhaalta, 3. sarake "
+     "vasemmalta) | suunta "
+     "itä | pussissa 0 | väärin: 1. rivi alhaalta, 3. sarake vasemmalta: beepereitä 0, pitäisi "
+     "olla 1",
      1},
     {"FailedRunIsWrongWhereverItLeftKarel",
      {"TURNLEFT; TURNLEFT; MOVE"},
      {"--expect", "empty.kar", "--ignore-karel"},
-     "p.kgb: SHUTOFF!  Karel ei pääse seinän läpi :-) | käskyjä 3 | x 2, y 22 (katu 1, avenue 1) "
+     "p.kgb: SHUTOFF!  Karel ei pääse seinän läpi :-) | käskyjä 3 | x 2, y 22 (1. rivi alhaalta, "
+     "1. sarake vasemmalta) "
      "| suunta länsi | pussissa 0 | väärin",
      1},
     {"CompileErrorWithAGoalIsWrong",
@@ -168,9 +174,11 @@ const GradeCase GradeCases[] = {
     {"ExpectWrong",
      {"MOVE"},
      {"--expect", "goal.kar"},
-     "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 1 | x 4, y 22 (katu 1, avenue 2) | suunta "
-     "itä | pussissa 0 | väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karel: katu 1, "
-     "avenue 2, pitäisi olla katu 1, avenue 3",
+     "p.kgb: ohjelma päättyi ilman TURNOFFia | käskyjä 1 | x 4, y 22 (1. rivi alhaalta, 2. sarake "
+     "vasemmalta) | suunta "
+     "itä | pussissa 0 | väärin: 1. rivi alhaalta, 3. sarake vasemmalta: beepereitä 0, pitäisi "
+     "olla 1; "
+     "Karel: 1. rivi alhaalta, 2. sarake vasemmalta, pitäisi olla 3. sarake",
      1},
 };
 
@@ -230,8 +238,8 @@ TEST_F(Grader, ExpectGoalComparesWithTheGoalBesideTheWorld) {
     EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "right.kgb"}), 0) << err.str();
     EXPECT_TRUE(output().ends_with(" | oikein\n")) << output();
     EXPECT_EQ(check({"--expect-goal", "tunti/RATA.KAR", "wrong.kgb"}), 1) << err.str();
-    EXPECT_TRUE(
-        output().ends_with(" | väärin: Karel: katu 1, avenue 2, pitäisi olla katu 1, avenue 3\n"))
+    EXPECT_TRUE(output().ends_with(
+        " | väärin: Karel: 1. rivi alhaalta, 2. sarake vasemmalta, pitäisi olla 3. sarake\n"))
         << output();
     EXPECT_EQ(check({"--expect-goal", "--ignore-karel", "tunti/RATA.KAR", "wrong.kgb"}), 0);
 
@@ -462,7 +470,10 @@ TEST_F(Grader, HugeFilesAreReadNoFurtherThanNeeded) {
     dir.write("p.kgb", program({"TURNOFF"}));
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(check({"empty.kar", "huge.kgb"}), 1);
-    EXPECT_EQ(output(), "huge.kgb:1:1: Ohjelma alkaa aina sanalla BEGINNING-OF-PROGRAM\n");
+    EXPECT_EQ(
+        output(),
+        "huge.kgb:1:1: Ohjelma alkaa aina sanalla BEGINNING-OF-PROGRAM | katkaistu 80 merkkiin: "
+        "rivi 1\n");
     EXPECT_EQ(check({"huge.kgb", "p.kgb"}), 0);
     EXPECT_NE(err.str().find("has 4294967296 bytes, a world file has 1674"), std::string::npos);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
@@ -551,6 +562,20 @@ TEST_F(Grader, LineThatNeverEndsIsReadOnlySoFarAndNamed) {
               std::string::npos)
         << err.str();
     EXPECT_NE(output().find("class/pagemap.kgb:"), std::string::npos) << output();
+}
+
+// A program saved by Windows' Notepad starts with a UTF-8 byte-order mark: graded as if it
+// were not there. A right program on one line longer than 80 characters fails, and the line
+// says which line was cut.
+TEST_F(Grader, ByteOrderMarkIsSkippedAndACutLineIsNamed) {
+    dir.write("notepad.kgb", "\xEF\xBB\xBF" + program({"TURNOFF"}));
+    dir.write("helmi.kgb",
+              "BEGINNING-OF-PROGRAM BEGINNING-OF-EXECUTION IF FRONT-IS-CLEAR THEN MOVE; TURNOFF "
+              "END-OF-EXECUTION END-OF-PROGRAM\r\n");
+    EXPECT_EQ(check({"empty.kar", "notepad.kgb"}), 0);
+    EXPECT_TRUE(output().starts_with("notepad.kgb: TurnOff.")) << output();
+    EXPECT_EQ(check({"empty.kar", "helmi.kgb"}), 1);
+    EXPECT_TRUE(output().ends_with(" | katkaistu 80 merkkiin: rivi 1\n")) << output();
 }
 
 // Memory runs out while one program is graded: that program has no result, says why, and the

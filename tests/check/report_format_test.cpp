@@ -136,7 +136,8 @@ ProgramResult wrong() {
     ProgramResult r = turnedOff();
     r.file = "a#1.kgb";
     r.compared = true;
-    r.differences = {"katu 1, avenue 3: beepereitä 0, pitäisi olla 1", "Karelin suunta"};
+    r.differences = {"1. rivi alhaalta, 3. sarake vasemmalta: beepereitä 0, pitäisi olla 1",
+                     "Karelin suunta"};
     r.scoreRight = 1;
     r.scoreCounted = 3;
     return r;
@@ -188,16 +189,18 @@ const std::string Run = "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)";
 INSTANTIATE_TEST_SUITE_P(
     Results, Formats,
     ::testing::Values(
-        FormatCase{
-            "TextRun", turnedOff(), Format::Text,
-            "dir/liisa.kgb: " + Run +
-                " | käskyjä 212 | x 38, y 22 (katu 1, avenue 19) | suunta itä | pussissa -3\n"},
+        FormatCase{"TextRun", turnedOff(), Format::Text,
+                   "dir/liisa.kgb: " + Run +
+                       " | käskyjä 212 | x 38, y 22 (1. rivi alhaalta, 19. sarake vasemmalta) | "
+                       "suunta itä | pussissa -3\n"},
         FormatCase{"TextCompileError", compileError(), Format::Text,
                    "ville, \"v\".kgb:4:12: THEN puuttuu\n"},
         FormatCase{"TextWrong", wrong(), Format::Text,
                    "a#1.kgb: " + Run +
-                       " | käskyjä 212 | x 38, y 22 (katu 1, avenue 19) | suunta itä | pussissa -3 "
-                       "| väärin: katu 1, avenue 3: beepereitä 0, pitäisi olla 1; Karelin "
+                       " | käskyjä 212 | x 38, y 22 (1. rivi alhaalta, 19. sarake vasemmalta) | "
+                       "suunta itä | pussissa -3 "
+                       "| väärin: 1. rivi alhaalta, 3. sarake vasemmalta: beepereitä 0, pitäisi "
+                       "olla 1; Karelin "
                        "suunta\n"},
         FormatCase{"TextUnreadable", unreadable(), Format::Text,
                    "evil\\x1b[2J.kgb: does not exist\n"},
@@ -205,70 +208,113 @@ INSTANTIATE_TEST_SUITE_P(
                    "evil\\x1b[2J.kgb: does not exist | väärin\n"},
         FormatCase{"TextCompileErrorWithAGoalIsWrong", judged(compileError()), Format::Text,
                    "ville, \"v\".kgb:4:12: THEN puuttuu | väärin\n"},
-        FormatCase{"TextFailedRunAtTheGoalIsWrong", failedAtTheGoal(), Format::Text,
-                   "dir/liisa.kgb: SHUTOFF!  Karel ei pääse seinän läpi :-) | käskyjä 212 | x 38, "
-                   "y 22 (katu 1, avenue 19) | suunta itä | pussissa -3 | väärin\n"},
+        FormatCase{
+            "TextFailedRunAtTheGoalIsWrong", failedAtTheGoal(), Format::Text,
+            "dir/liisa.kgb: SHUTOFF!  Karel ei pääse seinän läpi :-) | käskyjä 212 | x 38, "
+            "y 22 (1. rivi alhaalta, 19. sarake vasemmalta) | suunta itä | pussissa -3 | väärin\n"},
         FormatCase{"CsvRun", turnedOff(), Format::Csv,
-                   "dir/liisa.kgb,turned_off," + Run + ",,,212,38,22,1,19,itä,-3,,,230,\n"},
+                   "dir/liisa.kgb,turned_off," + Run + ",,,212,38,22,1,19,itä,-3,,,230,,\n"},
         FormatCase{"CsvRight", with(judged(turnedOff()), [](auto& r) { r.scoreCounted = 0; }),
                    Format::Csv,
-                   "dir/liisa.kgb,turned_off," + Run + ",,,212,38,22,1,19,itä,-3,oikein,,230,1\n"},
+                   "dir/liisa.kgb,turned_off," + Run + ",,,212,38,22,1,19,itä,-3,oikein,,230,1,\n"},
         FormatCase{"CsvCompileError", compileError(), Format::Csv,
-                   "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,,,,\n"},
+                   "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,,,,,\n"},
         FormatCase{"CsvCompileErrorWithAGoalIsWrongWithNoCredit", judged(compileError()),
                    Format::Csv,
-                   "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,väärin,,,0\n"},
+                   "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,väärin,,,0,\n"},
         FormatCase{"CsvWrong", wrong(), Format::Csv,
                    "a#1.kgb,turned_off," + Run +
-                       ",,,212,38,22,1,19,itä,-3,väärin,\"katu 1, avenue 3: beepereitä "
-                       "0, pitäisi olla 1; Karelin suunta\",230,0.333\n"},
+                       ",,,212,38,22,1,19,itä,-3,väärin,\"1. rivi alhaalta, 3. sarake vasemmalta: "
+                       "beepereitä "
+                       "0, pitäisi olla 1; Karelin suunta\",230,0.333,\n"},
         FormatCase{"CsvFailedRunAtTheGoalIsWrongWithItsScore", failedAtTheGoal(), Format::Csv,
                    "dir/liisa.kgb,failed,SHUTOFF!  Karel ei pääse seinän läpi :-),,,212,38,22,1,"
-                   "19,itä,-3,väärin,,230,1\n"},
+                   "19,itä,-3,väärin,,230,1,\n"},
         FormatCase{"CsvUnreadable", unreadable(), Format::Csv,
-                   "evil\\x1b[2J.kgb,unreadable,does not exist,,,,,,,,,,,,,\n"},
+                   "evil\\x1b[2J.kgb,unreadable,does not exist,,,,,,,,,,,,,,\n"},
         FormatCase{"CsvUnreadableWithAGoalIsWrong", judged(unreadable()), Format::Csv,
-                   "evil\\x1b[2J.kgb,unreadable,does not exist,,,,,,,,,,väärin,,,0\n"},
-        FormatCase{"JsonRun", turnedOff(), Format::Json,
-                   "{\"file\":\"dir/liisa.kgb\",\"outcome\":\"turned_off\",\"message\":\"" + Run +
-                       "\",\"line\":null,\"column\":null,\"instructions\":212,\"x\":38,\"y\":22,"
-                       "\"street\":1,\"avenue\":19,\"heading\":\"itä\",\"bag\":-3,\"verdict\":"
-                       "null,\"differences\":null,\"steps\":230,\"score\":null}\n"},
+                   "evil\\x1b[2J.kgb,unreadable,does not exist,,,,,,,,,,väärin,,,0,\n"},
+        FormatCase{
+            "JsonRun", turnedOff(), Format::Json,
+            "{\"file\":\"dir/liisa.kgb\",\"outcome\":\"turned_off\",\"message\":\"" + Run +
+                "\",\"line\":null,\"column\":null,\"instructions\":212,\"x\":38,\"y\":22,"
+                "\"street\":1,\"avenue\":19,\"heading\":\"itä\",\"bag\":-3,\"verdict\":"
+                "null,\"differences\":null,\"steps\":230,\"score\":null,\"cut_lines\":[]}\n"},
         FormatCase{"JsonCompileError", compileError(), Format::Json,
                    "{\"file\":\"ville, \\\"v\\\".kgb\",\"outcome\":\"compile_error\",\"message\":"
                    "\"THEN puuttuu\",\"line\":4,\"column\":12,\"instructions\":null,\"x\":null,"
                    "\"y\":null,\"street\":null,\"avenue\":null,\"heading\":null,\"bag\":null,"
-                   "\"verdict\":null,\"differences\":null,\"steps\":null,\"score\":null}\n"},
+                   "\"verdict\":null,\"differences\":null,\"steps\":null,\"score\":null,\"cut_"
+                   "lines\":[]}\n"},
         FormatCase{"JsonWrong", wrong(), Format::Json,
                    "{\"file\":\"a#1.kgb\",\"outcome\":\"turned_off\",\"message\":\"" + Run +
                        "\",\"line\":null,\"column\":null,\"instructions\":212,\"x\":38,\"y\":22,"
                        "\"street\":1,\"avenue\":19,\"heading\":\"itä\",\"bag\":-3,\"verdict\":"
-                       "\"väärin\",\"differences\":[\"katu 1, avenue 3: beepereitä 0, "
-                       "pitäisi olla 1\",\"Karelin suunta\"],\"steps\":230,\"score\":0.333}\n"},
+                       "\"väärin\",\"differences\":[\"1. rivi alhaalta, 3. sarake vasemmalta: "
+                       "beepereitä 0, "
+                       "pitäisi olla 1\",\"Karelin "
+                       "suunta\"],\"steps\":230,\"score\":0.333,\"cut_lines\":[]}\n"},
         FormatCase{"JsonUnreadableEscapesTheName", unreadable(), Format::Json,
                    "{\"file\":\"evil\\\\x1b[2J.kgb\",\"outcome\":\"unreadable\",\"message\":"
                    "\"does not exist\",\"line\":null,\"column\":null,\"instructions\":null,\"x\":"
                    "null,\"y\":null,\"street\":null,\"avenue\":null,\"heading\":null,\"bag\":"
                    "null,\"verdict\":null,\"differences\":null,\"steps\":null,\"score\":"
-                   "null}\n"},
-        FormatCase{"TapRun", turnedOff(), Format::Tap,
-                   "ok 7 - dir/liisa.kgb\n  ---\n  outcome: \"turned_off\"\n  message: \"" + Run +
-                       "\"\n  line: null\n  column: null\n  instructions: 212\n  x: 38\n  y: 22\n"
-                       "  street: 1\n  avenue: 19\n  heading: \"itä\"\n  bag: -3\n  verdict: "
-                       "null\n  differences: null\n  steps: 230\n  score: null\n  ...\n"},
+                   "null,\"cut_lines\":null}\n"},
+        FormatCase{
+            "TapRun", turnedOff(), Format::Tap,
+            "ok 7 - dir/liisa.kgb\n  ---\n  outcome: \"turned_off\"\n  message: \"" + Run +
+                "\"\n  line: null\n  column: null\n  instructions: 212\n  x: 38\n  y: 22\n"
+                "  street: 1\n  avenue: 19\n  heading: \"itä\"\n  bag: -3\n  verdict: "
+                "null\n  differences: null\n  steps: 230\n  score: null\n  cut_lines: []\n  ...\n"},
         FormatCase{"TapWrongEscapesTheHash", wrong(), Format::Tap,
                    "not ok 7 - a\\#1.kgb\n  ---\n  outcome: \"turned_off\"\n  message: \"" + Run +
                        "\"\n  line: null\n  column: null\n  instructions: 212\n  x: 38\n  y: 22\n"
                        "  street: 1\n  avenue: 19\n  heading: \"itä\"\n  bag: -3\n  verdict: "
-                       "\"väärin\"\n  differences: [\"katu 1, avenue 3: beepereitä 0, "
+                       "\"väärin\"\n  differences: [\"1. rivi alhaalta, 3. sarake vasemmalta: "
+                       "beepereitä 0, "
                        "pitäisi olla 1\",\"Karelin suunta\"]\n  steps: 230\n  score: 0.333\n"
-                       "  ...\n"}),
+                       "  cut_lines: []\n  ...\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A program read with lines cut to 80 characters names them in every format: what the compiler
+// read is not what the file says.
+ProgramResult cutAt(ProgramResult r, std::vector<int> lines) {
+    r.cutLines = std::move(lines);
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutLines, Formats,
+    ::testing::Values(
+        FormatCase{"TextCompileError", cutAt(judged(compileError()), {1}), Format::Text,
+                   "ville, \"v\".kgb:4:12: THEN puuttuu | katkaistu 80 merkkiin: rivi 1 | "
+                   "väärin\n"},
+        FormatCase{"TextRun", cutAt(turnedOff(), {3, 12}), Format::Text,
+                   "dir/liisa.kgb: " + Run +
+                       " | käskyjä 212 | x 38, y 22 (1. rivi alhaalta, 19. sarake vasemmalta) | "
+                       "suunta itä | pussissa -3 | katkaistu 80 merkkiin: rivit 3, 12\n"},
+        FormatCase{"Csv", cutAt(compileError(), {3, 12}), Format::Csv,
+                   "\"ville, \"\"v\"\".kgb\",compile_error,THEN puuttuu,4,12,,,,,,,,,,,,3 12\n"},
+        FormatCase{"Json", cutAt(compileError(), {1}), Format::Json,
+                   "{\"file\":\"ville, \\\"v\\\".kgb\",\"outcome\":\"compile_error\",\"message\":"
+                   "\"THEN puuttuu\",\"line\":4,\"column\":12,\"instructions\":null,\"x\":null,"
+                   "\"y\":null,\"street\":null,\"avenue\":null,\"heading\":null,\"bag\":null,"
+                   "\"verdict\":null,\"differences\":null,\"steps\":null,\"score\":null,"
+                   "\"cut_lines\":[1]}\n"},
+        FormatCase{
+            "Junit", cutAt(compileError(), {1}), Format::Junit,
+            "    <testcase name=\"ville, &quot;v&quot;.kgb\" classname=\"karel-check\">\n"
+            "      <failure type=\"compile_error\" message=\"THEN puuttuu\">ville, "
+            "&quot;v&quot;.kgb:4:12: THEN puuttuu\nkatkaistu 80 merkkiin: rivi 1\n</failure>\n"
+            "      <system-out>outcome: compile_error\nmessage: THEN puuttuu\nline: 4\n"
+            "column: 12\ncut_lines: katkaistu 80 merkkiin: rivi 1\n</system-out>\n"
+            "    </testcase>\n"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FormatHeader, NamesTheFieldsAndThePlan) {
     EXPECT_EQ(check::formatHeader(Format::Csv, 3),
               "file,outcome,message,line,column,instructions,x,y,street,avenue,heading,bag,"
-              "verdict,differences,steps,score\n");
+              "verdict,differences,steps,score,cut_lines\n");
     EXPECT_EQ(check::formatHeader(Format::Tap, 3), "TAP version 13\n1..3\n");
     EXPECT_EQ(check::formatHeader(Format::Json, 3), "");
     EXPECT_EQ(check::formatHeader(Format::Text, 3), "");
@@ -345,13 +391,16 @@ TEST(Junit, TestCaseCarriesOutcomeMessageAndDifferences) {
     const check::ReportSubject subject{"tehtävät/05AIDAT.KAR", "05AIDATM.KAR"};
     EXPECT_EQ(check::formatResult(wrong(), Format::Junit, 1, subject),
               "    <testcase name=\"a#1.kgb\" classname=\"05AIDAT\">\n"
-              "      <failure type=\"turned_off\" message=\"väärin: katu 1, avenue 3: "
-              "beepereitä 0, pitäisi olla 1; Karelin suunta\">katu 1, avenue 3: beepereitä "
+              "      <failure type=\"turned_off\" message=\"väärin: 1. rivi alhaalta, 3. sarake "
+              "vasemmalta: "
+              "beepereitä 0, pitäisi olla 1; Karelin suunta\">1. rivi alhaalta, 3. sarake "
+              "vasemmalta: beepereitä "
               "0, pitäisi olla 1\nKarelin suunta\n</failure>\n"
               "      <system-out>outcome: turned_off\nmessage: " +
                   ::Run +
                   "\ninstructions: 212\nx: 38\ny: 22\nstreet: 1\navenue: 19\nheading: itä\n"
-                  "bag: -3\nverdict: väärin\ndifferences: katu 1, avenue 3: beepereitä 0, "
+                  "bag: -3\nverdict: väärin\ndifferences: 1. rivi alhaalta, 3. sarake vasemmalta: "
+                  "beepereitä 0, "
                   "pitäisi olla 1; Karelin suunta\nsteps: 230\nscore: 0.333\n</system-out>\n"
                   "    </testcase>\n");
     EXPECT_EQ(check::formatResult(compileError(), Format::Junit, 2, subject),

@@ -101,7 +101,8 @@ TEST_F(Feedback, LessonExerciseIsCheckedAfterEveryRunThatEndsWell) {
     ASSERT_TRUE(tmux->waitForRow(25, "0=askellus")) << tmux->capture();
     tmux->sendKeys({"9"});
     ASSERT_TRUE(tmux->waitForRow(12, "Tehtävää ei ole vielä ratkaistu:")) << tmux->capture();
-    EXPECT_NE(tmux->row(13).find("Karel: katu 1, avenue 9, pitäisi olla katu 1, avenue 10"),
+    EXPECT_NE(tmux->row(13).find(
+                  "Karel: 1. rivi alhaalta, 9. sarake vasemmalta, pitäisi olla 10. sarake"),
               std::string::npos)
         << tmux->capture();
     backToTheMainMenu();
@@ -162,8 +163,9 @@ TEST_F(Feedback, GoalSavedFromTheWorldEditorIsReadBackByTheCheckAndByKarelCheck)
     tmux->sendKeys({"9"});
     ASSERT_TRUE(tmux->waitForRow(12, "Tehtävää ei ole vielä ratkaistu. Eroja on 3"))
         << tmux->capture();
-    EXPECT_NE(tmux->row(13).find("katu 10, avenue 1: beepereitä 1, pitäisi olla 0"),
-              std::string::npos)
+    EXPECT_NE(
+        tmux->row(13).find("10. rivi alhaalta, 1. sarake vasemmalta: beepereitä 1, pitäisi olla 0"),
+        std::string::npos)
         << tmux->capture();
     backToTheMainMenu();
 
@@ -174,11 +176,44 @@ TEST_F(Feedback, GoalSavedFromTheWorldEditorIsReadBackByTheCheckAndByKarelCheck)
     EXPECT_TRUE(right.out.ends_with(" | oikein\n")) << right.out;
     testing_support::ShellOutcome wrong = shell(grade + "VAARIN.KGB");
     EXPECT_EQ(wrong.status, 1) << wrong.out;
-    EXPECT_NE(wrong.out.find(" | väärin: katu 10, avenue 1: beepereitä 1, pitäisi olla 0; "
-                             "katu 11, avenue 1: beepereitä 0, pitäisi olla 1; Karel: katu 10, "
-                             "avenue 1, pitäisi olla katu 11, avenue 1\n"),
-              std::string::npos)
+    EXPECT_NE(
+        wrong.out.find(
+            " | väärin: 10. rivi alhaalta, 1. sarake vasemmalta: beepereitä 1, pitäisi olla 0; "
+            "11. rivi alhaalta, 1. sarake vasemmalta: beepereitä 0, pitäisi olla 1; Karel: 10. "
+            "rivi alhaalta, 1. sarake vasemmalta, pitäisi olla 11. rivi\n"),
+        std::string::npos)
         << wrong.out;
+}
+
+// Exercise 05 solved all but the last PICKBEEPER: the box names the place, F1 shows the goal
+// on the world pane, Esc the box again, and the run's world is back in the main menu.
+TEST_F(Feedback, WrongSolutionOfExercise05ShowsTheGoalAndComesBack) {
+    fs::copy(Examples / "05AIDAT.KAR", dir.at("05AIDAT.KAR"));
+    fs::copy(Examples / "05AIDAT.TAVOITE", dir.at("05AIDAT.TAVOITE"));
+    std::string solution = readBytes(Examples / "ratkaisut" / "05AIDAT.KGB");
+    const std::size_t pick = solution.find("  PICKBEEPER;\r\n");
+    ASSERT_NE(pick, std::string::npos);
+    solution.erase(pick, std::string("  PICKBEEPER;\r\n").size());
+    dir.write("VAARIN.KGB", solution);
+    startKarel();
+    load("F1", "05AIDAT.KAR");
+    load("F2", "VAARIN.KGB");
+    runUntil(TurnOff);
+    const std::string before = tmux->row(23);
+    tmux->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux->waitForRow(12, "Tehtävää ei ole vielä ratkaistu:")) << tmux->capture();
+    EXPECT_NE(tmux->row(13).find("1. rivi alhaalta, 17. sarake vasemmalta: beepereitä 1, "
+                                 "pitäisi olla 0"),
+              std::string::npos)
+        << tmux->capture();
+    ASSERT_TRUE(tmux->waitForRow(14, "F1=näytä tavoite kentällä")) << tmux->capture();
+    tmux->sendKeys({"F1"});
+    ASSERT_TRUE(tmux->waitForRow(1, "KENTÄN TAVOITE:")) << tmux->capture();
+    EXPECT_TRUE(tmux->waitForRow(25, "ESC=takaisin ajon kenttään")) << tmux->capture();
+    tmux->sendKeys({"Escape"});
+    ASSERT_TRUE(tmux->waitForRow(14, "F1=näytä tavoite kentällä")) << tmux->capture();
+    backToTheMainMenu();
+    EXPECT_EQ(tmux->row(23), before);
 }
 
 TEST_F(Feedback, GuideFollowsTheHelpOfTheTextMenuAndOfTheEditor) {

@@ -87,6 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"cr_only", "MOVE;\rTURNOFF\r", {"MOVE;", "TURNOFF", ""}},
                       ReadCase{"empty_lines_inside", "A\r\n\r\nB\r\n\r\n", {"A", "", "B", "", ""}},
                       ReadCase{"ctrl_z_ends_file", "MOVE;\r\n\x1ATURNOFF\r\n", {"MOVE;", ""}},
+                      ReadCase{"utf8_byte_order_mark_skipped",
+                               "\xEF\xBB\xBF"
+                               "BEGINNING-OF-PROGRAM\r\nMOVE;\r\n",
+                               {"BEGINNING-OF-PROGRAM", "MOVE;", ""}},
+                      ReadCase{"byte_order_mark_not_counted_in_80",
+                               "\xEF\xBB\xBF" + std::string(80, 'M') + "\r\n",
+                               {std::string(80, 'M'), ""}},
+                      ReadCase{"byte_order_mark_alone_is_an_empty_file", "\xEF\xBB\xBF", {""}},
+                      ReadCase{"byte_order_mark_and_a_line_end", "\xEF\xBB\xBF\r\n", {"", ""}},
+                      ReadCase{"byte_order_mark_only_at_the_start",
+                               "A\r\n\xEF\xBB\xBF"
+                               "B\r\n",
+                               {"A",
+                                "\xEF\xBB\xBF"
+                                "B",
+                                ""}},
                       ReadCase{"line_of_100_keeps_80",
                                Long100 + "\r\nEND",
                                {std::string(60, 'x') + std::string(20, 'y'), "END", ""}}),
@@ -111,6 +127,7 @@ struct CutCase {
     int lines;                   // lines of "L<n>"
     std::vector<int> longLines;  // lines made 81 or 300 characters long instead
     text::LoadCut expected;
+    std::vector<int> longLinesRead;  // the cut lines named
 };
 
 std::ostream& operator<<(std::ostream& out, const CutCase& c) { return out << c.what; }
@@ -130,15 +147,17 @@ TEST_P(LoadCut, TellsWhatTheTextCouldNotKeep) {
     EXPECT_EQ(doc.lastLoadCut.firstCutLine, c.expected.firstCutLine);
     EXPECT_EQ(doc.lastLoadCut.cutLines, c.expected.cutLines);
     EXPECT_EQ(doc.lastLoadCut.linesDropped, c.expected.linesDropped);
+    EXPECT_EQ(doc.lastLoadCut.cutLineNumbers, c.longLinesRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadCut,
-    ::testing::Values(CutCase{"999 lines of 80 fit", 999, {}, {0, 0, false}},
-                      CutCase{"line 6 of 300", 10, {6}, {6, 1, false}},
-                      CutCase{"lines 3 and 999 of 81", 999, {3, 999}, {3, 2, false}},
-                      CutCase{"1000 lines", 1000, {}, {0, 0, true}},
-                      CutCase{"long line beyond 999 is only dropped", 1001, {1001}, {0, 0, true}}));
+    ::testing::Values(
+        CutCase{"999 lines of 80 fit", 999, {}, {0, 0, {}, false}, {}},
+        CutCase{"line 6 of 300", 10, {6}, {6, 1, {}, false}, {6}},
+        CutCase{"lines 3 and 999 of 81", 999, {3, 999}, {3, 2, {}, false}, {3, 999}},
+        CutCase{"1000 lines", 1000, {}, {0, 0, {}, true}, {}},
+        CutCase{"long line beyond 999 is only dropped", 1001, {1001}, {0, 0, {}, true}, {}}));
 
 // A line without an end is read no further than the limit, and nothing after it is read.
 TEST_F(ProgramFile, LineThatNeverEndsStopsTheLoadAndCountsAsCut) {
@@ -281,6 +300,41 @@ TEST_F(TextCommands, CutLoadIsToldAndSavingOverItAsksFirst) {
     EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
 }
 
+// F3 onto another exercise's program asks; E goes back to the dialog with the file as it was,
+// K replaces it. A program loaded from a file is saved to it without a question.
+TEST_F(TextCommands, SavingOverAnotherProgramAsksAndNoGoesBackToTheDialog) {
+    dir.write("02OIKEA.KGB", "TURNLEFT;\r\n");
+    dir.write("01SEINA.KGB", "MOVE;\r\n");
+    s.run({keys::F2, keys::F1});
+    s.type("01SEINA.KGB");
+    s.run({keys::Enter});
+    s.run({keys::F2, keys::End});
+    s.type(" TURNOFF");
+    s.run({keys::CtrlP, keys::F3, keys::CtrlX});
+    s.type("02OIKEA.KGB");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12), "Tiedosto 02OIKEA.KGB on jo olemassa.");
+    EXPECT_EQ(band(13), "Korvataanko se");
+    EXPECT_EQ(band(14), "(K/E)?");
+    s.run({keys::plain('E')});
+    EXPECT_EQ(s.rowText(1, 1, 17), "TEKSTIN TALLETUS:");
+    EXPECT_EQ(dir.read("02OIKEA.KGB"), "TURNLEFT;\r\n");
+    s.run({keys::CtrlX});
+    s.type("01SEINA.KGB");  // its own file: no question
+    s.run({keys::Enter});
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+    EXPECT_EQ(dir.read("01SEINA.KGB"), "MOVE; TURNOFF\r\n");
+    EXPECT_EQ(dir.read("02OIKEA.KGB"), "TURNLEFT;\r\n");
+
+    s.run({keys::F3, keys::CtrlX});
+    s.type("02oikea.kgb");  // the same file in other letters
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12), "Tiedosto 02oikea.kgb on jo olemassa.");
+    s.run({keys::plain('K')});
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+    EXPECT_EQ(dir.read("02OIKEA.KGB"), "MOVE; TURNOFF\r\n");
+}
+
 TEST_F(TextCommands, WholeLoadShowsNoBox) {
     dir.write("ok.kgb", std::string(80, 'M') + "\r\n");
     s.run({keys::F2, keys::F1});
@@ -338,7 +392,7 @@ TEST_F(TextCommands, FailedSaveKeepsOldFileAndTheChangedFlag) {
     ::setrlimit(RLIMIT_FSIZE, &small);
     s.run({keys::F3});
     s.type("vanha.kgb");
-    s.run({keys::Enter});
+    s.run({keys::Enter, keys::plain('K')});  // another file: replaced when the user says so
     ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});
@@ -407,7 +461,7 @@ TEST_F(TextCommands, FailedSaveInPlaceNamesTheBackupThatHoldsTheOldFile) {
     });
     s.run({keys::F3});
     s.type("vanha.kgb");
-    s.run({keys::Enter});
+    s.run({keys::Enter, keys::plain('K')});
     testing_support::setSaveFaults(nullptr);
     EXPECT_EQ(band(13), "L E V Y V I R H E !");
     s.run({keys::Enter});

@@ -1,9 +1,11 @@
 // Ctrl+A in the menus, the text editor and the file dialog of the real program.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "support/session.h"
+#include "ui/helppages/language_guide.h"
 #include "ui/screen.h"
 
 namespace {
@@ -115,5 +117,38 @@ INSTANTIATE_TEST_SUITE_P(Help, GuideFromHelp,
                          ::testing::Values(GuideCase{"textMenu", {keys::F2}, 1},
                                            GuideCase{"textEditor", {keys::F2, keys::F2}, 4}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The guide opens on its index: each section's letter shows that section from its heading, in
+// either case, and Home the index again, from wherever the guide is; ITERATE is two keys away
+// from any screenful of the guide. The key line names Home.
+TEST(GuideIndex, ReachesEverySectionAndComesBack) {
+    Session s;
+    s.run({keys::F2, keys::CtrlA, keys::PgDn});
+    ASSERT_EQ(s.rowText(4, 1, 40), padded("KAREL-KIELEN OPAS", 40)) << s.screenText();
+    EXPECT_NE(s.rowText(25).find("Home=oppaan sisällys"), std::string::npos) << s.rowText(25);
+    std::size_t section = 0;
+    bool first = true;
+    for (const ui::helppages::GuideBlock& b : ui::helppages::languageGuide()) {
+        if (b.kind != ui::helppages::GuideKind::Section || std::exchange(first, false)) continue;
+        const char letter = ui::helppages::guideSectionLetter(section++);
+        SCOPED_TRACE(b.text);
+        // The index names the section with its letter.
+        EXPECT_NE(s.screenText().find(std::string("  ") + letter + "  " + std::string(b.text)),
+                  std::string::npos);
+        const char typed = section % 2 ? letter : static_cast<char>(letter - 'A' + 'a');
+        s.run({keys::plain(static_cast<std::uint8_t>(typed))});
+        EXPECT_EQ(s.rowText(3, 1, 40), padded(b.text, 40)) << s.screenText();
+        s.run({keys::PgDn, keys::Home});
+        EXPECT_EQ(s.rowText(4, 1, 40), padded("KAREL-KIELEN OPAS", 40)) << s.screenText();
+    }
+    EXPECT_EQ(section, 11u);
+    s.run({keys::PgDn, keys::PgDn, keys::Home, keys::plain('F')});
+    EXPECT_EQ(s.rowText(3, 1, 40), padded("ITERATE", 40)) << s.screenText();
+    // A letter of no section moves nothing.
+    s.run({keys::CtrlP, keys::CtrlA, keys::plain('Q')});
+    EXPECT_NE(s.screenText().find("TEKSTIVALIKON APU:"), std::string::npos) << s.screenText();
+    s.run({keys::CtrlP});
+    EXPECT_EQ(s.rowText(1, 1, 7), "TEKSTI:");
+}
 
 }  // namespace

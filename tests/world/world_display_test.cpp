@@ -4,9 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/number_display.h"
 #include "world/robot.h"
+#include "world/world_goal.h"
 #include "world_fixture.h"
 
 namespace {
@@ -197,5 +200,78 @@ TEST_F(WorldTest, ResetWorldRestoresTheInitialWorldAfterARun) {
     EXPECT_EQ(platform::videoMemory(), expected) << screenText();
     EXPECT_EQ(std::memcmp(&worlds.working, &worlds.initial, sizeof(World)), 0);
 }
+
+}  // namespace
+
+namespace {
+
+// The goal drawn in place of the run's world: exactly the differing places in barAttr (the bag
+// counter aside, which is always in it), the goal's Karel on its place, and drawAll brings the
+// run's world back cell for cell.
+struct GoalViewCase {
+    const char* name;
+    std::vector<std::pair<int, int>> finalBeepers, goalBeepers;  // one beeper each
+    std::int16_t finalX, finalY, goalX, goalY;
+    std::uint8_t finalHeading, goalHeading;
+    std::vector<std::pair<int, int>> marked;
+};
+
+void PrintTo(const GoalViewCase& c, std::ostream* out) { *out << c.name; }
+
+class GoalView : public WorldTest, public ::testing::WithParamInterface<GoalViewCase> {};
+
+TEST_P(GoalView, MarksExactlyTheDifferingPlaces) {
+    const GoalViewCase& c = GetParam();
+    World final = worlds.initial;
+    World goal = worlds.initial;
+    for (auto [x, y] : c.finalBeepers) final.cells[world::cellIndex(x, y)] = 1;
+    for (auto [x, y] : c.goalBeepers) goal.cells[world::cellIndex(x, y)] = 1;
+    final.karelX = c.finalX;
+    final.karelY = c.finalY;
+    final.direction = c.finalHeading;
+    goal.karelX = c.goalX;
+    goal.karelY = c.goalY;
+    goal.direction = c.goalHeading;
+    show(final);
+    const platform::CellMemory runs = platform::videoMemory();
+
+    pane.drawOther(goal, world::goalMarks(final, goal));
+    const ui::ColourScheme& colours = display.colours;
+    for (int y = 1; y <= 23; ++y) {
+        for (int x = 1; x <= 39; ++x) {
+            const bool counter = y == 1 && x >= 28 && x <= 37;
+            bool marked = false;
+            for (auto [mx, my] : c.marked) marked = marked || (mx == x && my == y);
+            EXPECT_EQ(attrAt(x, y + 1) == colours.barAttr, marked || counter) << x << "," << y;
+            if (counter) continue;
+            const std::uint8_t glyph = x == goal.karelX && y == goal.karelY
+                                           ? world::karelGlyph(goal.direction)
+                                           : world::cellGlyph(world::codeAt(goal, x, y), x, y);
+            EXPECT_EQ(charAt(x, y + 1), glyph) << x << "," << y;
+        }
+    }
+    pane.drawAll();
+    EXPECT_EQ(platform::videoMemory(), runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Worlds, GoalView,
+    ::testing::Values(
+        GoalViewCase{"Solved", {{4, 22}}, {{4, 22}}, 2, 22, 2, 22, 1, 1, {}},
+        GoalViewCase{"BeepersBothWays",
+                     {{4, 22}, {8, 10}},
+                     {{6, 22}, {8, 10}},
+                     2,
+                     22,
+                     2,
+                     22,
+                     1,
+                     1,
+                     {{4, 22}, {6, 22}}},
+        GoalViewCase{"KarelElsewhere", {}, {}, 10, 12, 38, 2, 1, 1, {{10, 12}, {38, 2}}},
+        GoalViewCase{"OnlyTheHeading", {}, {}, 2, 22, 2, 22, 0, 3, {{2, 22}}},
+        GoalViewCase{
+            "KarelOnAMissingBeeper", {}, {{6, 22}}, 4, 22, 6, 22, 1, 1, {{4, 22}, {6, 22}}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

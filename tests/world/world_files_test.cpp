@@ -257,4 +257,41 @@ TEST_F(WorldCommands, ClearAsksFirstThenOffersToSave) {
     EXPECT_EQ(dir.names(), std::vector<std::string>{});
 }
 
+// F3 onto another exercise's world asks; E goes back to the dialog and leaves the file as it
+// was, K replaces it, and from then on it is the world's own file and nothing asks.
+TEST_F(WorldCommands, SavingOverAnotherWorldAsksAndNoGoesBackToTheDialog) {
+    const std::string other = bytesOf(sampleWorld());
+    dir.write("02OIKEA.KAR", other);
+    s.run({keys::F1});
+    editWorld();
+    const std::string edited = bytesOf(s.workspace().worlds.designed);
+    s.run({keys::F3});
+    s.type("02OIKEA.KAR");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(12), "Tiedosto 02OIKEA.KAR on jo olemassa.");
+    EXPECT_EQ(band(13), "Korvataanko se");
+    EXPECT_EQ(band(14), "(K/E)?");
+    s.run({keys::plain('E')});
+    EXPECT_EQ(s.rowText(1, 1, 17), "KENTÄN TALLENNUS:");
+    EXPECT_EQ(s.rowText(2, 41, 51), "02OIKEA.KAR");
+    EXPECT_TRUE(dir.read("02OIKEA.KAR") == other);
+    s.run({keys::CtrlP});
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+    EXPECT_TRUE(dir.read("02OIKEA.KAR") == other);
+    EXPECT_TRUE(s.workspace().worlds.modified);
+
+    s.run({keys::F3, keys::Enter});
+    EXPECT_EQ(band(13), "Korvataanko se");
+    s.run({keys::plain('K')});
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+    EXPECT_TRUE(dir.read("02OIKEA.KAR") == edited);
+    EXPECT_FALSE(s.workspace().worlds.modified);
+
+    editWorld();
+    s.workspace().worlds.designed.beeperBag = 5;
+    s.run({keys::F3, keys::Enter});
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+    EXPECT_TRUE(dir.read("02OIKEA.KAR") == bytesOf(s.workspace().worlds.designed));
+}
+
 }  // namespace

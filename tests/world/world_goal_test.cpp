@@ -70,10 +70,10 @@ TEST(GoalDifferences, BeepersFromTheSouthThenKarelsPlaceAndHeading) {
     final.karelX = 10;
     final.direction = world::DirNorth;
     const std::vector<std::string> expected = {
-        "katu 1, avenue 5: beepereitä 0, pitäisi olla 2",
-        "katu 2, avenue 2: beepereitä 1, pitäisi olla 0",
-        "katu 11, avenue 19: beepereitä 244, pitäisi olla 243",
-        "Karel: katu 1, avenue 5, pitäisi olla katu 1, avenue 1",
+        "1. rivi alhaalta, 5. sarake vasemmalta: beepereitä 0, pitäisi olla 2",
+        "2. rivi alhaalta, 2. sarake vasemmalta: beepereitä 1, pitäisi olla 0",
+        "11. rivi alhaalta, 19. sarake vasemmalta: beepereitä 244, pitäisi olla 243",
+        "Karel: 1. rivi alhaalta, 5. sarake vasemmalta, pitäisi olla 1. sarake",
         "Karelin suunta: pohjoinen, pitäisi olla itä",
     };
     EXPECT_EQ(world::goalDifferences(final, goal), expected);
@@ -98,6 +98,28 @@ TEST(GoalDifferences, AHeadingByteFromAFileIsNamedAsNone) {
     final.direction = 9;
     EXPECT_EQ(world::goalDifferences(final, goal),
               std::vector<std::string>{"Karelin suunta: ?, pitäisi olla itä"});
+}
+
+// Where Karel should be names only what differs from where it is.
+TEST(GoalDifferences, KarelsGoalPlaceNamesWhatDiffers) {
+    struct Case {
+        std::int16_t x, y;  // Karel's final place; the goal's is (10, 18): 3rd row, 5th column
+        const char* words;
+    };
+    const Case cases[] = {
+        {4, 18, "Karel: 3. rivi alhaalta, 2. sarake vasemmalta, pitäisi olla 5. sarake"},
+        {10, 22, "Karel: 1. rivi alhaalta, 5. sarake vasemmalta, pitäisi olla 3. rivi"},
+        {38, 2, "Karel: 11. rivi alhaalta, 19. sarake vasemmalta, pitäisi olla 3. rivi, 5. sarake"},
+    };
+    world::World goal = emptyWorld();
+    goal.karelX = 10;
+    goal.karelY = 18;
+    for (const Case& c : cases) {
+        world::World final = goal;
+        final.karelX = c.x;
+        final.karelY = c.y;
+        EXPECT_EQ(world::goalDifferences(final, goal), std::vector<std::string>{c.words});
+    }
 }
 
 }  // namespace

@@ -15,6 +15,16 @@ function writeProgram(karel, name, statements) {
   }, name, text);
 }
 
+// A click on the middle of cell (x, y), as a tap lands there.
+async function clickCell(karel, x, y) {
+  const box = await karel.page.$eval('#grid', (grid) => {
+    const r = grid.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  await karel.page.mouse.click(box.left + ((x - 0.5) * box.width) / 80,
+                               box.top + ((y - 0.5) * box.height) / 25);
+}
+
 async function loadWorld(karel, name) {
   await karel.loadByName('F1', name);
   await karel.waitForRow(1, 'KENTTÄ:');
@@ -49,8 +59,22 @@ test('a lesson exercise: solved, what still differs, and no check after an error
   await runUntil(karel, 'TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)');
   await karel.press('Enter');
   await karel.waitForRow(12, 'Tehtävää ei ole vielä ratkaistu:');
-  await karel.waitForRow(13, 'Karel: katu 1, avenue 9, pitäisi olla katu 1, avenue 10');
+  await karel.waitForRow(13, 'Karel: 1. rivi alhaalta, 9. sarake vasemmalta, pitäisi olla 10. sarake');
+  await karel.waitForRow(14, 'F1=näytä tavoite kentällä');
   await karel.screenshot('goal-not-yet.png');
+  // F1 shows the goal on the world pane, Karel's place now and its goal place marked; a key
+  // goes back to the box. A click (a tap) on the box's F1 does the same, and on the world back.
+  await karel.press('F1');
+  await karel.waitForRow(1, 'KENTÄN TAVOITE:');
+  await karel.waitForRow(25, 'ESC=takaisin ajon kenttään');
+  await karel.screenshot('goal-view.png');
+  await karel.press('Escape');
+  await karel.waitForRow(14, 'F1=näytä tavoite kentällä');
+  const keys = (await karel.row(14)).indexOf('F1=');
+  await clickCell(karel, keys + 1, 14);
+  await karel.waitForRow(1, 'KENTÄN TAVOITE:');
+  await clickCell(karel, 20, 12);
+  await karel.waitForRow(14, 'F1=näytä tavoite kentällä');
   await karel.press('Enter');
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
 

@@ -16,20 +16,10 @@ using K = GuideKind;
 // mistake gives its message, and the tests hold the numbers to the limits in the code.
 constexpr GuideBlock Blocks[] = {
     {K::Section, "KAREL-KIELEN OPAS"},
-    {K::Paragraph, "Tämä opas kertoo, miten Karelin ohjelma kirjoitetaan. Sen osat:"},
-    {K::List,
-     "OHJELMAN RAKENNE\n"
-     "SANAT\n"
-     "KÄSKYT\n"
-     "TESTIT\n"
-     "IF JA ELSE, WHILE\n"
-     "ITERATE\n"
-     "BEGIN JA END\n"
-     "UUDET KÄSKYT\n"
-     "RAJAT\n"
-     "AJON PÄÄTTYMINEN\n"
-     "KÄÄNNÖSVIRHEET: jokainen ilmoitus\n"
-     "  syineen ja korjauksineen"},
+    {K::Paragraph,
+     "Tämä opas kertoo, miten Karelin ohjelma kirjoitetaan. Aputekstissä osan kirjain näyttää "
+     "osan ja Home tämän sisällyksen:"},
+    {K::Index, ""},
 
     {K::Section, "OHJELMAN RAKENNE"},
     {K::Paragraph,
@@ -212,9 +202,14 @@ constexpr GuideBlock Blocks[] = {
     {K::Paragraph,
      "Jos ladatun kentän vieressä on tavoitekenttä, samanniminen tiedosto tarkenteella TAVOITE "
      "(01SEINA.KAR ja 01SEINA.TAVOITE), Karel vertaa TURNOFFin tai pääohjelman lopun jälkeen "
-     "kenttää tavoitteeseen ja kertoo \"Tehtävä ratkaistu!\" tai mitkä risteykset, Karelin "
-     "paikka tai suunta eroavat vielä. Pussia ja seiniä ei verrata, eikä ajoa, joka päättyi "
-     "virheeseen tai Esciin, eikä kenttää, jota on muutettu lataamisen jälkeen."},
+     "kenttää tavoitteeseen ja kertoo \"Tehtävä ratkaistu!\" tai mikä eroaa vielä: risteyksen "
+     "beeperit, Karelin paikka tai suunta. Paikka kerrotaan risteysriveinä alhaalta ja "
+     "sarakkeina vasemmalta: \"3. rivi alhaalta, 5. sarake vasemmalta\". F1 näyttää tavoitteen "
+     "kentällä eroavat paikat merkittyinä, ja mikä tahansa näppäin palaa ajon kenttään."},
+    {K::Paragraph,
+     "Pussia ja seiniä ei verrata, eikä ajoa, joka päättyi virheeseen tai Esciin. Jos kenttää "
+     "on muutettu lataamisen jälkeen, Karel kertoo \"Kenttää on muutettu, joten tavoitetta ei "
+     "tarkistettu.\" Tehtävän ohjeiden muuttaminen ei estä vertailua."},
     {K::Paragraph,
      "Opettaja tekee tavoitteen kenttäeditorilla: lataa tehtävän kentän, muuttaa sen "
      "sellaiseksi kuin sen pitää olla lopussa ja tallentaa sen tavoitteen nimellä."},
@@ -244,9 +239,9 @@ constexpr GuideBlock Blocks[] = {
      "BACK\n"
      "END-OF-PROGRAM"},
     {K::Message, "END-OF-EXECUTION puuttuu tai ; on väärin",
-     "Syy: määrittelyjä sisältävän ohjelman pääohjelmasta puuttuu puolipiste käskyjen välistä, tai "
-     "END-OF-EXECUTION puuttuu.\n"
-     "Korjaus: lisää puuttuva ; tai END-OF-EXECUTION."},
+     "Syy: määrittelyjä sisältävän ohjelman pääohjelmasta puuttuu puolipiste käskyjen välistä, "
+     "ELSEn edessä on puolipiste, tai END-OF-EXECUTION puuttuu.\n"
+     "Korjaus: lisää puuttuva ; tai END-OF-EXECUTION, tai poista ; ELSEn edestä."},
     {K::Mistake,
      "BEGINNING-OF-EXECUTION\n"
      "  BACK\n"
@@ -309,7 +304,8 @@ constexpr GuideBlock Blocks[] = {
      "END-OF-EXECUTION\n"
      "END-OF-PROGRAM"},
     {K::Message, "Komennon pitää alkaa KIRJAIMELLA",
-     "Syy: uuden käskyn nimi alkaa numerolla tai muulla merkillä.\n"
+     "Syy: uuden käskyn nimi alkaa numerolla tai muulla merkillä. Ilmoituksen komento on uusi "
+     "käsky.\n"
      "Korjaus: aloita nimi kirjaimella A-Z."},
     {K::Mistake, "DEFINE-NEW-INSTRUCTION 2LEFT AS",
      "BEGINNING-OF-PROGRAM\n"
@@ -320,7 +316,8 @@ constexpr GuideBlock Blocks[] = {
      "END-OF-EXECUTION\n"
      "END-OF-PROGRAM"},
     {K::Message, "Outoja merkkejä komennossa",
-     "Syy: uuden käskyn nimessä on muu merkki kuin A-Z, 0-9 tai -, esimerkiksi ä tai _.\n"
+     "Syy: uuden käskyn nimessä on muu merkki kuin A-Z, 0-9 tai -, esimerkiksi ä tai _. "
+     "Ilmoituksen komento on uusi käsky.\n"
      "Korjaus: vaihda merkki, esimerkiksi KÄÄNNY nimeksi KAANNY."},
     {K::Mistake, "DEFINE-NEW-INSTRUCTION TURN_RIGHT AS",
      "BEGINNING-OF-PROGRAM\n"
@@ -347,7 +344,8 @@ constexpr GuideBlock Blocks[] = {
      "END-OF-EXECUTION\n"
      "END-OF-PROGRAM"},
     {K::Message, "Aliohjelman nimeksi määritellään varattu sana",
-     "Syy: uuden käskyn nimi on kielen oma sana, esimerkiksi MOVE tai END.\n"
+     "Syy: uuden käskyn nimi on kielen varattu sana, esimerkiksi MOVE tai END. Ilmoituksen "
+     "aliohjelma on uusi käsky.\n"
      "Korjaus: valitse nimi, joka ei ole kielen sana."},
     {K::Mistake, "DEFINE-NEW-INSTRUCTION MOVE AS",
      "BEGINNING-OF-PROGRAM\n"
@@ -362,9 +360,11 @@ constexpr GuideBlock Blocks[] = {
      "Korjaus: yhdistä samanlaiset käskyt tai toista niitä ITERATElla."},
     {K::Message, "Kirjoitusvirhe",
      "Syy: käskyn paikalla on sana, joka ei ole käsky: kirjoitusvirhe, myöhemmin määritelty uusi "
-     "käsky tai kommentti. Sama tulee, kun uuden käskyn nimen edestä puuttuu puolipiste, kun "
-     "puolipisteitä on kaksi peräkkäin tai kun tekstin lopusta puuttuu END-OF-PROGRAM.\n"
-     "Korjaus: korjaa sana, siirrä määrittely aiemmaksi tai poista ylimääräinen sana."},
+     "käsky tai kommentti. Sama tulee, kun uuden käskyn nimen edestä puuttuu puolipiste tai kun "
+     "puolipisteitä on kaksi peräkkäin. Se tulee myös, kun ohjelman lopusta puuttuu "
+     "END-OF-PROGRAM: kursori on silloin tekstin lopussa.\n"
+     "Korjaus: korjaa sana, siirrä määrittely aiemmaksi, poista ylimääräinen sana tai lisää "
+     "END-OF-PROGRAM loppuun."},
     {K::Mistake,
      "  MOVE;\n"
      "  TRUNLEFT",
@@ -419,7 +419,7 @@ constexpr GuideBlock Blocks[] = {
      "END-OF-PROGRAM"},
     {K::Message, "Virheellinen vertailukomento",
      "Syy: IF:n tai WHILEn jälkeen ei ole yksi 18 testistä, vaan esimerkiksi NOT FRONT-IS-CLEAR "
-     "tai väärin kirjoitettu testi.\n"
+     "tai väärin kirjoitettu testi. Ilmoituksen vertailukomento on testi.\n"
      "Korjaus: käytä testiä sellaisenaan, esimerkiksi FRONT-IS-BLOCKED."},
     {K::Mistake, "  WHILE FRONT-IS-OPEN DO MOVE",
      "BEGINNING-OF-PROGRAM\n"
@@ -557,7 +557,7 @@ std::vector<std::string> layOut() {
                 // A paragraph that introduces a program stays with it.
                 if (b.text.ends_with(':') && i + 1 < blocks.size() &&
                     (blocks[i + 1].kind == K::Program || blocks[i + 1].kind == K::Fragment ||
-                     blocks[i + 1].kind == K::List)) {
+                     blocks[i + 1].kind == K::List || blocks[i + 1].kind == K::Index)) {
                     group.emplace_back();
                     continue;
                 }
@@ -567,6 +567,14 @@ std::vector<std::string> layOut() {
             case K::List:
                 for (std::string_view line : splitLines(b.text)) group.push_back(indented(line, 2));
                 break;
+            case K::Index: {
+                std::size_t section = 0;
+                for (std::size_t j = i + 1; j < blocks.size(); ++j)
+                    if (blocks[j].kind == K::Section)
+                        group.push_back("  " + std::string(1, guideSectionLetter(section++)) +
+                                        "  " + std::string(blocks[j].text));
+                break;
+            }
             case K::Term:
                 addIndented(group, b.text, 0);
                 addIndented(group, b.more, 2);
@@ -601,10 +609,22 @@ const std::vector<std::string>& guideLines() {
     return lines;
 }
 
+// The index is the first screenful; each section after it is shown by its letter from the
+// screenful its heading begins.
 HelpPage makeGuidePage() {
     HelpPage page;
     for (const std::string& line : guideLines()) page.lines.push_back(platform::utf8ToCp437(line));
     page.lines.push_back(HelpEndLine);
+    page.indexScreenful = 0;
+    std::size_t section = 0;
+    std::size_t at = HelpScreenLines;
+    for (const GuideBlock& b : std::span<const GuideBlock>(Blocks).subspan(1)) {
+        if (b.kind != K::Section) continue;
+        const platform::Text heading = platform::utf8ToCp437(b.text);
+        while (at < page.lines.size() && page.lines[at] != heading) ++at;
+        page.jumps.push_back(
+            {guideSectionLetter(section++), static_cast<std::int16_t>(at / HelpScreenLines)});
+    }
     return page;
 }
 

@@ -18,7 +18,8 @@ enum class GuideKind : std::uint8_t {
     Paragraph,  // running text, wrapped
     Program,    // a whole program, line by line ("\n" between lines): it compiles as shown
     Fragment,   // a few lines of a program as they are written, not a whole program
-    List,       // lines shown as they stand, not Karel (the sections of the guide)
+    List,       // lines shown as they stand, not Karel
+    Index,      // the sections after this one, each with the letter that shows it (text: none)
     Term,       // a word or a form (text), explained by `more`
     Message,    // a compile message as the compiler gives it (text), its cause and fix (`more`)
     Mistake,    // the lines that give the message of the Message before it (text), and the
@@ -32,6 +33,10 @@ struct GuideBlock {
     std::string_view more = {};
 };
 
+// The letter of the index that shows section number `section` (0 for the first after the
+// index's own).
+constexpr char guideSectionLetter(std::size_t section) { return static_cast<char>('A' + section); }
+
 // The guide's blocks in their order.
 std::span<const GuideBlock> languageGuide();
 
@@ -39,7 +44,8 @@ std::span<const GuideBlock> languageGuide();
 constexpr int GuideProgramWidth = HelpLineWidth - 2;
 
 // The guide as a help page: each section from the top of a screenful, a block never split
-// between two screenfuls where it fits on one; the end line last.
+// between two screenfuls where it fits on one; the end line last. Its first screenful is the
+// index, whose letters show the sections.
 const HelpPage& languageGuideHelp();
 // The guide's lines in UTF-8 as one text (for the web page): the end line left out, one "\n"
 // after each line, and one empty line where the page fills a screenful.

@@ -7,7 +7,6 @@ constexpr std::string_view Lines[] = {
     "",
     "PÄÄVALIKON APU:",
     "---------------",
-    "",
     "Olet päävalikossa. Valitse näppäimellä:",
     "",
     "F1  tehtäväkentän lataus, muokkaus ja",
@@ -21,8 +20,9 @@ constexpr std::string_view Lines[] = {
     "    tai ohjelma on tallettamatta,",
     "    Karel huomauttaa siitä.",
     "",
+    "Karel-kielen opas: F2, ^A ja PgDn. Opas",
+    "alkaa sisällyksellä.",
     "Mukavia hetkiä Karelin parissa!",
-    "",
     "Tekijät: Karel-opetusympäristön työryhmä",
     "@",
 };
