@@ -62,12 +62,18 @@ std::string reasonOf(int error, const std::string& path) {
             return "could not be read within the time limit (--timeout)";
         case ENOMEM:
             return "could not be graded: out of memory";
+        case world::KarelOutsideGrid:
+            return "is damaged: Karel stands outside the grid";
         case ENODATA:  // a world file shorter than a world
             return "is not a world file: it has " + std::to_string(platform::fileSize(path)) +
                    " bytes, a world file has " + std::to_string(WorldBytes);
         default:
             return "cannot be read: " + platform::errorText(error);
     }
+}
+
+std::string backupLine(const std::string& path) {
+    return "karel-check: Keskeytyneen tallennuksen varmuuskopio: " + printable(path) + "\n";
 }
 
 std::string problem(const char* what, const std::string& path, const std::string& reason) {
@@ -183,6 +189,7 @@ Graded ProgramGrader::grade(const std::string& file, std::size_t number) const {
             g.err += "\n";
             g.status = 2;
         }
+        for (const std::string& backup : written.leftoverBackups) g.err += backupLine(backup);
     }
     return g;
 }

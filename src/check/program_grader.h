@@ -50,6 +50,8 @@ class ProgramGrader {
 
 // Why a file named path could not be used, for the error number the readers gave.
 std::string reasonOf(int error, const std::string& path);
+// The line on standard error that names a backup a cut save left, which stays for the user.
+std::string backupLine(const std::string& path);
 // The line on standard error that names a file (what: "program file", "world file", ...) and
 // its problem.
 std::string problem(const char* what, const std::string& path, const std::string& reason);

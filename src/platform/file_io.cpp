@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace platform {
 
@@ -21,6 +22,20 @@ std::string joinPath(const std::string& directory, const std::string& name) {
     if (directory.empty()) return name;
     if (directory.back() == '/') return directory + name;
     return directory + "/" + name;
+}
+
+std::string shortenedLeaf(const std::string& leaf, std::size_t room) {
+    constexpr std::size_t HashPart = 9;  // "~" and eight hex digits
+    if (leaf.size() <= room || room <= HashPart) return leaf.substr(0, room);
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : leaf) hash = (hash ^ c) * 16777619u;
+    std::size_t keep = room - HashPart;
+    // A continuation byte (10xxxxxx) would begin the cut-off rest of a character.
+    while (keep > 0 && (static_cast<unsigned char>(leaf[keep]) & 0xC0) == 0x80) --keep;
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out = leaf.substr(0, keep) + "~";
+    for (int shift = 28; shift >= 0; shift -= 4) out += Hex[(hash >> shift) & 0xF];
+    return out;
 }
 
 bool writeAll(int fd, const std::string& bytes) {

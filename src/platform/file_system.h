@@ -51,6 +51,13 @@ struct FileStamp {
 // False for an unknown stamp, a missing file and a file that has nothing to do with it.
 bool changedOnDisk(const FileStamp& stamp, const std::string& name);
 
+// The backups that cut saves left of the stamped file (beside it, in the home directory or in
+// the temporary directory), whose writers are gone; the saver that made one holds a lock on
+// it while it runs, wherever it runs.
+std::vector<std::string> leftoverBackupsOf(const FileStamp& stamp);
+// True when the OS path names such a backup (of whatever file) whose writer is gone.
+bool isLeftoverBackup(const std::string& path);
+
 // The OS path of a file name as the user typed it, each part found as opening would find it
 // (case aside); false for a name no file can have (empty, a drive letter, wildcards, a final
 // separator).
@@ -121,6 +128,9 @@ struct WriteResult {
     int error = 0;           // 0, or the errno value of the failure
     FileStamp stamp;         // the file as written, when it was
     std::string keptBackup;  // the old content's backup that a failed write left, else empty
+    // Backups of the file that earlier saves left when they were cut short (killed, or the
+    // machine went down): each may hold the only whole copy of what the file was. They stay.
+    std::vector<std::string> leftoverBackups;
 };
 WriteResult writeWholeFile(const std::string& name, const std::string& bytes,
                            Names names = Names::Typed);
