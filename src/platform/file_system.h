@@ -8,6 +8,7 @@
 // fresh file could not stand for the old one, over the old file after a backup of it is whole.
 // A file the user may not write is never replaced.
 
+#include <sys/types.h>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +75,8 @@ class FileReader {
     // A name that does not exist exactly but matches exactly one entry of its directory (case
     // aside) opens that entry. Directories, names with wildcards or a drive letter, devices,
     // named pipes (which are never opened) and missing files fail. A read after the deadline
-    // fails with ETIMEDOUT.
+    // fails with ETIMEDOUT, and so does one that is still waiting for the disk at the deadline
+    // (a slow device, a network mount that hangs): a signal to this thread interrupts it.
     static Result<FileReader> open(const std::string& name, Deadline deadline = {},
                                    Names names = Names::Typed);
 
@@ -105,6 +107,7 @@ class FileReader {
   private:
     FileReader(int fd, Deadline deadline, FileStamp stamp);
     int refill(std::size_t chunk, bool& filled);
+    ssize_t readWithinDeadline(std::size_t chunk);
     int skipLineRest();
     int peek(char& c, bool& got);
 
@@ -116,7 +119,15 @@ class FileReader {
     bool physicalEnd = false;
     std::size_t skippedBytes = 0;
     bool stoppedSkipping = false;
+    // The timer that interrupts a read at the deadline, once made (the system's first timer is
+    // a null pointer).
+    bool hasAlarm = false;
+    void* alarm = nullptr;
 };
+
+// The read of a FileReader: ::read in the program. The tests link a definition of their own,
+// which may make a read slow (tests/support/read_faults.h).
+ssize_t readFileBytes(int fd, void* buffer, std::size_t size);
 
 constexpr std::size_t MaxSkippedBytes = std::size_t{1} << 20;
 

@@ -22,6 +22,7 @@
 #include "platform/file_system.h"
 #include "platform/worker_processes.h"
 #include "support/failing_allocation.h"
+#include "support/read_faults.h"
 #include "support/save_faults.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
@@ -578,6 +579,31 @@ TEST_F(Grader, ProgramThatRunsOutOfMemoryFailsAloneWithTheReason) {
     EXPECT_NE(output().find("wrong.kgb,compile_error,"), std::string::npos) << output();
     EXPECT_EQ(err.str(), "karel-check: program file " + dir.at("p.kgb") +
                              " grading ended without a result: out of memory\n");
+}
+
+// A read that takes 5 s (a hung network mount) under --timeout 1 ends that program's row as
+// unreadable with the reason, in process and in workers, and the next program is graded.
+TEST_F(Grader, TimeoutBoundsAReadThatWaits) {
+    dir.write("slow.kgb", program({"TURNOFF"}));
+    dir.write("quick.kgb", program({"MOVE;", "TURNOFF"}));
+    testing_support::setSlowReads("/slow.kgb", std::chrono::milliseconds(5000));
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = check({"-j", jobs, "--timeout", "0.5", "--format", "csv", "empty.kar",
+                                  "slow.kgb", "quick.kgb"});
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(output().find("slow.kgb,unreadable,could not be read within the time limit "
+                                "(--timeout)"),
+                  std::string::npos)
+            << output();
+        EXPECT_NE(output().find("quick.kgb,turned_off,"), std::string::npos) << output();
+        EXPECT_EQ(err.str(), "karel-check: program file " + dir.at("slow.kgb") +
+                                 " could not be read within the time limit (--timeout)\n");
+    }
+    testing_support::setSlowReads("", std::chrono::milliseconds(0));
 }
 
 // A world file whose Karel stands off the grid is damaged: refused before any program runs.
