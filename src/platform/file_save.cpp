@@ -487,10 +487,8 @@ std::vector<std::string> staleBackups(const std::string& path, const struct stat
 
 }  // namespace
 
-FileStamp stampOf(int descriptor, const std::string& path) {
+FileStamp stampOf(const struct stat& st, const std::string& path) {
     FileStamp stamp;
-    struct stat st;
-    if (::fstat(descriptor, &st) != 0) return stamp;
     stamp.known = true;
     stamp.path = path;
     stamp.device = static_cast<std::uint64_t>(st.st_dev);
@@ -499,6 +497,12 @@ FileStamp stampOf(int descriptor, const std::string& path) {
     stamp.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     stamp.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     return stamp;
+}
+
+FileStamp stampOf(int descriptor, const std::string& path) {
+    struct stat st;
+    if (::fstat(descriptor, &st) != 0) return FileStamp{};
+    return stampOf(st, path);
 }
 
 WriteResult saveFile(const std::string& path, const std::string& bytes) {

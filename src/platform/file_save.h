@@ -22,6 +22,8 @@
 // never removed but named in the result, as the only whole copy of a file a cut save left.
 // A file that merely looks like one of these is never touched.
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/file_system.h"
@@ -31,8 +33,9 @@ namespace platform {
 // path: the OS path of the file itself, symbolic links followed; its directory must exist.
 WriteResult saveFile(const std::string& path, const std::string& bytes);
 
-// The stamp of the open file at path.
+// The stamp of the open file at path, or of the file at path with that status.
 FileStamp stampOf(int descriptor, const std::string& path);
+FileStamp stampOf(const struct stat& status, const std::string& path);
 
 // The moments of a save at which a kill or a failure leaves something worth checking. Just
 // before each the save asks saveFault: 0 lets the step that follows go on, an errno value makes

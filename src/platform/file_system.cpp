@@ -248,9 +248,15 @@ Result<FileReader> FileReader::open(const std::string& name, Deadline deadline, 
         ::close(fd);
         return Failure{error};
     }
+    // A stamp from the status just taken. Karel compares its path with a later save's, so it
+    // names the file itself, links followed; karel-check only finds a file's leftovers by it,
+    // and takes the name as given (no more calls for each of a class's files).
     std::string itself = path;
-    followLinks(itself);
-    return FileReader(fd, deadline, stampOf(fd, canonicalPath(itself)));
+    if (names == Names::Typed) {
+        followLinks(itself);
+        itself = canonicalPath(itself);
+    }
+    return FileReader(fd, deadline, stampOf(st, itself));
 }
 
 FileReader::FileReader(int fd, Deadline until, FileStamp stamp)
