@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <new>
 #include <optional>
@@ -37,9 +38,13 @@ std::string lengthWarning(const char* what, const std::string& path) {
            "; only the first " + std::to_string(WorldBytes) + " were read\n";
 }
 
+// Two status bytes, the seconds, the length of out, out and err.
+constexpr std::size_t PackedHead = 2 + sizeof(double) + sizeof(std::uint64_t);
+
 std::string pack(const Graded& g) {
     std::string bytes = {static_cast<char>(g.status), static_cast<char>(g.resultStatus)};
     const std::uint64_t length = g.out.size();
+    bytes.append(reinterpret_cast<const char*>(&g.seconds), sizeof g.seconds);
     bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
     return bytes + g.out + g.err;
 }
@@ -47,12 +52,23 @@ std::string pack(const Graded& g) {
 Graded unpack(const std::string& bytes) {
     Graded g;
     std::uint64_t length = 0;
-    std::memcpy(&length, bytes.data() + 2, sizeof length);
+    std::memcpy(&g.seconds, bytes.data() + 2, sizeof g.seconds);
+    std::memcpy(&length, bytes.data() + 2 + sizeof g.seconds, sizeof length);
     g.status = bytes[0];
     g.resultStatus = bytes[1];
-    g.out = bytes.substr(2 + sizeof length, length);
-    g.err = bytes.substr(2 + sizeof length + length);
+    g.out = bytes.substr(PackedHead, length);
+    g.err = bytes.substr(PackedHead + length);
     return g;
+}
+
+// Now as JUnit's timestamp has it: "2027-01-03T08:30:00Z".
+std::string timestampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char text[32] = "";
+    if (::gmtime_r(&now, &utc) != nullptr)
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
 }
 
 // Each backup a cut save left of a file karel-check reads.
@@ -221,7 +237,8 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     }
     if (programs.empty()) return status;
 
-    const ReportSubject subject{options.worldFile, options.goalFile.value_or("")};
+    const ReportSubject subject{options.worldFile, options.goalFile.value_or(""),
+                                options.format == Format::Junit ? timestampNow() : ""};
     const ProgramGrader grader(options, start, goal, subject);
     // What each program's rows are when memory runs out while it is graded, made while there
     // is memory: from then on nothing on the way to the report allocates (the streams write
@@ -250,6 +267,7 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     };
     auto report = [&](Graded g) {
         totals.count(g.resultStatus);
+        totals.seconds += g.seconds;
         if (holdBack) {
             heldBack.push_back(std::move(g.out));
         } else {

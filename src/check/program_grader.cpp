@@ -173,7 +173,10 @@ ProgramResult ProgramGrader::runWithin(const std::string& file, world::World& w,
 Graded ProgramGrader::grade(const std::string& file, std::size_t number) const {
     Graded g;
     world::World w = start;
+    const auto began = std::chrono::steady_clock::now();
     ProgramResult r = runWithin(file, w, g.err);
+    r.seconds = g.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     g.status = g.resultStatus = statusOf(r);
     g.out = formatResult(r, options.format, number, subject);
     if (!ran(r)) return g;

@@ -25,6 +25,7 @@ struct Graded {
     int resultStatus = 0;
     std::string out;
     std::string err;
+    double seconds = 0;  // how long grading it took
 };
 
 class ProgramGrader {

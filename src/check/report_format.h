@@ -43,6 +43,7 @@ struct ProgramResult {
     // Of a run with --expect: the items of the goal counted and the ones the final world has
     // right (see world_score.h).
     int scoreRight = 0, scoreCounted = 0;
+    double seconds = 0;  // how long grading it took (JUnit's time)
 };
 
 bool ran(const ProgramResult& r);
@@ -58,13 +59,15 @@ double scoreOf(const ProgramResult& r);
 // on the command line, for the JUnit document's suite.
 struct ReportSubject {
     std::string world;
-    std::string goal;  // empty without --expect
+    std::string goal;            // empty without --expect
+    std::string timestamp = {};  // when grading began, ISO 8601 in UTC (JUnit's); empty: none
 };
 
 // How the programs ended, for the JUnit document's totals: a failure is a wrong result or a
 // failed run (exit status 1), an error a program that could not be graded (exit status 2).
 struct ReportTotals {
     std::size_t tests = 0, failures = 0, errors = 0;
+    double seconds = 0;  // the programs' times added up
     void count(int status);
 };
 
