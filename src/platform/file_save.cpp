@@ -134,7 +134,11 @@ void ifWriterGone(const std::string& path, bool ownOnly,
 // The page's files keep no attributes, and its C library has no calls for them.
 int copyAttributes(const std::string&, int) { return 0; }
 bool mayHoldHiddenAttributes(const std::string&) { return false; }
-int copyInodeFlags(const std::string&, int) { return 0; }
+int userFlagsOf(const std::string&, unsigned& flags) {
+    flags = 0;
+    return 0;
+}
+int giveInodeFlags(int, unsigned) { return 0; }
 
 #else
 
@@ -219,21 +223,28 @@ constexpr unsigned UserFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_
                                FS_NOATIME_FL | FS_NOCOW_FL | FS_NOCOMP_FL | FS_PROJINHERIT_FL |
                                FS_DIRSYNC_FL | FS_TOPDIR_FL;
 
-// The file open at to gets the user's inode flags of the file at from: 0, or an errno value
-// when they cannot be given (and a write in place keeps them instead).
-int copyInodeFlags(const std::string& from, int to) {
-    int old = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (old < 0) return 0;  // nothing to learn of it; its attributes were read by name
-    int flags = 0;
-    const bool known = ::ioctl(old, FS_IOC_GETFLAGS, &flags) == 0;
-    ::close(old);
-    const unsigned wanted = known ? static_cast<unsigned>(flags) & UserFlags : 0;
+// The user's inode flags of the file at path (0 where its file system keeps none): 0, or the
+// errno value of a failure to look.
+int userFlagsOf(const std::string& path, unsigned& flags) {
+    flags = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int all = 0;
+    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &all) == 0;
+    ::close(fd);
+    if (known) flags = static_cast<unsigned>(all) & UserFlags;
+    return 0;
+}
+
+// The file open at fd gets the user's inode flags wanted: 0, or an errno value when they
+// cannot be given (and a write in place keeps them instead).
+int giveInodeFlags(int fd, unsigned wanted) {
     if (wanted == 0) return 0;
     int made = 0;
-    if (::ioctl(to, FS_IOC_GETFLAGS, &made) != 0) return errno;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &made) != 0) return errno;
     int given = static_cast<int>((static_cast<unsigned>(made) & ~UserFlags) | wanted);
-    if (::ioctl(to, FS_IOC_SETFLAGS, &given) != 0) return errno;
-    if (::ioctl(to, FS_IOC_GETFLAGS, &made) != 0) return errno;
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &given) != 0) return errno;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &made) != 0) return errno;
     return (static_cast<unsigned>(made) & UserFlags) == wanted ? 0 : EOPNOTSUPP;
 }
 
@@ -247,6 +258,14 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
             WriteResult& result) {
     // What cannot be seen cannot be carried over: the old file keeps it, written in place.
     if (old != nullptr && mayHoldHiddenAttributes(path)) return Way::InPlace;
+    // Looked at before the new file is made, so that a save never holds two descriptors.
+    unsigned flags = 0;
+    if (old != nullptr) {
+        if (int error = userFlagsOf(path, flags)) {
+            result.error = error;
+            return Way::Done;
+        }
+    }
     std::string temporary;
     // The user's alone until it has the old file's permissions.
     int fd = createUnique(
@@ -280,7 +299,7 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
         }
         if (::fchmod(fd, old->st_mode & 07777) != 0) return fail(errno);
         // After the mode: an access control list sets the group bits of the mode (its mask).
-        if (copyAttributes(path, fd) != 0 || copyInodeFlags(path, fd) != 0) {
+        if (copyAttributes(path, fd) != 0 || giveInodeFlags(fd, flags) != 0) {
             drop();
             return Way::InPlace;
         }
@@ -396,6 +415,14 @@ void saveInPlace(const std::string& path, const struct stat& file, const std::st
     }
     bool touched = false;
     result.error = overwrite(path, bytes, touched, &result.stamp);
+    // With one descriptor to spare the backup, whole already, lets go of its lock: it is then
+    // at worst named to another saver as a leftover for the moment of the write, never lost.
+    int heldNow = held;
+    if (result.error == EMFILE && !touched) {
+        ::close(heldNow);
+        heldNow = -1;
+        result.error = overwrite(path, bytes, touched, &result.stamp);
+    }
     if (result.error == 0) saveFault(SaveStep::InPlaceDone);
     // After a failure the old content goes back where it was; only if that fails too does
     // the backup stay, for the user to find.
@@ -411,7 +438,7 @@ void saveInPlace(const std::string& path, const struct stat& file, const std::st
     } else {
         result.keptBackup = backup;
     }
-    ::close(held);  // a kept backup is from now on a leftover like any other
+    if (heldNow >= 0) ::close(heldNow);  // a kept backup is from now on a leftover like any other
 }
 
 // --- What killed saves left ---

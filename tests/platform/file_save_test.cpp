@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -240,6 +241,28 @@ TEST(FailedSave, ReplacementThatFailsLeavesTheOldFileAndNoTemporary) {
         testing_support::setSaveFaults(nullptr);
         EXPECT_EQ(failed.error, ENOSPC);
         EXPECT_TRUE(dir.read("P.KGB") == Old);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    }
+}
+
+// One descriptor to spare, as Karel keeps at least: both ways of saving work, the in-place one
+// letting go of its backup's lock for the write, and leave nothing behind.
+TEST(FewDescriptors, OneToSpareIsEnoughForEitherWayOfSaving) {
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "replaced");
+        TempDir dir;
+        dir.write("P.KGB", Old);
+        if (inPlace) {
+            ASSERT_EQ(::link(dir.at("P.KGB").c_str(), dir.at("LINK.KGB").c_str()), 0);
+        }
+        const int status = inChild([&] {
+            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+            const rlimit one{4, 4};  // 0, 1, 2 and one more
+            if (::setrlimit(RLIMIT_NOFILE, &one) != 0) ::_exit(3);
+            ::_exit(platform::writeWholeFile(dir.at("P.KGB"), New).error == 0 ? 0 : 4);
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+        EXPECT_TRUE(dir.read("P.KGB") == New);
         EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
     }
 }
