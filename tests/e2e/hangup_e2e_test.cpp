@@ -136,9 +136,9 @@ TEST(HangUpTerminal, HangUpCopiesTextWhoseNameHasNoRoomForTheEnding) {
     EXPECT_EQ(dir.read(name), "BEGINNING-OF-PROGRAM\r\n");
     const std::string copy = names[0] == name ? names[1] : names[0];
     EXPECT_EQ(copy.size(), 251u) << copy;
-    EXPECT_EQ(copy.substr(0, 237), name.substr(0, 237));
-    EXPECT_EQ(copy[237], '~');
-    EXPECT_TRUE(copy.ends_with(".save")) << copy;
+    EXPECT_EQ(copy.substr(0, 233), name.substr(0, 233));
+    EXPECT_EQ(copy[233], '~');
+    EXPECT_TRUE(copy.ends_with(".KGB.save")) << copy;
     EXPECT_EQ(dir.read(copy), "BEGINNING-OF-PROGRAM X\r\n");
 }
 

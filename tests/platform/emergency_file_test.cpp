@@ -77,6 +77,7 @@ TEST(EmergencyCopy, NamesOfEveryLengthGetACopyThatKeepsTheirStart) {
             EXPECT_EQ(copies, (std::vector<std::string>{a + ".save", a + ".save.1", b + ".save"}));
         } else {
             EXPECT_EQ(copies[0].substr(0, 200), a.substr(0, 200));
+            EXPECT_TRUE(copies[0].ends_with(".KGB.save")) << copies[0];
             EXPECT_EQ(copies[1], copies[0] + ".1");
             EXPECT_NE(copies[2], copies[0]);
         }
