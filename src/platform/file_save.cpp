@@ -71,8 +71,6 @@ std::string identityTag(const struct stat& file, int attempt) {
 // nobody. A cleaner takes a shared lock and a writer an exclusive one, so that the two never
 // both hold the file: a writer that finds the file locked, or already removed, makes another.
 
-// True when the file open at fd, just made under name, is locked for its writer and still
-// stands there.
 #ifdef __EMSCRIPTEN__
 // The page's files are a tab's own while it saves, and its C library has no locks.
 bool tryLock(int, int) { return true; }
@@ -80,6 +78,8 @@ bool tryLock(int, int) { return true; }
 bool tryLock(int fd, int how) { return ::flock(fd, how | LOCK_NB) == 0; }
 #endif
 
+// True when the file open at fd, just made under name, is locked for its writer and still
+// stands there.
 bool lockAsWriter(int fd, const std::string& name) {
     if (!tryLock(fd, LOCK_EX)) return false;
     struct stat opened;

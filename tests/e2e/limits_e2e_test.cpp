@@ -195,6 +195,9 @@ TEST(StackAndAddressSpace, EveryPairStartsOrSaysWhyNeverASignal) {
                 << said;
             EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         }
+        // The shell writes the modes after the status line shows.
+        for (int i = 0; i < 200 && out.read("after").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(out.read("before"), out.read("after"));
         EXPECT_EQ(dir.names(), std::vector<std::string>{});
     }
