@@ -2,7 +2,8 @@
 # What building Karel needs, and what the tests need besides (tmux, the fuzzer's compiler, the
 # man page and package checks, access lists, the JUnit schema check).
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev dpkg-dev
-TEST_PACKAGES := tmux clang groff man-db file lintian acl libxml2-utils
+# (libclang-rt-dev: the fuzzer's and the sanitizers' runtime, which clang only recommends.)
+TEST_PACKAGES := tmux clang libclang-rt-dev groff man-db file lintian acl libxml2-utils
 # Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
 TOOLS := cmake c++
 # Installs missing packages (waiting for another package manager's lock) or says what to do.

@@ -20,6 +20,8 @@ printf '%s\r\n' \
   '  END-OF-EXECUTION' \
   'END-OF-PROGRAM' >"$dir/WALK.KGB"
 
+# Every tmux command goes to the session's own server, never to the user's default one.
+: "${socket:?tmux_session.sh: socket must name the session's own tmux server}"
 tmux() { command tmux -L "$socket" "$@"; }
 # Waits until the last line of the pane holds the text.
 await() {

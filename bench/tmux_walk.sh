@@ -11,7 +11,8 @@ highlight=${3:-off}
 launcher=${LAUNCHER:-}
 socket=karel-bench-$$
 dir=$(mktemp -d)
-trap 'tmux kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
+# Its own server only: never the user's default one, whatever fails before the wrapper exists.
+trap 'command tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
 source "$(dirname "$0")/tmux_session.sh"
 
 startKarel

@@ -1,10 +1,11 @@
 // Any 1674 bytes as a world file plus any short program, loaded as the menus load them and run
 // at speed 9 on the headless console for a bounded number of steps. Whatever the world holds
-// (an open border, Karel off the grid, a wild heading or bag), the run stays inside the grid
-// and the screen.
+// (an open border, Karel on a wall, a wild heading or bag), the run stays inside the grid and
+// the screen.
 //
 // Input: one byte of options (bit 0: highlight on), the world file's bytes, the program file's
-// bytes. Inputs too short to hold a world give a short world file, which must fail to load.
+// bytes. Inputs too short to hold a world give a short world file, which must fail to load, and
+// so must a world whose Karel stands outside the grid (a damaged file).
 #include <algorithm>
 
 #include "compiler/parser.h"
@@ -24,7 +25,17 @@ namespace {
 constexpr std::size_t WorldBytes = sizeof(world::World);
 constexpr std::int64_t StepLimit = 3000;
 
-// Loads the world as the world menu's F1 does; false when the file was too short.
+// Whether the world file's bytes are one the world menu takes: a whole record, with Karel on
+// the grid (his x and y are the 16-bit little-endian numbers at 897 and 899).
+bool loadable(const std::uint8_t* data, std::size_t size) {
+    if (size < WorldBytes) return false;
+    auto number = [&](std::size_t at) {
+        return static_cast<int>(static_cast<std::int16_t>(data[at] | (data[at + 1] << 8)));
+    };
+    return world::insideGrid(number(897), number(899));
+}
+
+// Loads the world as the world menu's F1 does; false when the file was refused.
 bool loadWorld(const std::uint8_t* data, std::size_t size) {
     platform::Text name = fuzzing::writeScratchFile("WORLD.KAR", data, std::min(size, WorldBytes));
     shell::Workspace& w = fuzzing::workspace();
@@ -67,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::runWithLargeStack([&] {
         try {
             bool loaded = loadWorld(data, size);
-            if (loaded != (size >= WorldBytes)) fuzzing::fail("a world file loaded wrongly");
+            if (loaded != loadable(data, size)) fuzzing::fail("a world file loaded wrongly");
             if (!loaded) return;
             if (!fuzzing::loadProgramBytes(data + WorldBytes, size - WorldBytes))
                 fuzzing::fail("the scratch program did not load");

@@ -5,7 +5,9 @@
 #     tools/setup-packages.sh TARGET "PACKAGE..." ["TOOL..."]
 #
 # Nothing happens when every package is installed. As root the missing ones are installed with
-# apt-get, which waits up to APT_LOCK_WAIT seconds (300 unless set) for another package manager
+# apt-get, without the packages they merely recommend (the lists name every package really
+# needed), after a line that names what is installed besides and how much it takes; apt-get
+# waits up to APT_LOCK_WAIT seconds (300 unless set) for another package manager
 # (apt, dpkg, unattended-upgrades, a software centre) to let go of its lock. Every step that
 # fails stops the set-up with a line saying what to do, so that nothing later fails in its
 # place with a stranger message. Without root the command to run is printed and the set-up
@@ -19,7 +21,7 @@ target=$1
 packages=$2
 tools=${3-}
 wait=${APT_LOCK_WAIT:-300}
-options="-o DPkg::Lock::Timeout=$wait"
+options="-o DPkg::Lock::Timeout=$wait -o APT::Install-Recommends=false"
 
 stop() {
     printf 'make %s: the set-up stopped: %s\n' "$target" "$*" >&2
@@ -42,7 +44,7 @@ done
 
 if [ "$(id -u)" != 0 ]; then
     stop "packages missing:$missing. Install them with
-  sudo apt-get install -y$missing
+  sudo apt-get install -y --no-install-recommends$missing
 and run make $target again"
 fi
 
@@ -76,6 +78,21 @@ while ! run_apt update; do
     echo "Waiting for another package manager to finish..." >&2
     sleep 2
 done
+
+# What the install brings, as apt-get plans it (a plan takes no lock): the packages and their
+# sizes from the package lists.
+plan=$(LC_ALL=C apt-get $options -s install $missing 2>/dev/null | awk '/^Inst / {print $2}')
+if [ -n "$plan" ]; then
+    count=$(echo "$plan" | wc -l)
+    # shellcheck disable=SC2086 # one word per package
+    sizes=$(LC_ALL=C apt-cache show --no-all-versions $plan 2>/dev/null | awk '
+        /^Size:/ {download += $2} /^Installed-Size:/ {disk += $2}
+        END {printf "%.1f MB to download, %.1f MB on disk", download / 1e6, disk / 1e3}')
+    printf 'make %s: installing %s packages (%s):
+  %s
+' "$target" "$count" "$sizes" \
+        "$(echo $plan)" >&2
+fi
 
 DEBIAN_FRONTEND=noninteractive
 export DEBIAN_FRONTEND

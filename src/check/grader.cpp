@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <new>
 #include <optional>
@@ -37,9 +38,13 @@ std::string lengthWarning(const char* what, const std::string& path) {
            "; only the first " + std::to_string(WorldBytes) + " were read\n";
 }
 
+// Two status bytes, the seconds, the length of out, out and err.
+constexpr std::size_t PackedHead = 2 + sizeof(double) + sizeof(std::uint64_t);
+
 std::string pack(const Graded& g) {
     std::string bytes = {static_cast<char>(g.status), static_cast<char>(g.resultStatus)};
     const std::uint64_t length = g.out.size();
+    bytes.append(reinterpret_cast<const char*>(&g.seconds), sizeof g.seconds);
     bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
     return bytes + g.out + g.err;
 }
@@ -47,11 +52,42 @@ std::string pack(const Graded& g) {
 Graded unpack(const std::string& bytes) {
     Graded g;
     std::uint64_t length = 0;
-    std::memcpy(&length, bytes.data() + 2, sizeof length);
+    std::memcpy(&g.seconds, bytes.data() + 2, sizeof g.seconds);
+    std::memcpy(&length, bytes.data() + 2 + sizeof g.seconds, sizeof length);
     g.status = bytes[0];
     g.resultStatus = bytes[1];
-    g.out = bytes.substr(2 + sizeof length, length);
-    g.err = bytes.substr(2 + sizeof length + length);
+    g.out = bytes.substr(PackedHead, length);
+    g.err = bytes.substr(PackedHead + length);
+    return g;
+}
+
+// Now as JUnit's timestamp has it: "2027-01-03T08:30:00Z".
+std::string timestampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char text[32] = "";
+    if (::gmtime_r(&now, &utc) != nullptr)
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// Each backup a cut save left of a file karel-check reads.
+void listBackups(const platform::FileStamp& stamp, std::ostream& err) {
+    for (const std::string& backup : platform::leftoverBackupsOf(stamp)) err << backupLine(backup);
+}
+
+// The rows of a program that has no result of its own: why is what ended its grading.
+Graded lostRow(const std::string& file, std::size_t number, const std::string& why, bool compared,
+               Format format, const ReportSubject& subject) {
+    ProgramResult lost;
+    lost.file = file;
+    lost.outcome = Outcome::GraderFailure;
+    lost.message = "grading ended without a result: " + why;
+    lost.compared = compared;
+    Graded g;
+    g.status = g.resultStatus = statusOf(lost);
+    g.out = formatResult(lost, format, number, subject);
+    g.err = problem("program file", file, lost.message);
     return g;
 }
 
@@ -89,9 +125,13 @@ int listPrograms(const std::vector<std::string>& arguments, std::vector<std::str
         }
         std::size_t before = programs.size();
         sortNames(names);
-        for (const std::string& name : names)
+        for (const std::string& name : names) {
+            const std::string path = a.back() == '/' ? a + name : a + "/" + name;
             if (isProgramName(name))
-                programs.push_back(a.back() == '/' ? a + name : a + "/" + name);
+                programs.push_back(path);
+            else if (name.ends_with(".backup") && platform::isLeftoverBackup(path))
+                err << backupLine(path);
+        }
         if (programs.size() == before) {
             err << problem("directory", a, "holds no program files (*.KGB)");
             status = 2;
@@ -111,14 +151,16 @@ constexpr auto SerialAtLeast = std::chrono::milliseconds(20);
 constexpr auto ProgramWorthAWorker = std::chrono::microseconds(200);
 constexpr auto RestWorthWorkers = std::chrono::milliseconds(10);
 
-void gradeWhereItPays(std::size_t count, const std::function<std::string(std::size_t)>& task,
+void gradeWhereItPays(std::size_t count, const std::function<Graded(std::size_t)>& gradeHere,
+                      const std::function<void(Graded)>& report,
+                      const std::function<std::string(std::size_t)>& task,
                       const std::function<void(std::size_t, const platform::TaskOutcome&)>& collect,
                       const std::function<void()>& beforeWorkers) {
     const std::size_t processors = platform::availableProcessors();
     const auto start = std::chrono::steady_clock::now();
     std::size_t done = 0;
     while (done < count) {
-        collect(done, platform::TaskOutcome{true, task(done), ""});
+        report(gradeHere(done));
         ++done;
         const std::size_t rest = count - done;
         if (processors < 2 || rest < 2) continue;
@@ -162,11 +204,12 @@ std::string goalBeside(const std::string& worldFile, std::string& why) {
 int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     world::World start{};
     std::optional<world::World> goal;
-    if (int error =
-            world::readWorldRecord(start, options.worldFile, nullptr, platform::Names::Os)) {
+    platform::FileStamp stamp;
+    if (int error = world::readWorldRecord(start, options.worldFile, &stamp, platform::Names::Os)) {
         err << problem("world file", options.worldFile, reasonOf(error, options.worldFile));
         return 2;
     }
+    listBackups(stamp, err);
     err << lengthWarning("world file", options.worldFile);
     if (options.expectGoal) {
         std::string why;
@@ -177,12 +220,13 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
         }
     }
     if (options.goalFile) {
-        if (int error = world::readWorldRecord(goal.emplace(), *options.goalFile, nullptr,
+        if (int error = world::readWorldRecord(goal.emplace(), *options.goalFile, &stamp,
                                                platform::Names::Os)) {
             err << problem("goal world file", *options.goalFile,
                            reasonOf(error, *options.goalFile));
             return 2;
         }
+        listBackups(stamp, err);
         err << lengthWarning("goal world file", *options.goalFile);
     }
     std::vector<std::string> programs;
@@ -193,31 +237,39 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
     }
     if (programs.empty()) return status;
 
-    const ReportSubject subject{options.worldFile, options.goalFile.value_or("")};
+    const ReportSubject subject{options.worldFile, options.goalFile.value_or(""),
+                                options.format == Format::Junit ? timestampNow() : ""};
     const ProgramGrader grader(options, start, goal, subject);
+    // What each program's rows are when memory runs out while it is graded, made while there
+    // is memory: from then on nothing on the way to the report allocates (the streams write
+    // within room of their own, the results are moved), so every program graded has its rows.
+    std::vector<Graded> outOfMemory;
+    std::vector<std::string> outOfMemoryPacked;
+    outOfMemory.reserve(programs.size());
+    outOfMemoryPacked.reserve(programs.size());
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        outOfMemory.push_back(lostRow(programs[i], i + 1, "out of memory", goal.has_value(),
+                                      options.format, subject));
+        outOfMemoryPacked.push_back(pack(outOfMemory.back()));
+    }
     // JUnit's totals stand on its opening tags, so its document is written whole at the end.
     const bool holdBack = options.format == Format::Junit;
-    std::string heldBack;
+    std::vector<std::string> heldBack;
+    heldBack.reserve(holdBack ? programs.size() : 0);
     ReportTotals totals;
     if (!holdBack) out << formatHeader(options.format, programs.size());
-    auto task = [&](std::size_t i) { return pack(grader.grade(programs[i], i + 1)); };
-    auto collect = [&](std::size_t i, const platform::TaskOutcome& outcome) {
-        Graded g;
-        if (outcome.completed) {
-            g = unpack(outcome.result);
-        } else {
-            ProgramResult lost;
-            lost.file = programs[i];
-            lost.outcome = Outcome::GraderFailure;
-            lost.message = "grading ended without a result: " + outcome.failure;
-            lost.compared = goal.has_value();
-            g.status = g.resultStatus = statusOf(lost);
-            g.out = formatResult(lost, options.format, i + 1, subject);
-            g.err = problem("program file", programs[i], lost.message);
+    auto gradeHere = [&](std::size_t i) {
+        try {
+            return grader.grade(programs[i], i + 1);
+        } catch (const std::bad_alloc&) {
+            return std::move(outOfMemory[i]);
         }
+    };
+    auto report = [&](Graded g) {
         totals.count(g.resultStatus);
+        totals.seconds += g.seconds;
         if (holdBack) {
-            heldBack += g.out;
+            heldBack.push_back(std::move(g.out));
         } else {
             out << g.out;
         }
@@ -227,19 +279,41 @@ int gradeAll(Options options, std::ostream& out, std::ostream& err) {
         }
         status = std::max(status, g.status);
     };
+    // In a worker, whatever fails to allocate on the way out leaves the prepared rows.
+    auto task = [&](std::size_t i) {
+        try {
+            return pack(gradeHere(i));
+        } catch (const std::bad_alloc&) {
+            return std::move(outOfMemoryPacked[i]);
+        }
+    };
+    auto collect = [&](std::size_t i, const platform::TaskOutcome& outcome) {
+        try {
+            report(outcome.completed ? unpack(outcome.result)
+                                     : lostRow(programs[i], i + 1, outcome.failure,
+                                               goal.has_value(), options.format, subject));
+        } catch (const std::bad_alloc&) {
+            report(std::move(outOfMemory[i]));
+        }
+    };
     // Nothing written so far may stay in a buffer that a worker inherits.
     auto flushBoth = [&] {
         err.flush();
         out.flush();
     };
     flushBoth();
-    if (options.jobs > 0)
-        platform::runInWorkers(programs.size(), std::min(options.jobs, MaxJobs), task, collect);
+    const std::size_t jobs = std::min(options.jobs, MaxJobs);
+    if (jobs == 1 || programs.size() == 1)
+        for (std::size_t i = 0; i < programs.size(); ++i) report(gradeHere(i));
+    else if (jobs > 1)
+        platform::runInWorkers(programs.size(), jobs, task, collect);
     else
-        gradeWhereItPays(programs.size(), task, collect, flushBoth);
-    if (holdBack)
-        out << formatHeader(options.format, programs.size(), subject, totals) << heldBack
-            << formatFooter(options.format);
+        gradeWhereItPays(programs.size(), gradeHere, report, task, collect, flushBoth);
+    if (holdBack) {
+        out << formatHeader(options.format, programs.size(), subject, totals);
+        for (const std::string& rows : heldBack) out << rows;
+        out << formatFooter(options.format);
+    }
     return status;
 }
 
@@ -259,7 +333,8 @@ int runCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         try {
             status = gradeAll(parsed.options, out, err);
         } catch (const std::bad_alloc&) {
-            err << std::string("karel-check: out of memory\n");
+            // Nothing to allocate: what was graded is written already.
+            err << "karel-check: out of memory\n";
             status = 2;
         }
     }

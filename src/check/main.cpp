@@ -20,7 +20,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     int status = 2;
     // Deeply nested programs compile on a large stack, whatever the shell's limit.
-    platform::runWithLargeStack([&] { status = check::runCheck(arguments, out, err); });
+    if (!platform::runWithLargeStack([&] { status = check::runCheck(arguments, out, err); })) {
+        err << platform::noRoomForStack("karel-check") << "\n";
+        status = 2;
+    }
     err.flush();
     return status;
 }

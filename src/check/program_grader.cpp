@@ -62,12 +62,18 @@ std::string reasonOf(int error, const std::string& path) {
             return "could not be read within the time limit (--timeout)";
         case ENOMEM:
             return "could not be graded: out of memory";
+        case world::KarelOutsideGrid:
+            return "is damaged: Karel stands outside the grid";
         case ENODATA:  // a world file shorter than a world
             return "is not a world file: it has " + std::to_string(platform::fileSize(path)) +
                    " bytes, a world file has " + std::to_string(WorldBytes);
         default:
             return "cannot be read: " + platform::errorText(error);
     }
+}
+
+std::string backupLine(const std::string& path) {
+    return "karel-check: Keskeytyneen tallennuksen varmuuskopio: " + printable(path) + "\n";
 }
 
 std::string problem(const char* what, const std::string& path, const std::string& reason) {
@@ -168,7 +174,10 @@ ProgramResult ProgramGrader::runWithin(const std::string& file, world::World& w,
 Graded ProgramGrader::grade(const std::string& file, std::size_t number) const {
     Graded g;
     world::World w = start;
+    const auto began = std::chrono::steady_clock::now();
     ProgramResult r = runWithin(file, w, g.err);
+    r.seconds = g.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     g.status = g.resultStatus = statusOf(r);
     g.out = formatResult(r, options.format, number, subject);
     if (!ran(r)) return g;
@@ -184,6 +193,7 @@ Graded ProgramGrader::grade(const std::string& file, std::size_t number) const {
             g.err += "\n";
             g.status = 2;
         }
+        for (const std::string& backup : written.leftoverBackups) g.err += backupLine(backup);
     }
     return g;
 }

@@ -25,6 +25,7 @@ struct Graded {
     int resultStatus = 0;
     std::string out;
     std::string err;
+    double seconds = 0;  // how long grading it took
 };
 
 class ProgramGrader {
@@ -50,6 +51,8 @@ class ProgramGrader {
 
 // Why a file named path could not be used, for the error number the readers gave.
 std::string reasonOf(int error, const std::string& path);
+// The line on standard error that names a backup a cut save left, which stays for the user.
+std::string backupLine(const std::string& path);
 // The line on standard error that names a file (what: "program file", "world file", ...) and
 // its problem.
 std::string problem(const char* what, const std::string& path, const std::string& reason);

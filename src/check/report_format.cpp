@@ -203,9 +203,17 @@ std::string exerciseOf(const std::string& world) {
 // One test case: passed, a failure (a wrong result or a failed run, with the run's message
 // and the differences as its text) or an error (a file that was not graded), and every field
 // in its standard output, as CI systems show it beside the test.
+// Decimal seconds to the microsecond, as JUnit's times are read.
+std::string junitSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", seconds > 0 ? seconds : 0.0);
+    return text;
+}
+
 std::string junitCase(const ProgramResult& r, const ReportSubject& subject) {
     std::string out = "    <testcase" + xmlAttribute("name", printable(r.file)) +
-                      xmlAttribute("classname", printable(exerciseOf(subject.world))) + ">\n";
+                      xmlAttribute("classname", printable(exerciseOf(subject.world))) +
+                      xmlAttribute("time", junitSeconds(r.seconds)) + ">\n";
     const int status = statusOf(r);
     if (status != 0) {
         std::string body;
@@ -237,10 +245,12 @@ std::string junitHeader(const ReportSubject& subject, const ReportTotals& totals
                xmlAttribute("failures", std::to_string(totals.failures)) +
                xmlAttribute("errors", std::to_string(totals.errors));
     };
+    const std::string time = xmlAttribute("time", junitSeconds(totals.seconds));
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" +
-                      xmlAttribute("name", "karel-check") + counts() + ">\n";
+                      xmlAttribute("name", "karel-check") + counts() + time + ">\n";
     out += "  <testsuite" + xmlAttribute("name", printable(subject.world)) + counts() +
-           xmlAttribute("skipped", "0") + ">\n";
+           xmlAttribute("skipped", "0") + time +
+           (subject.timestamp.empty() ? "" : xmlAttribute("timestamp", subject.timestamp)) + ">\n";
     out += "    <properties>\n      <property" + xmlAttribute("name", "world") +
            xmlAttribute("value", printable(subject.world)) + "/>\n";
     if (!subject.goal.empty())

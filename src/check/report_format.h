@@ -46,6 +46,7 @@ struct ProgramResult {
     // The program's lines that were longer than 80 characters and were cut as Karel cuts them
     // on loading: what the compiler read is not what the file says.
     std::vector<int> cutLines;
+    double seconds = 0;  // how long grading it took (JUnit's time)
 };
 
 // "katkaistu 80 merkkiin: rivi 3" or "...: rivit 3, 7"; empty when no line was cut.
@@ -64,13 +65,15 @@ double scoreOf(const ProgramResult& r);
 // on the command line, for the JUnit document's suite.
 struct ReportSubject {
     std::string world;
-    std::string goal;  // empty without --expect
+    std::string goal;            // empty without --expect
+    std::string timestamp = {};  // when grading began, ISO 8601 in UTC (JUnit's); empty: none
 };
 
 // How the programs ended, for the JUnit document's totals: a failure is a wrong result or a
 // failed run (exit status 1), an error a program that could not be graded (exit status 2).
 struct ReportTotals {
     std::size_t tests = 0, failures = 0, errors = 0;
+    double seconds = 0;  // the programs' times added up
     void count(int status);
 };
 

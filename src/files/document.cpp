@@ -1,5 +1,6 @@
 #include "files/document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -78,12 +79,28 @@ bool mayReplace(Document& document, const platform::Text& name) {
                         "Korvataanko se"_cp, YesNo);
 }
 
+// Names each backup a cut save of the file left, but those in announced, which gets them.
+void announceBackups(ui::Screen& screen, const std::vector<std::string>& backups,
+                     std::vector<std::string>* announced) {
+    for (const std::string& backup : backups) {
+        if (announced != nullptr) {
+            if (std::find(announced->begin(), announced->end(), backup) != announced->end())
+                continue;
+            announced->push_back(backup);
+        }
+        ui::showInfo(screen, "Keskeytyneen tallennuksen varmuuskopio:"_cp, boxLine(backup),
+                     platform::Text());
+    }
+}
+
 }  // namespace
 
 bool writeFile(ui::Screen& screen, const platform::Text& name, const std::string& bytes,
-               platform::FileStamp* stamp) {
+               platform::FileStamp* stamp, std::vector<std::string>* announced) {
     const platform::WriteResult written = platform::writeWholeFile(name, bytes);
-    if (reportDiskError(screen, written.error)) {
+    const bool failed = reportDiskError(screen, written.error);
+    announceBackups(screen, written.leftoverBackups, announced);
+    if (failed) {
         if (!written.keptBackup.empty())
             ui::showInfo(screen, "Tiedoston vanha sisältö jäi varmuuskopioon:"_cp,
                          boxLine(written.keptBackup), platform::Text());
@@ -111,7 +128,9 @@ void saveCommand(Document& document) {
                       "Tallennetaanko silti"_cp, YesNo))
         return;
     platform::FileStamp written;
-    if (!writeFile(document.screen, document.fileName, document.fileBytes(), &written)) return;
+    if (!writeFile(document.screen, document.fileName, document.fileBytes(), &written,
+                   &document.announcedBackups))
+        return;
     document.modified = false;
     document.sourceName = document.fileName;
     document.sourceStamp = written;
@@ -168,6 +187,13 @@ void loadCommand(Document& document) {
     }
     document.sourceName = document.fileName;
     document.sourceStamp = stamp;
+    // The file may be what a cut save left half written; its old content is in the backup.
+    const std::vector<std::string> backups = platform::leftoverBackupsOf(stamp);
+    announceBackups(document.screen, backups, nullptr);
+    for (const std::string& backup : backups)
+        if (std::find(document.announcedBackups.begin(), document.announcedBackups.end(), backup) ==
+            document.announcedBackups.end())
+            document.announcedBackups.push_back(backup);
     if (document.readWasCut()) {
         document.cutFileName = document.fileName;
         ui::showInfo(document.screen, "Tiedosto oli liian suuri:"_cp,

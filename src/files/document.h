@@ -53,6 +53,9 @@ class Document {
     // The file whose load was cut, while the work in memory is still that cut copy: saving
     // over it would lose the rest of the file for good.
     platform::Text cutFileName;
+    // The backups of cut saves already named to the user in this session: a save names only
+    // new ones, a load names all of its file's.
+    std::vector<std::string> announcedBackups;
 
     // Exactly what saving writes.
     virtual std::string fileBytes() const = 0;
@@ -77,9 +80,10 @@ class Document {
 
 // Writes bytes as the file name; false after a disk error, the box shown (and, when a failed
 // write in place left the old content in a backup, a box that names it). stamp, when given,
-// gets the file as written.
+// gets the file as written. Backups that cut saves of the file left are named in a box each,
+// but those already in announced (which gets the new ones), when it is given.
 bool writeFile(ui::Screen& screen, const platform::Text& name, const std::string& bytes,
-               platform::FileStamp* stamp = nullptr);
+               platform::FileStamp* stamp = nullptr, std::vector<std::string>* announced = nullptr);
 
 // A load that had to cut its file says so in a box; saving over that file later asks first, and
 // so does saving over a file that somebody else has written since it was loaded or saved. A

@@ -17,6 +17,9 @@ namespace {
 
 // More copies than anyone keeps; past this the directory counts as refusing.
 constexpr int MaxCopyNumber = 999;
+// A name has at most 255 bytes; a longer one is cut to leave room for ".save.999".
+constexpr std::size_t MaxName = 255;
+constexpr std::size_t CopyEndRoom = 9;
 
 enum class Attempt { Written, Taken, Refused };
 
@@ -45,7 +48,7 @@ Outcome writeNew(const std::string& path, const std::string& content) {
 }
 
 std::string copyName(const std::string& base, int number) {
-    std::string name = base;
+    std::string name = directoryOf(base) + shortenedLeaf(leafOf(base), MaxName - CopyEndRoom);
     name.append(".save");
     if (number > 0) {
         name.push_back('.');

@@ -20,9 +20,10 @@ struct EmergencyCopy {
 };
 
 // Writes content to base + ".save", or to ".save.1", ".save.2" … after it when that name is
-// taken (a symbolic link, even a dangling one, counts as taken). base is an OS path such as
-// "KIERROS.KGB" or "/home/anna/karel/KIERROS.KGB". When the directory of base takes no new
-// file, each of fallbackDirectories is tried in turn under the same name.
+// taken (a symbolic link, even a dangling one, counts as taken). A name too long to take that
+// ending keeps its start and gets a short hash of the whole name (shortenedLeaf) before it. base is
+// an OS path such as "KIERROS.KGB" or "/home/anna/karel/KIERROS.KGB". When the directory of base
+// takes no new file, each of fallbackDirectories is tried in turn under the same name.
 EmergencyCopy writeEmergencyCopy(const std::string& base, const std::string& content,
                                  const std::vector<std::string>& fallbackDirectories);
 

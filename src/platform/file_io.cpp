@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace platform {
 
@@ -21,6 +22,28 @@ std::string joinPath(const std::string& directory, const std::string& name) {
     if (directory.empty()) return name;
     if (directory.back() == '/') return directory + name;
     return directory + "/" + name;
+}
+
+std::string shortenedLeaf(const std::string& leaf, std::size_t room) {
+    constexpr std::size_t HashPart = 9;  // "~" and eight hex digits
+    constexpr std::size_t LongestExtension = 16;
+    if (leaf.size() <= room) return leaf;
+    // The extension stays, so that the name still tells what kind of file it is.
+    const std::size_t dot = leaf.rfind('.');
+    const std::string extension =
+        dot != std::string::npos && dot > 0 && leaf.size() - dot <= LongestExtension
+            ? leaf.substr(dot)
+            : std::string();
+    if (room <= HashPart + extension.size()) return leaf.substr(0, room);
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : leaf) hash = (hash ^ c) * 16777619u;
+    std::size_t keep = room - HashPart - extension.size();
+    // A continuation byte (10xxxxxx) would begin the cut-off rest of a character.
+    while (keep > 0 && (static_cast<unsigned char>(leaf[keep]) & 0xC0) == 0x80) --keep;
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out = leaf.substr(0, keep) + "~";
+    for (int shift = 28; shift >= 0; shift -= 4) out += Hex[(hash >> shift) & 0xF];
+    return out + extension;
 }
 
 bool writeAll(int fd, const std::string& bytes) {

@@ -2,9 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #ifndef __EMSCRIPTEN__
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #endif
 #include <unistd.h>
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <vector>
@@ -24,8 +29,8 @@ namespace platform {
 
 namespace {
 
-// A longer name is cut, so that the name with its decoration stays within the 255 bytes a
-// name may have.
+// A longer name is cut (shortenedLeaf), so that the name with its decoration stays within the
+// 255 bytes a name may have.
 constexpr std::size_t MaxLeaf = 200;
 // A save in place holds the old content in memory for its backup. A file larger than this is
 // not a program or a world, and is left as it is.
@@ -33,15 +38,58 @@ constexpr std::size_t MaxBackupBytes = std::size_t{64} << 20;
 const std::string Mark = ".karel-";
 const std::string BackupEnd = ".backup";
 
-std::string leafPart(const std::string& path) { return leafOf(path).substr(0, MaxLeaf); }
+std::string leafPart(const std::string& path) { return shortenedLeaf(leafOf(path), MaxLeaf); }
 
-// ".karel-PID-N": the process that made the file, and the attempt that found the name free.
+// ".karel-PID-N" of a temporary file: the process that made it (for whoever reads the name;
+// whether it still runs is told by its lock), and the attempt that found the name free.
 std::string processTag(int attempt) {
     return Mark + std::to_string(::getpid()) + "-" + std::to_string(attempt);
 }
 
+// ".karel-DEVICE-INODE-N" of a backup: the file whose old content it holds, which a write in
+// place keeps, so that a backup in a folder that many files share is never taken for another
+// file's of the same name.
+std::string identityTag(const struct stat& file, int attempt) {
+    auto hex = [](std::uint64_t n) {
+        static constexpr char Digits[] = "0123456789abcdef";
+        std::string out;
+        do {
+            out.insert(out.begin(), Digits[n & 0xF]);
+            n >>= 4;
+        } while (n != 0);
+        return out;
+    };
+    return Mark + hex(static_cast<std::uint64_t>(file.st_dev)) + "-" +
+           hex(static_cast<std::uint64_t>(file.st_ino)) + "-" + std::to_string(attempt);
+}
+
+// --- Locks: a writer holds one on each file it makes while it lives ---
+//
+// Whether the writer of a leftover still runs is told by the lock alone: the system lets it go
+// when the writer ends, however it ends, and a lock holds across process-id namespaces,
+// containers and (as a lock of the network file system) hosts, where a process id names
+// nobody. A cleaner takes a shared lock and a writer an exclusive one, so that the two never
+// both hold the file: a writer that finds the file locked, or already removed, makes another.
+
+#ifdef __EMSCRIPTEN__
+// The page's files are a tab's own while it saves, and its C library has no locks.
+bool tryLock(int, int) { return true; }
+#else
+bool tryLock(int fd, int how) { return ::flock(fd, how | LOCK_NB) == 0; }
+#endif
+
+// True when the file open at fd, just made under name, is locked for its writer and still
+// stands there.
+bool lockAsWriter(int fd, const std::string& name) {
+    if (!tryLock(fd, LOCK_EX)) return false;
+    struct stat opened;
+    struct stat named;
+    return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(name.c_str(), &named) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 // A new file by the first of makeName's names (one for each attempt) that is free, which
-// nobody else has opened, never through a symbolic link.
+// nobody else has opened, never through a symbolic link; locked for its writer.
 int createUnique(const std::function<std::string(int)>& makeName, mode_t mode, std::string& made) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         made = makeName(attempt);
@@ -49,10 +97,34 @@ int createUnique(const std::function<std::string(int)>& makeName, mode_t mode, s
         do {
             fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         } while (fd < 0 && errno == EINTR);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0 && errno != EEXIST) return fd;
+        if (fd < 0) continue;
+        if (lockAsWriter(fd, made)) return fd;
+        // A cleaner took it between the creation and the lock: it goes, and so does this name.
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
+}
+
+// Calls whenGone with the leftover at path and its status, while holding it, when its writer
+// is gone and it is a plain file (where ownOnly, the user's own); the lock is held until
+// whenGone has returned, so no writer can take the name in between. A backup not yet whole
+// is write-only, so it is opened for writing where reading is refused (which changes nothing).
+void ifWriterGone(const std::string& path, bool ownOnly,
+                  const std::function<void(const struct stat&)>& whenGone) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;  // not ours to judge
+    struct stat opened;
+    struct stat named;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        (!ownOnly || opened.st_uid == ::geteuid()) && tryLock(fd, LOCK_SH) &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+        whenGone(opened);
+    ::close(fd);
 }
 
 // --- Extended attributes (access control lists among them: system.posix_acl_access) ---
@@ -61,6 +133,12 @@ int createUnique(const std::function<std::string(int)>& makeName, mode_t mode, s
 
 // The page's files keep no attributes, and its C library has no calls for them.
 int copyAttributes(const std::string&, int) { return 0; }
+bool mayHoldHiddenAttributes(const std::string&) { return false; }
+int userFlagsOf(const std::string&, unsigned& flags) {
+    flags = 0;
+    return 0;
+}
+int giveInodeFlags(int, unsigned) { return 0; }
 
 #else
 
@@ -126,6 +204,50 @@ int copyAttributes(const std::string& from, int to) {
     return 0;
 }
 
+// Attributes of the trusted namespace are listed only to a process with CAP_SYS_ADMIN; for
+// anyone else the file at path may hold some that a new file would not get, unless its file
+// system keeps no attributes at all.
+bool mayHoldHiddenAttributes(const std::string& path) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
+    const bool admin = ::syscall(SYS_capget, &header, caps) == 0 &&
+                       (caps[CAP_SYS_ADMIN / 32].effective & (1u << (CAP_SYS_ADMIN % 32))) != 0;
+    if (admin) return false;
+    return ::listxattr(path.c_str(), nullptr, 0) >= 0 || (errno != ENOTSUP && errno != ENOSYS);
+}
+
+// The inode flags a user sets with chattr (d, A, S, c, C, s, u …): what the file system sets
+// by itself (extents, inline data, encryption, verity) is not the user's, and the immutable and
+// append-only files are never written at all.
+constexpr unsigned UserFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL |
+                               FS_NOATIME_FL | FS_NOCOW_FL | FS_NOCOMP_FL | FS_PROJINHERIT_FL |
+                               FS_DIRSYNC_FL | FS_TOPDIR_FL;
+
+// The user's inode flags of the file at path (0 where its file system keeps none): 0, or the
+// errno value of a failure to look.
+int userFlagsOf(const std::string& path, unsigned& flags) {
+    flags = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int all = 0;
+    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &all) == 0;
+    ::close(fd);
+    if (known) flags = static_cast<unsigned>(all) & UserFlags;
+    return 0;
+}
+
+// The file open at fd gets the user's inode flags wanted: 0, or an errno value when they
+// cannot be given (and a write in place keeps them instead).
+int giveInodeFlags(int fd, unsigned wanted) {
+    if (wanted == 0) return 0;
+    int made = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &made) != 0) return errno;
+    int given = static_cast<int>((static_cast<unsigned>(made) & ~UserFlags) | wanted);
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &given) != 0) return errno;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &made) != 0) return errno;
+    return (static_cast<unsigned>(made) & UserFlags) == wanted ? 0 : EOPNOTSUPP;
+}
+
 #endif
 
 // --- The replacement: a new file takes the old one's place ---
@@ -134,6 +256,16 @@ enum class Way { Done, InPlace };
 
 Way replace(const std::string& path, const std::string& bytes, const struct stat* old,
             WriteResult& result) {
+    // What cannot be seen cannot be carried over: the old file keeps it, written in place.
+    if (old != nullptr && mayHoldHiddenAttributes(path)) return Way::InPlace;
+    // Looked at before the new file is made, so that a save never holds two descriptors.
+    unsigned flags = 0;
+    if (old != nullptr) {
+        if (int error = userFlagsOf(path, flags)) {
+            result.error = error;
+            return Way::Done;
+        }
+    }
     std::string temporary;
     // The user's alone until it has the old file's permissions.
     int fd = createUnique(
@@ -167,7 +299,7 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
         }
         if (::fchmod(fd, old->st_mode & 07777) != 0) return fail(errno);
         // After the mode: an access control list sets the group bits of the mode (its mask).
-        if (copyAttributes(path, fd) != 0) {
+        if (copyAttributes(path, fd) != 0 || giveInodeFlags(fd, flags) != 0) {
             drop();
             return Way::InPlace;
         }
@@ -176,17 +308,11 @@ Way replace(const std::string& path, const std::string& bytes, const struct stat
     if (int injected = saveFault(SaveStep::TemporaryWritten)) return fail(injected);
     if (::fsync(fd) != 0) return fail(errno);
     result.stamp = stampOf(fd, path);
-    if (::close(fd) != 0) {
-        result.error = errno;
-        ::unlink(temporary.c_str());
-        return Way::Done;
-    }
+    // Renamed while still open, so that its lock keeps cleaners away until it has the name.
     int injected = saveFault(SaveStep::Replacing);
-    if (injected != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        result.error = injected != 0 ? injected : errno;
-        ::unlink(temporary.c_str());
-        return Way::Done;
-    }
+    if (injected != 0 || ::rename(temporary.c_str(), path.c_str()) != 0)
+        return fail(injected != 0 ? injected : errno);
+    if (::close(fd) != 0) result.error = errno;
     syncDirectoryOf(path);
     return Way::Done;
 }
@@ -201,34 +327,45 @@ std::vector<std::string> backupPlaces(const std::string& path) {
     return places;
 }
 
-// The old content, whole, in a new file of the user's alone; 0 and its name in backup, or the
-// errno value of the first place's failure.
-int writeBackup(const std::string& path, const std::string& before, std::string& backup) {
+// A backup is write-only while it is written and the user's to read once it is whole on the
+// disk: a cut save whose backup is not yet whole had not touched its file.
+constexpr mode_t PartialBackupMode = 0200;
+constexpr mode_t WholeBackupMode = 0600;
+
+// The old content of file, whole, in a new file of the user's alone, locked while this save
+// lasts; its descriptor and its name in backup, or -1 with the errno value of the first
+// place's failure in error.
+int writeBackup(const std::string& path, const struct stat& file, const std::string& before,
+                std::string& backup, int& error) {
     int firstError = 0;
     for (const std::string& place : backupPlaces(path)) {
         std::string made;
         int fd = createUnique(
             [&](int attempt) {
-                return joinPath(place, leafPart(path) + processTag(attempt) + BackupEnd);
+                return joinPath(place, leafPart(path) + identityTag(file, attempt) + BackupEnd);
             },
-            0600, made);
-        int error = fd < 0 ? errno : 0;
+            PartialBackupMode, made);
+        int failure = fd < 0 ? errno : 0;
         if (fd >= 0) {
-            // The umask may have taken bits away, never added them; 0600 either way.
-            if (::fchmod(fd, 0600) != 0 || !writeAll(fd, before)) error = errno;
-            if (error == 0) error = saveFault(SaveStep::BackupWritten);
-            if (error == 0 && ::fsync(fd) != 0) error = errno;
-            if (::close(fd) != 0 && error == 0) error = errno;
-            if (error == 0) {
+            // The umask may have taken bits away, never added them; set either way.
+            if (::fchmod(fd, PartialBackupMode) != 0 || !writeAll(fd, before)) failure = errno;
+            if (failure == 0) failure = saveFault(SaveStep::BackupWritten);
+            if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+            // Whole: marked so, and the mark itself on the disk before the file is touched.
+            if (failure == 0 && (::fchmod(fd, WholeBackupMode) != 0 || ::fsync(fd) != 0))
+                failure = errno;
+            if (failure == 0) {
                 syncDirectoryOf(made);
                 backup = made;
-                return 0;
+                return fd;
             }
             ::unlink(made.c_str());
+            ::close(fd);
         }
-        if (firstError == 0) firstError = error;
+        if (firstError == 0) firstError = failure;
     }
-    return firstError;
+    error = firstError;
+    return -1;
 }
 
 // Overwrites the file at path with bytes. touched tells whether a byte of it may have changed.
@@ -253,7 +390,8 @@ int overwrite(const std::string& path, const std::string& bytes, bool& touched, 
     return error;
 }
 
-void saveInPlace(const std::string& path, const std::string& bytes, WriteResult& result) {
+void saveInPlace(const std::string& path, const struct stat& file, const std::string& bytes,
+                 WriteResult& result) {
     std::string before;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -270,13 +408,21 @@ void saveInPlace(const std::string& path, const std::string& bytes, WriteResult&
     int error = gotOld ? 0 : errno;
     ::close(fd);
     std::string backup;
-    if (error == 0) error = writeBackup(path, before, backup);
-    if (error != 0) {
+    const int held = error == 0 ? writeBackup(path, file, before, backup, error) : -1;
+    if (held < 0) {
         result.error = error;
         return;
     }
     bool touched = false;
     result.error = overwrite(path, bytes, touched, &result.stamp);
+    // With one descriptor to spare the backup, whole already, lets go of its lock: it is then
+    // at worst named to another saver as a leftover for the moment of the write, never lost.
+    int heldNow = held;
+    if (result.error == EMFILE && !touched) {
+        ::close(heldNow);
+        heldNow = -1;
+        result.error = overwrite(path, bytes, touched, &result.stamp);
+    }
     if (result.error == 0) saveFault(SaveStep::InPlaceDone);
     // After a failure the old content goes back where it was; only if that fails too does
     // the backup stay, for the user to find.
@@ -292,64 +438,84 @@ void saveInPlace(const std::string& path, const std::string& bytes, WriteResult&
     } else {
         result.keptBackup = backup;
     }
+    if (heldNow >= 0) ::close(heldNow);  // a kept backup is from now on a leftover like any other
 }
 
 // --- What killed saves left ---
 
-// The process id in "<leaf>.karel-PID-N<end>", or 0 when name is not such a name.
-long leftoverProcess(const std::string& name, const std::string& start, const std::string& end) {
-    if (name.size() <= start.size() + end.size() || name.compare(0, start.size(), start) != 0 ||
-        name.compare(name.size() - end.size(), end.size(), end) != 0)
-        return 0;
-    const std::string middle = name.substr(start.size(), name.size() - start.size() - end.size());
-    std::size_t dash = middle.find('-');
-    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size()) return 0;
-    auto digits = [](const std::string& s) {
-        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    const std::string pid = middle.substr(0, dash);
-    if (pid.size() > 9 || !digits(pid) || !digits(middle.substr(dash + 1))) return 0;
-    return std::strtol(pid.c_str(), nullptr, 10);
+bool allDigits(const std::string& s, const char* also = "") {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) {
+        return (c >= '0' && c <= '9') || std::strchr(also, c) != nullptr;
+    });
 }
 
-bool processGone(long pid) {
-    return pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-           errno == ESRCH;
+// True when name is start + "N-N" + end: a temporary file's name (".LEAF.karel-PID-N").
+bool isTemporaryName(const std::string& name, const std::string& start) {
+    if (name.size() <= start.size() || name.compare(0, start.size(), start) != 0) return false;
+    const std::string tag = name.substr(start.size());
+    const std::size_t dash = tag.find('-');
+    return dash != std::string::npos && allDigits(tag.substr(0, dash)) &&
+           allDigits(tag.substr(dash + 1));
 }
 
-// Removes from directory the files named by start and end whose process no longer exists;
-// where ownOnly, only the user's own.
-void removeLeftovers(const std::string& directory, const std::string& start, const std::string& end,
-                     bool ownOnly) {
+// Removes the temporary files of the file at path that savers left which no longer run: each
+// is only a copy of new content that never took the file's place.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    const std::string start = "." + leafPart(path) + Mark;
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (dir == nullptr) return;
-    std::vector<std::string> gone;
+    std::vector<std::string> found;
     while (const dirent* e = ::readdir(dir))
-        if (processGone(leftoverProcess(e->d_name, start, end))) gone.push_back(e->d_name);
+        if (isTemporaryName(e->d_name, start)) found.push_back(e->d_name);
     ::closedir(dir);
-    for (const std::string& name : gone) {
+    for (const std::string& name : found) {
         const std::string leftover = joinPath(directory, name);
-        struct stat st;
-        if (::lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            (!ownOnly || st.st_uid == ::geteuid()))
-            ::unlink(leftover.c_str());
+        ifWriterGone(leftover, false, [&](const struct stat&) { ::unlink(leftover.c_str()); });
     }
 }
 
-void removeLeftoversOf(const std::string& path) {
-    const std::string leaf = leafPart(path);
-    removeLeftovers(directoryOf(path), "." + leaf + Mark, "", false);
+// The backups of the file with the identity of file (beside path, in the home directory, in
+// the temporary directory) whose writers are gone: each may be the only whole copy of what
+// the file held before a save was cut, so it stays for the user.
+std::vector<std::string> staleBackups(const std::string& path, const struct stat& file) {
+    std::vector<std::string> stale;
+    const std::string start = leafPart(path) + identityTag(file, 0);
+    const std::string stem = start.substr(0, start.size() - 1);  // without the attempt's "0"
     const std::vector<std::string> places = backupPlaces(path);
-    for (std::size_t i = 0; i < places.size(); ++i)
-        removeLeftovers(places[i], leaf + Mark, BackupEnd, i > 0);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        DIR* dir = ::opendir(places[i].empty() ? "." : places[i].c_str());
+        if (dir == nullptr) continue;
+        std::vector<std::string> found;
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.size() > stem.size() + BackupEnd.size() && name.starts_with(stem) &&
+                name.ends_with(BackupEnd) &&
+                allDigits(name.substr(stem.size(), name.size() - stem.size() - BackupEnd.size())))
+                found.push_back(name);
+        }
+        ::closedir(dir);
+        std::sort(found.begin(), found.end());
+        for (const std::string& name : found) {
+            const std::string backup = joinPath(places[i], name);
+            // The same place reached twice (a home directory in the temporary one) counts once.
+            if (std::find(stale.begin(), stale.end(), backup) != stale.end()) continue;
+            ifWriterGone(backup, i > 0, [&](const struct stat& st) {
+                // One not yet whole was cut before its file was touched: it holds nothing.
+                if ((st.st_mode & 07777) == WholeBackupMode)
+                    stale.push_back(backup);
+                else
+                    ::unlink(backup.c_str());
+            });
+        }
+    }
+    return stale;
 }
 
 }  // namespace
 
-FileStamp stampOf(int descriptor, const std::string& path) {
+FileStamp stampOf(const struct stat& st, const std::string& path) {
     FileStamp stamp;
-    struct stat st;
-    if (::fstat(descriptor, &st) != 0) return stamp;
     stamp.known = true;
     stamp.path = path;
     stamp.device = static_cast<std::uint64_t>(st.st_dev);
@@ -358,6 +524,12 @@ FileStamp stampOf(int descriptor, const std::string& path) {
     stamp.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     stamp.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     return stamp;
+}
+
+FileStamp stampOf(int descriptor, const std::string& path) {
+    struct stat st;
+    if (::fstat(descriptor, &st) != 0) return FileStamp{};
+    return stampOf(st, path);
 }
 
 WriteResult saveFile(const std::string& path, const std::string& bytes) {
@@ -381,9 +553,40 @@ WriteResult saveFile(const std::string& path, const std::string& bytes) {
     // Every name of a file with hard links must see the new content, so it is written in place.
     bool inPlace = exists && old.st_nlink > 1;
     if (!inPlace) inPlace = replace(path, bytes, exists ? &old : nullptr, result) == Way::InPlace;
-    if (inPlace) saveInPlace(path, bytes, result);
-    if (result.error == 0) removeLeftoversOf(path);
+    if (inPlace) saveInPlace(path, old, bytes, result);
+    if (result.error == 0) removeStaleTemporaries(path);
+    // Named whether or not this save went well: a failed one may be the user's last look.
+    if (exists)
+        for (std::string& backup : staleBackups(path, old))
+            if (backup != result.keptBackup) result.leftoverBackups.push_back(std::move(backup));
     return result;
+}
+
+bool isLeftoverBackup(const std::string& path) {
+    const std::string name = leafOf(path);
+    const std::size_t mark = name.rfind(Mark);
+    if (mark == std::string::npos || !name.ends_with(BackupEnd)) return false;
+    // ".karel-DEVICE-INODE-N.backup": hex, hex, decimal.
+    const std::string tag =
+        name.substr(mark + Mark.size(), name.size() - mark - Mark.size() - BackupEnd.size());
+    const std::size_t first = tag.find('-');
+    const std::size_t second = first == std::string::npos ? first : tag.find('-', first + 1);
+    if (second == std::string::npos || !allDigits(tag.substr(0, first), "abcdef") ||
+        !allDigits(tag.substr(first + 1, second - first - 1), "abcdef") ||
+        !allDigits(tag.substr(second + 1)))
+        return false;
+    bool stale = false;
+    ifWriterGone(path, false,
+                 [&](const struct stat& st) { stale = (st.st_mode & 07777) == WholeBackupMode; });
+    return stale;
+}
+
+std::vector<std::string> leftoverBackupsOf(const FileStamp& stamp) {
+    if (!stamp.known) return {};
+    struct stat file {};
+    file.st_dev = static_cast<dev_t>(stamp.device);
+    file.st_ino = static_cast<ino_t>(stamp.inode);
+    return staleBackups(stamp.path, file);
 }
 
 // Weak: the tests link a definition of their own.

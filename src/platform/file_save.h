@@ -8,15 +8,21 @@
 // full, and only then takes the old one's name in one step.
 //
 // Where a new file cannot stand for the old one (the old one has other hard links, its
-// directory takes no new file, its owner or one of its attributes cannot be given to a new
-// file) the old file is overwritten in place. Its content is first copied to a backup,
-// "KIERROS.KGB.karel-PID-N.backup" (mode 0600), beside it or, where that directory takes
-// none, in the home directory or the temporary directory. The backup goes once the file is
-// whole again: after the write, or after a failed write has put the old content back. When
-// even that fails the backup stays, and the result names it.
+// directory takes no new file, its owner, one of its attributes or inode flags cannot be given
+// to a new file, or it may hold attributes this process cannot see) the old file is
+// overwritten in place. Its content is first copied to a backup,
+// "KIERROS.KGB.karel-DEVICE-INODE-N.backup" (mode 0600, the old file's identity in hex),
+// beside it or, where that directory takes none, in the home directory or the temporary
+// directory. The backup goes once the file is whole again: after the write, or after a failed
+// write has put the old content back. When even that fails the backup stays, and the result
+// names it.
 //
-// After a successful save the temporary files and backups of the same file that a process
-// left which no longer exists (one that was killed) are removed.
+// Each file a save makes is locked by it while it runs. After a successful save the temporary
+// files of the same file whose lock is free (their saver was killed) are removed; backups are
+// never removed but named in the result, as the only whole copy of a file a cut save left.
+// A file that merely looks like one of these is never touched.
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -27,8 +33,9 @@ namespace platform {
 // path: the OS path of the file itself, symbolic links followed; its directory must exist.
 WriteResult saveFile(const std::string& path, const std::string& bytes);
 
-// The stamp of the open file at path.
+// The stamp of the open file at path, or of the file at path with that status.
 FileStamp stampOf(int descriptor, const std::string& path);
+FileStamp stampOf(const struct stat& status, const std::string& path);
 
 // The moments of a save at which a kill or a failure leaves something worth checking. Just
 // before each the save asks saveFault: 0 lets the step that follows go on, an errno value makes

@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/syscall.h>
+#include <time.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -244,13 +248,82 @@ Result<FileReader> FileReader::open(const std::string& name, Deadline deadline, 
         ::close(fd);
         return Failure{error};
     }
+    // A stamp from the status just taken. Karel compares its path with a later save's, so it
+    // names the file itself, links followed; karel-check only finds a file's leftovers by it,
+    // and takes the name as given (no more calls for each of a class's files).
     std::string itself = path;
-    followLinks(itself);
-    return FileReader(fd, deadline, stampOf(fd, canonicalPath(itself)));
+    if (names == Names::Typed) {
+        followLinks(itself);
+        itself = canonicalPath(itself);
+    }
+    return FileReader(fd, deadline, stampOf(st, itself));
 }
 
 FileReader::FileReader(int fd, Deadline until, FileStamp stamp)
     : descriptor(fd), deadline(until), opened(std::move(stamp)) {}
+
+namespace {
+
+#ifndef __EMSCRIPTEN__
+// The signal that interrupts a read at its deadline; its handler does nothing, and it is set
+// without SA_RESTART, so that the read returns EINTR. Only a process that reads with a
+// deadline (karel-check with --timeout) ever sets it.
+constexpr int ReadAlarmSignal = SIGALRM;
+
+void ignoreAlarm(int) {}
+
+bool alarmHandled() {
+    static const bool handled = [] {
+        struct sigaction action {};
+        action.sa_handler = ignoreAlarm;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(ReadAlarmSignal, &action, nullptr) == 0;
+    }();
+    return handled;
+}
+
+// A timer that sends the signal to the calling thread alone; false when there is none.
+bool makeAlarm(void*& made) {
+    if (!alarmHandled()) return false;
+    struct sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = ReadAlarmSignal;
+    event._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    timer_t timer;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) return false;
+    made = timer;
+    return true;
+}
+
+// Armed at the deadline and every 10 ms after it: a signal that comes just before the read
+// begins is followed by another.
+void armAlarm(void* timer, std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::max(deadline - std::chrono::steady_clock::now(),
+                               std::chrono::steady_clock::duration(std::chrono::microseconds(1)));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    struct itimerspec when {};
+    when.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    when.it_value.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
+    when.it_interval.tv_nsec = 10'000'000;
+    ::timer_settime(static_cast<timer_t>(timer), 0, &when, nullptr);
+}
+
+void disarmAlarm(void* timer) {
+    struct itimerspec never {};
+    ::timer_settime(static_cast<timer_t>(timer), 0, &never, nullptr);
+}
+
+void deleteAlarm(void* timer) { ::timer_delete(static_cast<timer_t>(timer)); }
+#else
+// The page reads its files from memory: nothing there waits.
+bool makeAlarm(void*&) { return false; }
+void armAlarm(void*, std::chrono::steady_clock::time_point) {}
+void disarmAlarm(void*) {}
+void deleteAlarm(void*) {}
+#endif
+
+}  // namespace
 
 FileReader::FileReader(FileReader&& other) noexcept
     : descriptor(std::exchange(other.descriptor, -1)),
@@ -260,7 +333,9 @@ FileReader::FileReader(FileReader&& other) noexcept
       bufferPosition(other.bufferPosition),
       physicalEnd(other.physicalEnd),
       skippedBytes(other.skippedBytes),
-      stoppedSkipping(other.stoppedSkipping) {}
+      stoppedSkipping(other.stoppedSkipping),
+      hasAlarm(std::exchange(other.hasAlarm, false)),
+      alarm(other.alarm) {}
 
 FileReader& FileReader::operator=(FileReader&& other) noexcept {
     if (this != &other) {
@@ -273,12 +348,43 @@ FileReader& FileReader::operator=(FileReader&& other) noexcept {
         physicalEnd = other.physicalEnd;
         skippedBytes = other.skippedBytes;
         stoppedSkipping = other.stoppedSkipping;
+        if (hasAlarm) deleteAlarm(alarm);
+        hasAlarm = std::exchange(other.hasAlarm, false);
+        alarm = other.alarm;
     }
     return *this;
 }
 
 FileReader::~FileReader() {
     if (descriptor >= 0) ::close(descriptor);
+    if (hasAlarm) deleteAlarm(alarm);
+}
+
+// One read into the buffer; with a deadline, one that is still waiting then is interrupted
+// and fails with ETIMEDOUT.
+ssize_t FileReader::readWithinDeadline(std::size_t chunk) {
+    if (!deadline) {
+        ssize_t n;
+        do {
+            n = readFileBytes(descriptor, buffer.data(), chunk);
+        } while (n < 0 && errno == EINTR);
+        return n;
+    }
+    if (!hasAlarm) hasAlarm = makeAlarm(alarm);
+    for (;;) {
+        if (std::chrono::steady_clock::now() >= *deadline) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (hasAlarm) armAlarm(alarm, *deadline);
+        ssize_t n = readFileBytes(descriptor, buffer.data(), chunk);
+        const int error = errno;
+        if (hasAlarm) disarmAlarm(alarm);
+        if (n >= 0 || error != EINTR) {
+            errno = error;
+            return n;
+        }
+    }
 }
 
 // Reads the next chunk into the buffer; filled tells whether there is anything in it.
@@ -292,10 +398,7 @@ int FileReader::refill(std::size_t chunk, bool& filled) {
     }
     buffer.resize(chunk);
     bufferPosition = 0;
-    ssize_t n;
-    do {
-        n = ::read(descriptor, buffer.data(), buffer.size());
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = readWithinDeadline(chunk);
     const int error = n < 0 ? errno : 0;
     if (n <= 0) {
         physicalEnd = true;
@@ -444,6 +547,11 @@ WriteResult writeWholeFile(const std::string& name, const std::string& bytes, Na
         return failed;
     }
     return saveFile(path, bytes);
+}
+
+// Weak: the tests link a definition of their own.
+[[gnu::weak]] ssize_t readFileBytes(int fd, void* buffer, std::size_t size) {
+    return ::read(fd, buffer, size);
 }
 
 std::vector<DirectoryEntry> matchingEntries(const std::string& pattern) {

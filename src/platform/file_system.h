@@ -8,6 +8,7 @@
 // fresh file could not stand for the old one, over the old file after a backup of it is whole.
 // A file the user may not write is never replaced.
 
+#include <sys/types.h>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,13 @@ struct FileStamp {
 // False for an unknown stamp, a missing file and a file that has nothing to do with it.
 bool changedOnDisk(const FileStamp& stamp, const std::string& name);
 
+// The backups that cut saves left of the stamped file (beside it, in the home directory or in
+// the temporary directory), whose writers are gone; the saver that made one holds a lock on
+// it while it runs, wherever it runs.
+std::vector<std::string> leftoverBackupsOf(const FileStamp& stamp);
+// True when the OS path names such a backup (of whatever file) whose writer is gone.
+bool isLeftoverBackup(const std::string& path);
+
 // The OS path of a file name as the user typed it, each part found as opening would find it
 // (case aside); false for a name no file can have (empty, a drive letter, wildcards, a final
 // separator).
@@ -68,7 +76,8 @@ class FileReader {
     // A name that does not exist exactly but matches exactly one entry of its directory (case
     // aside) opens that entry. Directories, names with wildcards or a drive letter, devices,
     // named pipes (which are never opened) and missing files fail. A read after the deadline
-    // fails with ETIMEDOUT.
+    // fails with ETIMEDOUT, and so does one that is still waiting for the disk at the deadline
+    // (a slow device, a network mount that hangs): a signal to this thread interrupts it.
     static Result<FileReader> open(const std::string& name, Deadline deadline = {},
                                    Names names = Names::Typed);
 
@@ -103,6 +112,7 @@ class FileReader {
   private:
     FileReader(int fd, Deadline deadline, FileStamp stamp);
     int refill(std::size_t chunk, bool& filled);
+    ssize_t readWithinDeadline(std::size_t chunk);
     int skipLineRest();
     int peek(char& c, bool& got);
 
@@ -114,7 +124,15 @@ class FileReader {
     bool physicalEnd = false;
     std::size_t skippedBytes = 0;
     bool stoppedSkipping = false;
+    // The timer that interrupts a read at the deadline, once made (the system's first timer is
+    // a null pointer).
+    bool hasAlarm = false;
+    void* alarm = nullptr;
 };
+
+// The read of a FileReader: ::read in the program. The tests link a definition of their own,
+// which may make a read slow (tests/support/read_faults.h).
+ssize_t readFileBytes(int fd, void* buffer, std::size_t size);
 
 constexpr std::size_t MaxSkippedBytes = std::size_t{1} << 20;
 
@@ -126,6 +144,9 @@ struct WriteResult {
     int error = 0;           // 0, or the errno value of the failure
     FileStamp stamp;         // the file as written, when it was
     std::string keptBackup;  // the old content's backup that a failed write left, else empty
+    // Backups of the file that earlier saves left when they were cut short (killed, or the
+    // machine went down): each may hold the only whole copy of what the file was. They stay.
+    std::vector<std::string> leftoverBackups;
 };
 WriteResult writeWholeFile(const std::string& name, const std::string& bytes,
                            Names names = Names::Typed);

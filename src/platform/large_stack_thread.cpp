@@ -114,9 +114,50 @@ void LargeStackThread::join() {
     started = false;
 }
 
-void runWithLargeStack(const std::function<void()>& body) {
-    LargeStackThread thread;
-    if (!thread.start(body)) body();
+namespace {
+
+// The calling thread's stack as the limit gives it; SIZE_MAX without one.
+std::size_t ownStackBytes() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+}  // namespace
+
+bool runWithLargeStack(const std::function<void()>& body) {
+    const std::size_t own = ownStackBytes();
+    {
+        LargeStackThread thread;
+        if (thread.start(body, LogicStackBytes, std::min(SmallestLogicStackBytes, own)))
+            return true;
+    }
+    if (own >= SmallestLogicStackBytes) {
+        body();
+        return true;
+    }
+    // A small stack of its own and little address space: a thread smaller than the usual
+    // least, if it still has more than the caller.
+    {
+        LargeStackThread thread;
+        if (own < LeastStackBytes && thread.start(body, SmallestLogicStackBytes, LeastStackBytes))
+            return true;
+    }
+    if (own < LeastStackBytes) return false;
+    body();
+    return true;
+}
+
+std::string noRoomForStack(const char* who) {
+    std::string limits;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        limits = "ulimit -v " + std::to_string(limit.rlim_cur / 1024);
+    if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        limits += (limits.empty() ? "" : ", ") + std::string("ulimit -s ") +
+                  std::to_string(limit.rlim_cur / 1024);
+    return std::string(who) + ": muisti ei riitä" + (limits.empty() ? "" : " (" + limits + ")") +
+           ".";
 }
 
 bool stackRunningOut() {

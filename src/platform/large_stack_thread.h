@@ -7,12 +7,16 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace platform {
 
 constexpr std::size_t LogicStackBytes = std::size_t{1} << 30;  // reserved, touched only as used
 // Below this a thread of its own gains little over the caller's stack.
 constexpr std::size_t SmallestLogicStackBytes = std::size_t{4} << 20;
+// Below this no stack is used at all: Karel's start-up (the terminal's description, the
+// screen) and the grader's need about this much before any recursion of a program.
+constexpr std::size_t LeastStackBytes = std::size_t{512} << 10;
 
 class LargeStackThread {
   public:
@@ -42,8 +46,14 @@ class LargeStackThread {
 // Half of the address space that the limit leaves unmapped now; SIZE_MAX without a limit.
 std::size_t stackRoomUnderLimits();
 
-// Runs body on a large-stack thread and waits for it; falls back to the calling thread.
-void runWithLargeStack(const std::function<void()>& body);
+// Runs body on a large-stack thread and waits for it, or on the calling thread where its stack
+// is as large as what a thread could have. When neither stack has LeastStackBytes (a small
+// ulimit -s together with an address space too small for a thread), body does not run: false.
+bool runWithLargeStack(const std::function<void()>& body);
+
+// The line that says so: "<who>: muisti ei riitä (ulimit -v N, ulimit -s N)." with the limits
+// there are.
+std::string noRoomForStack(const char* who);
 
 // True when the calling thread's stack has less left than deep recursion may use safely: a
 // recursive routine checks it before each level and gives up in order instead of crashing.

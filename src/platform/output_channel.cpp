@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -20,13 +21,6 @@ void occupyClosedStandardStreams() {
         }
     }
 }
-
-namespace {
-
-// Held bytes go out once there are this many (or at a flush).
-constexpr std::size_t SendAt = 1 << 13;
-
-}  // namespace
 
 bool DescriptorBuffer::send(std::size_t count) {
     if (firstError != 0) {
@@ -70,6 +64,7 @@ void DescriptorBuffer::sendWholeLines() {
 
 int DescriptorBuffer::overflow(int c) {
     if (firstError != 0) return traits_type::eof();
+    if (held.size() == held.capacity() && !send(held.size())) return traits_type::eof();
     if (c != traits_type::eof()) held.push_back(static_cast<char>(c));
     sendWholeLines();
     return firstError != 0 ? traits_type::eof() : traits_type::not_eof(c);
@@ -79,9 +74,19 @@ int DescriptorBuffer::sync() { return send(held.size()) ? 0 : -1; }
 
 std::streamsize DescriptorBuffer::xsputn(const char* s, std::streamsize n) {
     if (firstError != 0) return 0;
-    held.append(s, static_cast<std::size_t>(n));
-    sendWholeLines();
-    return firstError != 0 ? 0 : n;
+    // Within the room reserved at the start, in parts if need be: a write never allocates, so
+    // that the words of running out of memory still go out.
+    auto rest = static_cast<std::size_t>(n);
+    while (rest > 0) {
+        if (held.size() == held.capacity() && !send(held.size())) return 0;
+        const std::size_t take = std::min(rest, held.capacity() - held.size());
+        held.append(s, take);
+        s += take;
+        rest -= take;
+        sendWholeLines();
+        if (firstError != 0) return 0;
+    }
+    return n;
 }
 
 std::string errorText(int error) {

@@ -14,12 +14,13 @@ void occupyClosedStandardStreams();
 
 // A stream buffer that writes to a file descriptor and keeps the first write error. It sends
 // whole lines: what it holds goes out up to its last line end once it holds enough, and all
-// of it at a flush. When the file takes part of the bytes and then fails (a full disk), the
-// part of a line it took is cut off again where the file allows it, so that the output never
-// ends in half a line. Its bytes live on the heap: the stack it is made on may be tiny.
+// of it at a flush, and writing never allocates. When the file takes part of the bytes and then
+// fails (a full disk), the part of a line it took is cut off again where the file allows it, so
+// that the output never ends in half a line. Its bytes live on the heap: the stack it is made on
+// may be tiny.
 class DescriptorBuffer : public std::streambuf {
   public:
-    explicit DescriptorBuffer(int descriptor) : fd(descriptor) {}
+    explicit DescriptorBuffer(int descriptor) : fd(descriptor) { held.reserve(2 * SendAt); }
     ~DescriptorBuffer() override { sync(); }
     int error() const { return firstError; }
 
@@ -29,6 +30,9 @@ class DescriptorBuffer : public std::streambuf {
     std::streamsize xsputn(const char* s, std::streamsize n) override;
 
   private:
+    // Held bytes go out once there are this many (or at a flush); twice as many are room for
+    // all writes, reserved at the start so that writing never allocates.
+    static constexpr std::size_t SendAt = 1 << 13;
     // Sends the first count bytes held; false after an error (then or before).
     bool send(std::size_t count);
     void sendWholeLines();

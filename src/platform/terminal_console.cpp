@@ -461,7 +461,11 @@ int runInTerminal(Application& application) {
     // The terminal is opened on the large stack too: reading a terminal's description takes
     // more than a small ulimit -s leaves.
     int result = 1;
-    runWithLargeStack([&] { result = runOnThisThread(application); });
+    if (!runWithLargeStack([&] { result = runOnThisThread(application); })) {
+        const std::string line = noRoomForStack("Karel") + "\n";
+        [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+        return 1;
+    }
     return result;
 }
 

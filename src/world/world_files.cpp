@@ -1,6 +1,7 @@
 #include "world/world_files.h"
 
 #include "files/disk_error.h"
+#include "ui/boxes.h"
 #include "world/world_record.h"
 
 namespace world {
@@ -64,7 +65,12 @@ void WorldDocument::showCleared() { editor.showModeIndicators(); }  // the lette
 
 bool readWorldFile(ui::Screen& screen, World& w, const platform::Text& name,
                    platform::FileStamp* stamp) {
-    return !files::reportDiskError(screen, readWorldRecord(w, name, stamp));
+    const int error = readWorldRecord(w, name, stamp);
+    if (error == KarelOutsideGrid) {
+        ui::showError(screen, "Kenttätiedosto on vioittunut: Karel on kentän ulkopuolella."_cp);
+        return false;
+    }
+    return !files::reportDiskError(screen, error);
 }
 
 }  // namespace world

@@ -15,6 +15,9 @@ int readWorldRecord(World& w, const std::string& name, platform::FileStamp* stam
     // Read aside, so that a short file leaves w as it was.
     World read;
     if (int error = file->readRecord(&read, sizeof read)) return error;
+    // Everything else a file may hold the world copes with (a place outside the grid reads as
+    // a wall), but Karel himself must stand on one of its places.
+    if (!insideGrid(read.karelX, read.karelY)) return KarelOutsideGrid;
     w = read;
     if (stamp != nullptr) *stamp = file->stamp();
     return 0;

@@ -420,4 +420,24 @@ TEST_F(CheckBinary, SmallLimitsStillGradeEveryProgram) {
     }
 }
 
+// A small stack and a small address space together: every program graded, or one line that
+// memory is short and status 2; never a signal.
+TEST_F(CheckBinary, StackAndAddressSpaceTogetherGradeOrSayWhy) {
+    if (Sanitized) GTEST_SKIP() << "the sanitizer needs more stack and address space than these";
+    for (const char* limits : {"-v 13000 -s 24", "-v 12000 -s 24", "-v 14000 -s 24",
+                               "-v 13000 -s 128", "-v 9000 -s 24", "-v 7500 -s 128"}) {
+        const std::string command = "ulimit -c 0; ulimit " + std::string(limits) + "; " +
+                                    shellWord(Binary) + " " + shellWord(dir.at("w.kar")) + " " +
+                                    shellWord(dir.at("good.kgb")) + " 2>&1; echo status $?";
+        const std::string out = testing_support::runCommand("sh -c " + shellWord(command)).out;
+        const bool graded = out.find(dir.at("good.kgb") + ": TurnOff.") != std::string::npos &&
+                            out.ends_with("status 0\n");
+        const bool refused = out.starts_with("karel-check: muisti ei riitä (ulimit -v ") &&
+                             out.ends_with("status 2\n");
+        const bool outOfMemory =
+            out.find("out of memory") != std::string::npos && out.ends_with("status 2\n");
+        EXPECT_TRUE(graded || refused || outOfMemory) << limits << ": " << out;
+    }
+}
+
 }  // namespace

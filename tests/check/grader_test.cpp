@@ -4,9 +4,12 @@
 
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,6 +22,8 @@
 #include "platform/file_system.h"
 #include "platform/worker_processes.h"
 #include "support/failing_allocation.h"
+#include "support/read_faults.h"
+#include "support/save_faults.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "text/editor_pane.h"
@@ -474,7 +479,10 @@ TEST_F(Grader, HugeFilesAreReadNoFurtherThanNeeded) {
         output(),
         "huge.kgb:1:1: Ohjelma alkaa aina sanalla BEGINNING-OF-PROGRAM | katkaistu 80 merkkiin: "
         "rivi 1\n");
-    EXPECT_EQ(check({"huge.kgb", "p.kgb"}), 0);
+    // A world in its first 1674 bytes (a file of zeros has Karel outside the grid).
+    dir.write("huge.kar", worldBytes(emptyWorld()));
+    ASSERT_EQ(::truncate(dir.at("huge.kar").c_str(), off_t{4} << 30), 0);
+    EXPECT_EQ(check({"huge.kar", "p.kgb"}), 0);
     EXPECT_NE(err.str().find("has 4294967296 bytes, a world file has 1674"), std::string::npos);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
@@ -596,6 +604,118 @@ TEST_F(Grader, ProgramThatRunsOutOfMemoryFailsAloneWithTheReason) {
     EXPECT_NE(output().find("wrong.kgb,compile_error,"), std::string::npos) << output();
     EXPECT_EQ(err.str(), "karel-check: program file " + dir.at("p.kgb") +
                              " grading ended without a result: out of memory\n");
+}
+
+// A read that takes 5 s (a hung network mount) under --timeout 1 ends that program's row as
+// unreadable with the reason, in process and in workers, and the next program is graded.
+TEST_F(Grader, TimeoutBoundsAReadThatWaits) {
+    dir.write("slow.kgb", program({"TURNOFF"}));
+    dir.write("quick.kgb", program({"MOVE;", "TURNOFF"}));
+    testing_support::setSlowReads("/slow.kgb", std::chrono::milliseconds(5000));
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = check({"-j", jobs, "--timeout", "0.5", "--format", "csv", "empty.kar",
+                                  "slow.kgb", "quick.kgb"});
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(output().find("slow.kgb,unreadable,could not be read within the time limit "
+                                "(--timeout)"),
+                  std::string::npos)
+            << output();
+        EXPECT_NE(output().find("quick.kgb,turned_off,"), std::string::npos) << output();
+        EXPECT_EQ(err.str(), "karel-check: program file " + dir.at("slow.kgb") +
+                                 " could not be read within the time limit (--timeout)\n");
+    }
+    testing_support::setSlowReads("", std::chrono::milliseconds(0));
+}
+
+// A world file whose Karel stands off the grid is damaged: refused before any program runs.
+TEST_F(Grader, WorldWithKarelOutsideTheGridIsRefusedAsDamaged) {
+    world::World w = emptyWorld();
+    w.karelX = -16371;
+    dir.write("vika.kar", worldBytes(w));
+    dir.write("p.kgb", program({"PUTBEEPER", "TURNOFF"}));
+    for (const char* role : {"world", "goal"}) {
+        const bool asGoal = std::string(role) == "goal";
+        EXPECT_EQ(asGoal ? check({"--expect", "vika.kar", "empty.kar", "p.kgb"})
+                         : check({"vika.kar", "p.kgb"}),
+                  2);
+        EXPECT_EQ(output(), "");
+        EXPECT_EQ(err.str(), "karel-check: " + std::string(asGoal ? "goal world" : "world") +
+                                 " file " + dir.at("vika.kar") +
+                                 " is damaged: Karel stands outside the grid\n");
+    }
+}
+
+// A save of the final world that was killed in place left the old world's only whole copy;
+// the next --save-final names it and leaves it, and so does grading on that world.
+TEST_F(Grader, LeftoverBackupsAreNamedAndKept) {
+    dir.write("p.kgb", program({"MOVE;", "TURNOFF"}));
+    dir.write("out.kar", worldBytes(emptyWorld()));
+    ASSERT_EQ(::link(dir.at("out.kar").c_str(), dir.at("linked.kar").c_str()), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        testing_support::setSaveFaults([](platform::SaveStep step) {
+            if (step == platform::SaveStep::InPlaceWritten) ::raise(SIGKILL);
+            return 0;
+        });
+        world::World moved = emptyWorld();
+        moved.karelX = 3;
+        platform::writeWholeFile(dir.at("out.kar"), worldBytes(moved), platform::Names::Os);
+        ::_exit(0);
+    }
+    int killed = 0;
+    ::waitpid(child, &killed, 0);
+    ASSERT_TRUE(WIFSIGNALED(killed));
+    std::vector<std::string> backups;
+    for (const std::string& name : dir.names())
+        if (name.ends_with(".backup")) backups.push_back(name);
+    ASSERT_EQ(backups.size(), 1u);
+    const std::string line =
+        "karel-check: Keskeytyneen tallennuksen varmuuskopio: " + dir.at(backups[0]) + "\n";
+    EXPECT_EQ(check({"empty.kar", "p.kgb", "--save-final", "out.kar"}), 0);
+    EXPECT_EQ(err.str(), line);
+    EXPECT_EQ(dir.read("linked.kar"), dir.read("out.kar"));
+    EXPECT_EQ(check({"out.kar", "p.kgb"}), 0);
+    EXPECT_NE(err.str().find(line), std::string::npos) << err.str();
+    // A class directory with the backup in it lists it too.
+    EXPECT_EQ(check({"empty.kar", dir.path()}), 0);
+    EXPECT_NE(err.str().find(line), std::string::npos) << err.str();
+    EXPECT_TRUE(dir.read(backups[0]) == worldBytes(emptyWorld()));
+    std::vector<std::string> after;
+    for (const std::string& name : dir.names())
+        if (name.ends_with(".backup")) after.push_back(name);
+    EXPECT_EQ(after, backups) << "a backup of a save went astray";
+}
+
+// When memory stays gone after the first failure, the handlers themselves get none: every
+// program still has its one row, in process and in workers, and the status is 2.
+TEST_F(Grader, MemoryGoneForManyRequestsInARowStillGivesEveryRow) {
+    dir.write("p.kgb", program({"TURNOFF"}));
+    dir.write("wrong.kgb", program({"TURNOF"}));
+    dir.write("later.kgb", program({"MOVE; TURNOFF"}));
+    for (std::size_t inARow : {3u, 10u, 1000u}) {
+        for (const char* jobs : {"1", "2"}) {
+            int status;
+            {
+                testing_support::FailingAllocations scarce(100 * 1024, inARow);
+                status = check({"-j", jobs, "--format", "csv", "empty.kar", "p.kgb", "wrong.kgb",
+                                "later.kgb"});
+            }
+            SCOPED_TRACE(std::to_string(inARow) + " in a row, -j " + jobs);
+            EXPECT_EQ(status, 2);
+            const std::string rows = output();
+            EXPECT_NE(rows.find("p.kgb,grader_failure,grading ended without a result: "),
+                      std::string::npos)
+                << rows;
+            for (const char* name : {"wrong.kgb,", "later.kgb,"})
+                EXPECT_NE(rows.find(name), std::string::npos) << rows;
+            EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << rows;  // the header too
+            EXPECT_EQ(err.str().find("karel-check: out of memory"), std::string::npos) << err.str();
+        }
+    }
 }
 
 // Many programs at once give the very bytes of one at a time, standard error included, in

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,11 @@ TEST(ProgramGrader, ProgramsGradedSideBySideGiveWhatEachGivesAlone) {
         const std::vector<int> failures =
             testing_support::failuresSideBySide(paths.size(), [&](std::size_t i) {
                 const check::Graded g = grader.grade(paths[i], i + 1);
-                const bool same = g.out == alone[i].out && g.err == alone[i].err &&
-                                  g.status == alone[i].status &&
+                // JUnit's times are the one thing that differs from one grading to the next.
+                static const std::regex time(" time=\"[0-9.]*\"");
+                const bool same = std::regex_replace(g.out, time, "") ==
+                                      std::regex_replace(alone[i].out, time, "") &&
+                                  g.err == alone[i].err && g.status == alone[i].status &&
                                   g.resultStatus == alone[i].resultStatus;
                 if (!same) {
                     const std::lock_guard<std::mutex> hold(lock);

@@ -385,12 +385,14 @@ TEST(XmlText, EscapesMarkupLineEndsInAttributesAndWhatXmlForbids) {
     }
 }
 
-// One test case per program: its name and exercise, a failure or an error with the message and
-// the differences, and every field as standard output.
+// One test case per program: its name, exercise and time, a failure or an error with the
+// message and the differences, and every field as standard output.
 TEST(Junit, TestCaseCarriesOutcomeMessageAndDifferences) {
     const check::ReportSubject subject{"tehtävät/05AIDAT.KAR", "05AIDATM.KAR"};
-    EXPECT_EQ(check::formatResult(wrong(), Format::Junit, 1, subject),
-              "    <testcase name=\"a#1.kgb\" classname=\"05AIDAT\">\n"
+    check::ProgramResult timed = wrong();
+    timed.seconds = 0.0012345;
+    EXPECT_EQ(check::formatResult(timed, Format::Junit, 1, subject),
+              "    <testcase name=\"a#1.kgb\" classname=\"05AIDAT\" time=\"0.001234\">\n"
               "      <failure type=\"turned_off\" message=\"väärin: 1. rivi alhaalta, 3. sarake "
               "vasemmalta: "
               "beepereitä 0, pitäisi olla 1; Karelin suunta\">1. rivi alhaalta, 3. sarake "
@@ -404,31 +406,37 @@ TEST(Junit, TestCaseCarriesOutcomeMessageAndDifferences) {
                   "pitäisi olla 1; Karelin suunta\nsteps: 230\nscore: 0.333\n</system-out>\n"
                   "    </testcase>\n");
     EXPECT_EQ(check::formatResult(compileError(), Format::Junit, 2, subject),
-              "    <testcase name=\"ville, &quot;v&quot;.kgb\" classname=\"05AIDAT\">\n"
+              "    <testcase name=\"ville, &quot;v&quot;.kgb\" classname=\"05AIDAT\" "
+              "time=\"0.000000\">\n"
               "      <failure type=\"compile_error\" message=\"THEN puuttuu\">ville, "
               "&quot;v&quot;.kgb:4:12: THEN puuttuu\n</failure>\n"
               "      <system-out>outcome: compile_error\nmessage: THEN puuttuu\nline: 4\n"
               "column: 12\n</system-out>\n    </testcase>\n");
     EXPECT_EQ(check::formatResult(unreadable(), Format::Junit, 3, subject),
-              "    <testcase name=\"evil\\x1b[2J.kgb\" classname=\"05AIDAT\">\n"
+              "    <testcase name=\"evil\\x1b[2J.kgb\" classname=\"05AIDAT\" "
+              "time=\"0.000000\">\n"
               "      <error type=\"unreadable\" message=\"does not exist\"/>\n"
               "      <system-out>outcome: unreadable\nmessage: does not exist\n</system-out>\n"
               "    </testcase>\n");
     const std::string passed = check::formatResult(turnedOff(), Format::Junit, 4, {"W.KAR", ""});
     EXPECT_TRUE(
-        passed.starts_with("    <testcase name=\"dir/liisa.kgb\" classname=\"W\">\n"
+        passed.starts_with("    <testcase name=\"dir/liisa.kgb\" classname=\"W\" "
+                           "time=\"0.000000\">\n"
                            "      <system-out>outcome: turned_off\n"))
         << passed;
 }
 
-TEST(Junit, HeaderCarriesTheTotalsAndTheWorlds) {
+TEST(Junit, HeaderCarriesTheTotalsTheTimesAndTheWorlds) {
     check::ReportTotals totals;
     for (int status : {0, 1, 2, 1, 0}) totals.count(status);
-    EXPECT_EQ(check::formatHeader(Format::Junit, 5, {"a&b.KAR", "goal.KAR"}, totals),
+    totals.seconds = 1.25;
+    EXPECT_EQ(check::formatHeader(Format::Junit, 5, {"a&b.KAR", "goal.KAR", "2027-01-03T08:30:00Z"},
+                                  totals),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<testsuites name=\"karel-check\" tests=\"5\" failures=\"2\" errors=\"1\">\n"
+              "<testsuites name=\"karel-check\" tests=\"5\" failures=\"2\" errors=\"1\" "
+              "time=\"1.250000\">\n"
               "  <testsuite name=\"a&amp;b.KAR\" tests=\"5\" failures=\"2\" errors=\"1\" "
-              "skipped=\"0\">\n"
+              "skipped=\"0\" time=\"1.250000\" timestamp=\"2027-01-03T08:30:00Z\">\n"
               "    <properties>\n"
               "      <property name=\"world\" value=\"a&amp;b.KAR\"/>\n"
               "      <property name=\"goal\" value=\"goal.KAR\"/>\n"

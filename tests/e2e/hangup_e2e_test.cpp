@@ -109,6 +109,39 @@ TEST(HangUpTerminal, TermSavesANamedTextBesideItsFileUnderAFreeName) {
     EXPECT_EQ(dir.names().size(), 3u);  // no world copy: the world was not changed
 }
 
+// A name so long that ".save" would make it longer than a name may be: the copy keeps the
+// name's start, with a hash of the whole name, and Karel says where it went.
+TEST(HangUpTerminal, HangUpCopiesTextWhoseNameHasNoRoomForTheEnding) {
+    TempDir dir;
+    const std::string name = std::string(248, 'K') + ".KGB";  // 252 bytes
+    dir.write(name, "BEGINNING-OF-PROGRAM\r\n");
+    TmuxSession tmux(command(), dir.path());
+    ASSERT_TRUE(tmux.waitForRow(1, "PÄÄVALIKKO:")) << tmux.capture();
+    tmux.sendKeys({"F2"});
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    tmux.sendKeys({"F1"});
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTIN LATAUS:")) << tmux.capture();
+    tmux.type(name);
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForRow(2, "BEGINNING-OF-PROGRAM")) << tmux.capture();
+    ASSERT_TRUE(tmux.waitForRow(1, "TEKSTI:")) << tmux.capture();
+    tmux.sendKeys({"F2", "End"});
+    tmux.type(" X");
+    ASSERT_TRUE(tmux.waitForRow(2, "BEGINNING-OF-PROGRAM X")) << tmux.capture();
+
+    ASSERT_EQ(::kill(tmux.panePid(), SIGHUP), 0);
+    ASSERT_TRUE(ended(tmux));
+    const std::vector<std::string> names = dir.names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(dir.read(name), "BEGINNING-OF-PROGRAM\r\n");
+    const std::string copy = names[0] == name ? names[1] : names[0];
+    EXPECT_EQ(copy.size(), 251u) << copy;
+    EXPECT_EQ(copy.substr(0, 233), name.substr(0, 233));
+    EXPECT_EQ(copy[233], '~');
+    EXPECT_TRUE(copy.ends_with(".KGB.save")) << copy;
+    EXPECT_EQ(dir.read(copy), "BEGINNING-OF-PROGRAM X\r\n");
+}
+
 TEST(HangUpTerminal, ARunAtSpeedNineStopsForTheHangUpAndTheTextIsCopied) {
     TempDir dir;
     TmuxSession tmux(command(), dir.path());

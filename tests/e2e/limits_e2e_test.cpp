@@ -159,6 +159,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "Karel: muisti ei riitä (ulimit -v 8000).\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A small stack together with an address space too small for a large thread of its own: Karel
+// starts and is left as a user leaves it, or says in one line that memory is short and ends
+// with status 1, never by a signal.
+TEST(StackAndAddressSpace, EveryPairStartsOrSaysWhyNeverASignal) {
+    // 24 KiB is the smallest stack the dynamic loader itself starts with every time.
+    const std::pair<int, int> pairs[] = {{14000, 24}, {13000, 128}, {13000, 24},
+                                         {11000, 24}, {16000, 32},  {20000, 64}};
+    for (auto [space, stack] : pairs) {
+        const std::string limits = "ulimit -c 0; ulimit -v " + std::to_string(space) +
+                                   "; ulimit -s " + std::to_string(stack) + ";";
+        SCOPED_TRACE(limits);
+        TempDir dir;
+        TempDir out;
+        TmuxSession tmux(marked(out, limits), dir.path());
+        startMarked(tmux);
+        for (int i = 0; i < 400; ++i) {
+            const std::string screen = tmux.capture();
+            if (screen.find("PÄÄVALIKKO:") != std::string::npos ||
+                screen.find("status ") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (tmux.capture().find("PÄÄVALIKKO:") != std::string::npos) {
+            tmux.sendKeys({"C-p"});
+            ASSERT_TRUE(tmux.waitFor("(K/E)?")) << tmux.capture();
+            tmux.sendKeys({"k"});
+            ASSERT_TRUE(tmux.waitFor("status 0")) << tmux.capture();
+            EXPECT_EQ(out.read("err"), "");
+        } else {
+            ASSERT_TRUE(tmux.waitFor("status 1")) << tmux.capture();
+            const std::string said = out.read("err");
+            EXPECT_TRUE(
+                said.starts_with("Karel: muisti ei riitä (ulimit -v " + std::to_string(space)))
+                << said;
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        }
+        // The shell writes the modes after the status line shows.
+        for (int i = 0; i < 200 && out.read("after").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(out.read("before"), out.read("after"));
+        EXPECT_EQ(dir.names(), std::vector<std::string>{});
+    }
+}
+
 // With few descriptors to spare, saving over a file works exactly when saving a new one does.
 TEST(FewDescriptors, SavingOverAFileWorksLikeSavingANewOne) {
     for (const char* limit : {"8", "10"}) {

@@ -59,11 +59,12 @@ TEST_F(PackageSetup, WithoutRootNamesTheCommandAndStops) {
         ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
     ShellOutcome set = make(asUser, "run PACKAGES='make karel-absent-package'");
     EXPECT_NE(set.status, 0);
-    EXPECT_NE(set.out.find("make run: the set-up stopped: packages missing: "
-                           "karel-absent-package. Install them with\n"
-                           "  sudo apt-get install -y karel-absent-package\n"
-                           "and run make run again"),
-              std::string::npos)
+    EXPECT_NE(
+        set.out.find("make run: the set-up stopped: packages missing: "
+                     "karel-absent-package. Install them with\n"
+                     "  sudo apt-get install -y --no-install-recommends karel-absent-package\n"
+                     "and run make run again"),
+        std::string::npos)
         << set.out;
     EXPECT_EQ(set.out.find("cmake"), std::string::npos) << set.out;
 }
@@ -155,6 +156,52 @@ Timed timed(Run run) {
     ShellOutcome outcome = run();
     return {outcome,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// A package source of two small packages, the first recommending the second, and dpkg left
+// out (apt-get plans, fetches and hands over to /bin/true): the set-up names what it installs
+// and its size, and installs without the recommended one.
+TEST_F(PackageSetupAsRoot, NamesWhatItInstallsAndLeavesRecommendationsOut) {
+    if (shell("command -v dpkg-deb && command -v dpkg-scanpackages").status != 0)
+        GTEST_SKIP() << "no dpkg-deb or dpkg-scanpackages (dpkg-dev)";
+    const std::string repo = state.at("repo");
+    for (const auto& [name, recommends] :
+         {std::pair<std::string, std::string>{"karel-dummy-a", "karel-dummy-b"},
+          {"karel-dummy-b", ""}}) {
+        const std::string root = state.at(name);
+        fs::create_directories(root + "/DEBIAN");
+        fs::create_directories(root + "/usr/share/doc/" + name);
+        std::ofstream(root + "/usr/share/doc/" + name + "/README") << std::string(4000, 'x');
+        std::ofstream(root + "/DEBIAN/control")
+            << "Package: " << name << "\nVersion: 1.0\nArchitecture: all\n"
+            << "Maintainer: Karel <karel@example.org>\n"
+            << (recommends.empty() ? "" : "Recommends: " + recommends + "\n")
+            << "Description: a package of the set-up's test\n";
+        fs::create_directories(repo);
+        ASSERT_EQ(shell("dpkg-deb -Zgzip --build " + shellWord(root) + " " +
+                        shellWord(repo + "/" + name + ".deb") + " >/dev/null")
+                      .status,
+                  0);
+    }
+    ASSERT_EQ(
+        shell("(cd " + shellWord(repo) + " && dpkg-scanpackages . >Packages 2>/dev/null)").status,
+        0);
+    ASSERT_NE(state.read("repo/Packages").find("Package: karel-dummy-b"), std::string::npos)
+        << state.read("repo/Packages");
+    std::ofstream(state.at("sources.list")) << "deb [trusted=yes] file:" << repo << " ./\n";
+    std::ofstream(state.at("apt.conf"), std::ios::app)
+        << "Dir::Etc::SourceList \"" << state.at("sources.list") << "\";\n"
+        << "Dir::Bin::dpkg \"/bin/true\";\n";
+    const ShellOutcome set = make(settings(10), "deps PACKAGES=karel-dummy-a");
+    EXPECT_EQ(set.status, 0) << set.out;
+    EXPECT_TRUE(std::regex_search(
+        set.out, std::regex("make deps: installing 1 packages \\(0\\.0 MB to download, "
+                            "0\\.0 MB on disk\\):\n  karel-dummy-a\n")))
+        << set.out;
+    // apt-get names what it leaves out, and installs the one package alone.
+    EXPECT_NE(set.out.find("The following NEW packages will be installed:\n  karel-dummy-a\n"),
+              std::string::npos)
+        << set.out;
 }
 
 // A lock held all along (dpkg's, or the package lists' while apt-get update runs): apt waits

@@ -56,6 +56,34 @@ INSTANTIATE_TEST_SUITE_P(
         TakenNamesCase{"link", {}, {"KIERROS.KGB.save"}, "KIERROS.KGB.save.1"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// Names up to the longest a name may be: each copy is written, the first ones of two long
+// names that start alike stay apart, and a name with room for ".save.999" stays as it is.
+TEST(EmergencyCopy, NamesOfEveryLengthGetACopyThatKeepsTheirStart) {
+    TempDir dir;
+    for (std::size_t length : {246u, 247u, 251u, 252u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string a = std::string(length - 5, 'A') + "1.KGB";
+        const std::string b = std::string(length - 5, 'A') + "2.KGB";
+        std::vector<std::string> copies;
+        for (const std::string& base : {a, a, b}) {
+            const platform::EmergencyCopy copy =
+                platform::writeEmergencyCopy(dir.at(base), "new " + base + "\r\n", {});
+            ASSERT_NE(copy.written, "") << copy.refused.at(0).error;
+            copies.push_back(copy.written.substr(dir.path().size() + 1));
+            EXPECT_EQ(dir.read(copies.back()), "new " + base + "\r\n");
+            EXPECT_LE(copies.back().size(), 255u);
+        }
+        if (length <= 246) {
+            EXPECT_EQ(copies, (std::vector<std::string>{a + ".save", a + ".save.1", b + ".save"}));
+        } else {
+            EXPECT_EQ(copies[0].substr(0, 200), a.substr(0, 200));
+            EXPECT_TRUE(copies[0].ends_with(".KGB.save")) << copies[0];
+            EXPECT_EQ(copies[1], copies[0] + ".1");
+            EXPECT_NE(copies[2], copies[0]);
+        }
+    }
+}
+
 TEST(EmergencyCopy, DanglingLinkIsNotFollowedToCreateItsTarget) {
     TempDir dir;
     ASSERT_EQ(::symlink(dir.at("planted").c_str(), dir.at("karel.KAR.save").c_str()), 0);

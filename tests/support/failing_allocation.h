@@ -9,8 +9,9 @@ namespace testing_support {
 
 class FailingAllocations {
   public:
-    // Requests of more than bytes fail from now on.
-    explicit FailingAllocations(std::size_t bytes);
+    // Requests of more than bytes fail from now on, and after each such failure the next
+    // inARow requests of any size fail too (as when memory is gone for everyone).
+    explicit FailingAllocations(std::size_t bytes, std::size_t inARow = 0);
     ~FailingAllocations();
     FailingAllocations(const FailingAllocations&) = delete;
     FailingAllocations& operator=(const FailingAllocations&) = delete;

@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/file_system.h"
+#include "support/save_faults.h"
 #include "support/session.h"
 #include "support/temp_dir.h"
 #include "ui/screen.h"
@@ -227,6 +234,82 @@ TEST_F(WorldCommands, ShortFileShowsTheBoxAndChangesNothing) {
     EXPECT_TRUE(sameWorld(s.workspace().worlds.designed, empty));
     EXPECT_TRUE(sameWorld(s.workspace().worlds.initial, empty));
     EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+}
+
+// A file whose Karel stands off the grid (by hand, or by another program) is damaged: refused
+// with its own box, the world as it was. Karel on the border ring is still on the grid.
+TEST_F(WorldCommands, KarelOutsideTheGridIsADamagedFileAndChangesNothing) {
+    const std::pair<int, int> outside[] = {{0, 10}, {40, 10}, {10, 0}, {10, 24}, {-16371, 3}};
+    for (auto [x, y] : outside) {
+        world::World damaged = sampleWorld();
+        damaged.karelX = static_cast<std::int16_t>(x);
+        damaged.karelY = static_cast<std::int16_t>(y);
+        dir.write("vika.kar", bytesOf(damaged));
+        world::World w = sampleWorld();
+        w.beeperBag = 7;
+        const world::World before = w;
+        EXPECT_EQ(world::readWorldRecord(w, "vika.kar"), world::KarelOutsideGrid) << x << "," << y;
+        EXPECT_TRUE(bytesOf(w) == bytesOf(before));
+    }
+    // The last of them through the world menu.
+    s.run({keys::F1, keys::F1});
+    s.type("vika.kar");
+    s.run({keys::Enter});
+    EXPECT_EQ(band(13), "Kenttätiedosto on vioittunut: Karel on kentän ulkopuolella.");
+    s.run({keys::Esc});
+    world::World empty{};
+    world::clearWorld(empty);
+    EXPECT_TRUE(sameWorld(s.workspace().worlds.designed, empty));
+    EXPECT_TRUE(sameWorld(s.workspace().worlds.working, empty));
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+    world::World edge = sampleWorld();
+    edge.karelX = 1;
+    edge.karelY = 23;
+    dir.write("reuna.kar", bytesOf(edge));
+    world::World w{};
+    EXPECT_EQ(world::readWorldRecord(w, "reuna.kar"), 0);
+}
+
+// A save in place killed at the cut left the file half written and the old world whole in its
+// backup: loading the file names the backup, and so does the first save over it, once.
+TEST_F(WorldCommands, LoadAndSaveNameTheBackupThatACutSaveLeft) {
+    dir.write("kesken.kar", bytesOf(sampleWorld()));
+    ASSERT_EQ(::link("kesken.kar", "linkki.kar"), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        testing_support::setSaveFaults([](platform::SaveStep step) {
+            if (step == platform::SaveStep::InPlaceWritten) ::raise(SIGKILL);
+            return 0;
+        });
+        world::World other{};
+        world::clearWorld(other);
+        platform::writeWholeFile("kesken.kar", bytesOf(other));
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string backup;
+    for (const std::string& name : dir.names())
+        if (name.ends_with(".backup")) backup = name;
+    ASSERT_NE(backup, "");
+    const std::string shown = std::filesystem::current_path().string() + "/" + backup;
+
+    s.run({keys::F1, keys::F1});
+    s.type("kesken.kar");
+    s.run({keys::Enter});
+    EXPECT_NE(s.screenText().find("Keskeytyneen tallennuksen varmuuskopio:"), std::string::npos)
+        << s.screenText();
+    EXPECT_NE(s.screenText().find(shown), std::string::npos) << s.screenText();
+    s.run({keys::Esc});
+    EXPECT_EQ(s.rowText(1, 1, 7), "KENTTÄ:");
+    // Saved over: the box does not come again, and the backup stays.
+    s.run({keys::F3});
+    s.run({keys::Enter});
+    EXPECT_EQ(s.screenText().find("Keskeytyneen tallennuksen"), std::string::npos)
+        << s.screenText();
+    EXPECT_TRUE(dir.read(backup) == bytesOf(sampleWorld()));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"kesken.kar", backup, "linkki.kar"}));
 }
 
 TEST_F(WorldCommands, ClearAsksFirstThenOffersToSave) {

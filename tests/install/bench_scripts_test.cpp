@@ -1,0 +1,56 @@
+// The tmux bench scripts start a tmux server of their own and stop only that one: whatever
+// fails in them, the user's own (default) server and its sessions stay.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/shell_command.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::shell;
+using testing_support::shellWord;
+
+namespace fs = std::filesystem;
+
+const fs::path Source = KAREL_SOURCE_DIR;
+
+// Each script run from a copy of bench/ whose walk no longer matches (its first guard fails
+// before any session is made) and with a binary that cannot start (the session fails); a
+// default server of its own (tmux's sockets under TMUX_TMPDIR, a scratch folder) holds a
+// session all along and must still hold it after each.
+TEST(BenchScripts, NeverStopTheDefaultTmuxServer) {
+    if (shell("command -v tmux").status != 0) GTEST_SKIP() << "no tmux";
+    testing_support::TempDir scratch;
+    scratch.makeDirectory("sockets");
+    const std::string tmux =
+        "TMUX_TMPDIR=" + shellWord(scratch.at("sockets")) + " tmux";  // its default server
+    ASSERT_EQ(shell(tmux + " new-session -d -s users-own 'sleep 600'").status, 0);
+    for (const bool walkChanged : {true, false}) {
+        scratch.makeDirectory(walkChanged ? "changed" : "same");
+        const std::string bench = scratch.at(walkChanged ? "changed" : "same");
+        for (const char* script : {"tmux_walk.sh", "tmux_pair.sh", "tmux_session.sh"})
+            fs::copy_file(Source / "bench" / script, fs::path(bench) / script);
+        if (walkChanged)
+            std::ofstream(bench + "/bench_walk.h") << "// another walk\n";
+        else
+            fs::copy_file(Source / "bench/bench_walk.h", fs::path(bench) / "bench_walk.h");
+        // tmux_walk.sh KAREL ROUNDS on|off; tmux_pair.sh KAREL BENCH_RUN PAIRS ROUNDS.
+        for (const auto& [script, rest] :
+             {std::pair{"tmux_walk.sh", " 1 off"}, std::pair{"tmux_pair.sh", " /bin/false 1 1"}}) {
+            SCOPED_TRACE(std::string(script) + (walkChanged ? ", walk changed" : ", no binary"));
+            const auto ran = shell("TMUX_TMPDIR=" + shellWord(scratch.at("sockets")) +
+                                   " timeout 60 bash " + shellWord(bench + "/" + script) + " " +
+                                   shellWord(scratch.at("no-such-karel")) + rest);
+            EXPECT_NE(ran.status, 0) << ran.out;
+            EXPECT_EQ(shell(tmux + " has-session -t users-own").status, 0)
+                << "the default server was stopped: " << ran.out;
+        }
+    }
+    shell(tmux + " kill-server");
+}
+
+}  // namespace
