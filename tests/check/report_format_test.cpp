@@ -303,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"cut_lines\":[1]}\n"},
         FormatCase{
             "Junit", cutAt(compileError(), {1}), Format::Junit,
-            "    <testcase name=\"ville, &quot;v&quot;.kgb\" classname=\"karel-check\">\n"
+            "    <testcase name=\"ville, &quot;v&quot;.kgb\" classname=\"karel-check\" "
+            "time=\"0.000000\">\n"
             "      <failure type=\"compile_error\" message=\"THEN puuttuu\">ville, "
             "&quot;v&quot;.kgb:4:12: THEN puuttuu\nkatkaistu 80 merkkiin: rivi 1\n</failure>\n"
             "      <system-out>outcome: compile_error\nmessage: THEN puuttuu\nline: 4\n"
