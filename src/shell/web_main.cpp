@@ -1,6 +1,7 @@
 // Karel on a web page: the same program as in the terminal, with the page as its console.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/cp437.h"
@@ -13,9 +14,11 @@ namespace {
 
 // The program while it runs, for the page's requests between its waits.
 shell::Karel* runningKarel = nullptr;
-// What the last karel_program_bytes and karel_program_name handed the page.
+// What the last karel_program_bytes and karel_program_name handed the page, and the page's
+// last name for karel_open_world.
 std::string programCopy;
 std::string programNameCopy;
+std::string pageName;
 
 }  // namespace
 
@@ -33,6 +36,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* karel_language_guide() {
     static const std::string text = ui::helppages::languageGuideText();
     return text.c_str();
+}
+
+// Room for a UTF-8 name of bytes bytes and its end, which the page writes before it asks for
+// karel_open_world.
+EMSCRIPTEN_KEEPALIVE char* karel_name_buffer(int bytes) {
+    pageName.assign(static_cast<std::size_t>(std::max(bytes, 0)) + 1, '\0');
+    return pageName.data();
 }
 
 // The class's exercise: the world file (a UTF-8 name in Karel's folder) becomes Karel's world,
