@@ -336,10 +336,10 @@
       }, 'Lataa tiedot', hiddenText(`: ${pupil.name}`));
       return element('tr', {},
         element('th', { scope: 'row' }, pupil.name),
-        element('td', { class: 'actions' },
+        element('td', {}, element('div', { class: 'actions' },
           button(['Uusi sana', hiddenText(`: ${pupil.name}`)], () => newWord(pupil)),
           data,
-          button(['Poista', hiddenText(`: ${pupil.name}`)], () => removePupil(pupil), { class: 'danger' })));
+          button(['Poista', hiddenText(`: ${pupil.name}`)], () => removePupil(pupil), { class: 'danger' }))));
     }));
   }
 
