@@ -142,6 +142,10 @@
     csrf = session.csrf;
     byId('who-name').textContent = `Kirjautunut: ${session.name}`;
     byId('who').hidden = false;
+    byId('setup-form').hidden = true;
+    // The printed one-time password is to be changed at once.
+    byId('password-box').open = session.must_change_password === true;
+    byId('password-first').hidden = session.must_change_password !== true;
   }
 
   function showLogin(message = '') {
@@ -170,7 +174,23 @@
       csrf = session.csrf;
       byId('login-pupil').hidden = false;
     }
+    // A server without teachers, opened on its own machine, makes the first one here.
+    const setup = await api('GET', 'setup').catch(() => null);
+    byId('setup-form').hidden = !(setup?.needed && setup?.allowed_here);
   }
+
+  byId('setup-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    act(async () => {
+      const session = await api('POST', 'teacher/setup', {
+        name: byId('setup-name').value.trim(), password: byId('setup-password').value,
+      });
+      byId('setup-form').reset();
+      signedIn(session);
+      say(`Opettaja ${session.name} on luotu, ja olet kirjautunut sisään.`);
+      await showClasses();
+    });
+  });
 
   byId('login-form').addEventListener('submit', (event) => {
     event.preventDefault();
@@ -206,6 +226,7 @@
       });
       byId('password-form').reset();
       byId('password-box').open = false;
+      byId('password-first').hidden = true;
       say('Salasana on vaihdettu.');
     });
   });

@@ -404,6 +404,18 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   });
   assert.deepEqual(excel, [0xEF, 0xBB, 0xBF, `pupil;${Exercise}`, `${Pupils[0]};oikein`]);
 
+  // The server gone in the middle of the lesson: the pupil's hand-in says it did not go, the
+  // program stays, and the teacher's view says its table is not up to date.
+  await classServer.stop();
+  await second.page.click('#handin-close');
+  const refused = await handsIn(second);
+  assert.equal(refused.title, 'Ohjelmaa ei lähetetty.');
+  assert.match(await text(second.page, '#handin-detail'), /yhteyttä.*tallessa/s);
+  assert.deepEqual(await programLines(second.page), written[1]);
+  await teacher.bringToFront();
+  await teacher.waitForFunction(() => document.getElementById('status').textContent.includes('Taulukkoa ei saatu päivitettyä'),
+                                { timeout: 10000 });
+
   assert.deepEqual([...teacherErrors, ...first.karel.errors, ...second.karel.errors], []);
   for (const context of [teacherContext, tabletContext, desktopContext]) await context.close();
 });
