@@ -558,6 +558,28 @@
     byId('table-updated').textContent = `Päivitetty ${clock(Date.now())}.`;
   }
 
+  // The arrow keys move from a cell's button to the next one in that direction (past cells
+  // with nothing to open), as in a spreadsheet.
+  byId('table-box').addEventListener('keydown', (event) => {
+    const step = { ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [-1, 0], ArrowDown: [1, 0] }[event.key];
+    const cell = event.target.closest?.('td');
+    if (step === undefined || !cell || event.altKey || event.ctrlKey || event.metaKey) return;
+    const rows = [...cell.parentElement.parentElement.rows];
+    let row = rows.indexOf(cell.parentElement);
+    let column = cell.cellIndex;
+    for (;;) {
+      row += step[0];
+      column += step[1];
+      if (row < 0 || row >= rows.length || column < 1 || column >= rows[row].cells.length) return;
+      const next = rows[row].cells[column].querySelector('button');
+      if (next !== null) {
+        event.preventDefault();
+        next.focus();
+        return;
+      }
+    }
+  });
+
   async function refreshTable() {
     if (current === null) return;
     const code = current.code;

@@ -159,6 +159,13 @@ async function pupilSignsIn(context, url, card, device) {
   return { karel, page, touch };
 }
 
+// The sign-in dialog gone, or what it said instead.
+async function signedIn(page) {
+  await page.waitForFunction(() => !document.getElementById('class-dialog').open ||
+                                   document.getElementById('class-problem').textContent !== '');
+  assert.equal(await text(page, '#class-problem'), '');
+}
+
 // From the main menu: the class's exercise from the list, opened as Karel's world.
 async function opensExercise({ karel, page, touch }) {
   await page.bringToFront();
@@ -327,12 +334,12 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   const first = await pupilSignsIn(tabletContext, url, sheet[0], Tablet);
   await shot(first.page, 'pupil-sign-in-tablet.png');
   await press(first.page, '#class-ok', true);
-  await first.page.waitForSelector('#class-dialog:not([open])');
+  await signedIn(first.page);
   assert.equal(await text(first.page, '#class-who'), `${Pupils[0]}, luokka 7B`);
   const second = await pupilSignsIn(desktopContext, url, sheet[1], { viewport: Desktop });
   await shot(second.page, 'pupil-sign-in-desktop.png');
   await second.page.keyboard.press('Enter');
-  await second.page.waitForSelector('#class-dialog:not([open])');
+  await signedIn(second.page);
   assert.equal(await text(second.page, '#class-who'), `${Pupils[1]}, luokka 7B`);
 
   await opensExercise(first);
@@ -403,6 +410,41 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
     return [...bytes.slice(0, 3)].concat(new TextDecoder().decode(bytes.slice(3)).split('\r\n').slice(0, 2));
   });
   assert.deepEqual(excel, [0xEF, 0xBB, 0xBF, `pupil;${Exercise}`, `${Pupils[0]};oikein`]);
+
+  // The teacher's own exercise from a world and its goal on the computer.
+  const own = tempDir();
+  fs.copyFileSync(path.join(repo, 'examples/02OIKEA.KAR'), path.join(own, 'OMA1.KAR'));
+  fs.copyFileSync(path.join(repo, 'examples/02OIKEA.TAVOITE'), path.join(own, 'OMA1.TAVOITE'));
+  const [chooser] = await Promise.all([teacher.waitForFileChooser(), teacher.click('#own-files')]);
+  await chooser.accept([path.join(own, 'OMA1.KAR'), path.join(own, 'OMA1.TAVOITE')]);
+  await teacher.click('#own-form button[type="submit"]');
+  await teacher.waitForFunction(() => document.getElementById('progress')?.tHead.textContent.includes('OMA1'));
+  assert.equal(await cellText(teacher, Pupils[0], 'OMA1'), '–ei aloitettu');
+
+  // A new word for one pupil, on a card of its own; a pupil removed after the question.
+  // The controls of a pupil's row: Uusi sana, Lataa tiedot, Poista.
+  const rowButton = (who, at) => teacher.evaluateHandle((name, index) => [...document.querySelectorAll('#pupil-rows tr')]
+    .find((row) => row.cells[0].textContent === name).querySelectorAll('button, a')[index], who, at);
+  await (await rowButton(Pupils[2], 0)).click();
+  await teacher.waitForSelector('#confirm-dialog[open]');
+  await teacher.click('#confirm-yes');
+  await teacher.waitForFunction(() => document.querySelectorAll('#cards:not([hidden]) .card').length === 1);
+  const [renewed] = await cards(teacher);
+  assert.equal(renewed.name, Pupils[2]);
+  assert.notEqual(renewed.word, sheet[2].word);
+  const data = await (await rowButton(Pupils[2], 1)).evaluate(async (link) => {
+    const response = await fetch(link.href);
+    return { status: response.status, disposition: response.headers.get('content-disposition'), body: await response.json() };
+  });
+  assert.equal(data.status, 200);
+  assert.match(data.disposition ?? '', /attachment/);
+  assert.match(JSON.stringify(data.body), new RegExp(Pupils[2]));
+  await (await rowButton(Pupils[2], 2)).click();
+  await teacher.waitForSelector('#confirm-dialog[open]');
+  assert.match(await text(teacher, '#confirm-text'), /Poistetaanko Siiri M/);
+  await teacher.click('#confirm-yes');
+  await teacher.waitForFunction(() => document.querySelectorAll('#progress tbody tr').length === 2);
+  assert.deepEqual(await teacher.$$eval('#pupil-rows th', (cells) => cells.map((cell) => cell.textContent)), Pupils.slice(0, 2));
 
   // The server gone in the middle of the lesson: the pupil's hand-in says it did not go, the
   // program stays, and the teacher's view says its table is not up to date.
