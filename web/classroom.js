@@ -195,31 +195,44 @@
     return text.trim().toUpperCase().replace(/\s+/g, '');
   }
 
-  async function fetchNames() {
+  // The class's names for the list, once per code: a second ask while the first is on its way
+  // (the field's change and the button together) waits for the same answer.
+  let asking = null;  // { code, answer }
+  function fetchNames() {
     const code = normalCode(codeInput.value);
-    if (code === '' || code === namesOf) return code === namesOf && code !== '';
+    if (code === '') return Promise.resolve(false);
+    if (code === namesOf) return Promise.resolve(true);
+    if (asking?.code === code) return asking.answer;
     classProblem.textContent = '';
-    namesOf = '';
     setNames([], 'Haetaan nimiä…');
-    try {
-      const answer = await api('GET', `classes/${encodeURIComponent(code)}/names`);
-      if (normalCode(codeInput.value) !== code) return false;
-      namesOf = code;
-      setNames(answer.pupils, `Valitse nimesi (luokka ${answer.class_name})`);
-      pupilChoice.focus();
-      return true;
-    } catch (error) {
-      setNames([], 'Kirjoita ensin luokan koodi');
-      classProblem.textContent = error.status === 404 && error.code !== 'no_server'
-        ? 'Tällä koodilla ei löytynyt luokkaa. Tarkista koodi kortista.' : error.message;
-      codeInput.focus();
-      return false;
-    }
+    const answer = (async () => {
+      try {
+        const list = await api('GET', `classes/${encodeURIComponent(code)}/names`);
+        if (normalCode(codeInput.value) !== code) return false;
+        namesOf = code;
+        setNames(list.pupils, `Valitse nimesi (luokka ${list.class_name})`);
+        pupilChoice.focus();
+        return true;
+      } catch (error) {
+        if (normalCode(codeInput.value) !== code) return false;
+        setNames([], 'Kirjoita ensin luokan koodi');
+        classProblem.textContent = error.status === 404 && error.code !== 'no_server'
+          ? 'Tällä koodilla ei löytynyt luokkaa. Tarkista koodi kortista.' : error.message;
+        codeInput.focus();
+        return false;
+      } finally {
+        if (asking?.answer === answer) asking = null;
+      }
+    })();
+    asking = { code, answer };
+    return answer;
   }
 
   codeInput.addEventListener('change', () => { fetchNames(); });
   codeInput.addEventListener('input', () => {
-    if (normalCode(codeInput.value) !== namesOf) setNames([], 'Hae ensin luokan nimet');
+    if (normalCode(codeInput.value) === namesOf) return;
+    namesOf = '';
+    setNames([], 'Hae ensin luokan nimet');
   });
   byId('class-names').addEventListener('click', () => { fetchNames(); });
 
@@ -275,7 +288,10 @@
     } catch (error) {
       if (error.status !== 401) {
         classProblem.textContent = error.message;
-        if (error.code === 'no_server') fields.forEach((field) => { field.disabled = true; });
+        if (error.code === 'no_server') {
+          fields.forEach((field) => { field.disabled = true; });
+          byId('class-cancel').focus();
+        }
       }
     }
     await answer;
