@@ -167,10 +167,11 @@ async function signedIn(page) {
 }
 
 // From the main menu: the class's exercise from the list, opened as Karel's world.
-async function opensExercise({ karel, page, touch }) {
+async function opensExercise({ karel, page, touch }, screenshot) {
   await page.bringToFront();
   await press(page, '#class-tasks', touch);
   await page.waitForSelector('#tasks-list button');
+  if (screenshot) await shot(page, screenshot);
   const buttons = await page.$$('#tasks-list button');
   const names = await Promise.all(buttons.map((b) => b.evaluate((e) => e.querySelector('strong').textContent)));
   assert.deepEqual(names, [Exercise]);
@@ -342,7 +343,16 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   await signedIn(second.page);
   assert.equal(await text(second.page, '#class-who'), `${Pupils[1]}, luokka 7B`);
 
-  await opensExercise(first);
+  // The sign-in on a phone, for its screenshot only.
+  const phoneContext = await browser.createBrowserContext();
+  const phone = await pupilSignsIn(phoneContext, url, sheet[2], {
+    userAgent: KnownDevices['iPhone 13'].userAgent,
+    viewport: { ...PhoneSize, deviceScaleFactor: 1, isMobile: true, hasTouch: true },
+  });
+  await shot(phone.page, 'pupil-sign-in-phone.png');
+  await phoneContext.close();
+
+  await opensExercise(first, 'pupil-tasks-tablet.png');
   await opensExercise(second);
   assert.match(await writesAndRuns(first.karel, Solved), /Tehtävä ratkaistu!/);
   assert.match(await writesAndRuns(second.karel, Unsolved), /Tehtävää ei ole vielä ratkaistu/);
@@ -358,6 +368,11 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   assert.match(unsolved.title, /Tehtävää ei ole vielä ratkaistu/);
   assert.ok(unsolved.differences.length > 0, 'the differences are shown');
   await shot(second.page, 'pupil-handin-unsolved-desktop.png');
+  for (const [name, size] of [['tablet', TabletSize], ['phone', PhoneSize]]) {
+    await second.page.setViewport(size);
+    await shot(second.page, `pupil-handin-unsolved-${name}.png`);
+  }
+  await second.page.setViewport(Desktop);
 
   // The teacher's table has both within 5 seconds, without a reload (the view in front: a
   // hidden one asks nothing until it is shown again).
