@@ -392,12 +392,24 @@
     await KarelFolder.store(name, bytes, existing);
   }
 
-  function openWorld(name, dropChanges) {
+  function openWorldNow(name, dropChanges) {
     const utf8 = new TextEncoder().encode(name);
     const at = Module._karel_name_buffer(utf8.length);
     Module.HEAPU8.set(utf8, at);
     Module.HEAPU8[at + utf8.length] = 0;
     return Module._karel_open_world(at, dropChanges ? 1 : 0);
+  }
+
+  // A menu that has just been entered flashes its lines before it waits for its key: the
+  // world is asked for again for a moment before the page gives up.
+  const MenuWaitMs = 1500;
+  async function openWorld(name, dropChanges) {
+    const until = performance.now() + MenuWaitMs;
+    for (;;) {
+      const result = openWorldNow(name, dropChanges);
+      if (result !== NotAtMenu || performance.now() > until) return result;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
   }
 
   function ask(text, yes, no) {
@@ -417,11 +429,11 @@
     await putInFolder(world, bytesOf(assignment.world_b64), true);
     await putInFolder(`${assignment.name}.TAVOITE`, bytesOf(assignment.goal_b64), false);
     write(ExerciseKey, assignment.name);
-    let result = openWorld(world, false);
+    let result = await openWorld(world, false);
     if (result === Unsaved &&
         await ask('Kenttään tehtyjä muutoksia ei ole tallennettu. Jos avaat tehtävän, ne menetetään. Avataanko tehtävä?',
                   'Avaa tehtävä', 'Peruuta')) {
-      result = openWorld(world, true);
+      result = await openWorld(world, true);
     }
     if (result === Opened) {
       showNote(`Tehtävä ${assignment.name} on avattu. Kirjoita ohjelma ja aja se (F3); lähetä se sitten opettajalle.`);

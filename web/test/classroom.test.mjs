@@ -246,8 +246,8 @@ function cellText(page, pupil, exercise) {
   }, pupil, exercise);
 }
 
-async function openedCell(page, pupil, exercise) {
-  await page.evaluate((who, what) => {
+async function openedCell(page, pupil, exercise, click = true) {
+  if (click) await page.evaluate((who, what) => {
     const table = document.getElementById('progress');
     const column = [...table.tHead.rows[0].cells].findIndex((cell) => cell.textContent === what);
     const row = [...table.tBodies[0].rows].find((r) => r.cells[0].textContent === who);
@@ -353,6 +353,20 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   await phoneContext.close();
 
   await opensExercise(first, 'pupil-tasks-tablet.png');
+  // In the editor Karel's world is not the page's to change: the page says what to do.
+  await second.page.bringToFront();
+  await second.karel.press('F2');
+  await second.karel.waitForRow(1, 'TEKSTI:');
+  await second.karel.press('F2');
+  await second.karel.waitForRow(25, 'F1=alku F2=loppu');
+  await second.page.click('#class-tasks');
+  await second.page.waitForSelector('#tasks-list button');
+  await second.page.click('#tasks-list button');
+  await second.page.waitForFunction(() => document.getElementById('note').textContent.includes('palaa valikkoon'));
+  await second.karel.press('Ctrl+P');
+  await second.karel.waitForRow(1, 'TEKSTI:');
+  await second.karel.press('Ctrl+P');
+  await second.karel.waitForRow(1, 'PÄÄVALIKKO:');
   await opensExercise(second);
   assert.match(await writesAndRuns(first.karel, Solved), /Tehtävä ratkaistu!/);
   assert.match(await writesAndRuns(second.karel, Unsolved), /Tehtävää ei ole vielä ratkaistu/);
@@ -396,7 +410,12 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   await shot(teacher, 'teacher-cell-desktop.png');
   await teacher.keyboard.press('Escape');
   await teacher.waitForSelector('#cell-dialog:not([open])');
-  const behindSecond = await openedCell(teacher, Pupils[1], Exercise);
+  // By keyboard: from one cell down to the next, and Enter opens it.
+  await teacher.evaluate(() => document.querySelector('#progress tbody button').focus());
+  await teacher.keyboard.press('ArrowDown');
+  assert.match(await teacher.evaluate(() => document.activeElement.textContent), /Eero L, 01SEINA/);
+  await teacher.keyboard.press('Enter');
+  const behindSecond = await openedCell(teacher, Pupils[1], Exercise, false);
   assert.equal(behindSecond.program, written[1].join('\n'));
   assert.equal(behindSecond.tries, 1);
   for (const [name, size] of [['tablet', TabletSize], ['phone', PhoneSize]]) {
