@@ -477,7 +477,8 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   await teacher.waitForSelector('#confirm-dialog[open]');
   assert.match(await text(teacher, '#confirm-text'), /Poistetaanko Siiri M/);
   await teacher.click('#confirm-yes');
-  await teacher.waitForFunction(() => document.querySelectorAll('#progress tbody tr').length === 2);
+  await teacher.waitForFunction(() => document.querySelectorAll('#progress tbody tr').length === 2 &&
+                                      document.querySelectorAll('#pupil-rows tr').length === 2);
   assert.deepEqual(await teacher.$$eval('#pupil-rows th', (cells) => cells.map((cell) => cell.textContent)), Pupils.slice(0, 2));
 
   // The server gone in the middle of the lesson: the pupil's hand-in says it did not go, the
