@@ -444,6 +444,11 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
     return [...bytes.slice(0, 3)].concat(new TextDecoder().decode(bytes.slice(3)).split('\r\n').slice(0, 2));
   });
   assert.deepEqual(excel, [0xEF, 0xBB, 0xBF, `pupil;${Exercise}`, `${Pupils[0]};oikein`]);
+  const zip = await teacher.$eval('#export-zip', async (link) => {
+    const response = await fetch(link.href);
+    return [response.status, ...new Uint8Array(await response.arrayBuffer()).slice(0, 2)];
+  });
+  assert.deepEqual(zip, [200, 0x50, 0x4B], 'the programs come as a zip');
 
   // The teacher's own exercise from a world and its goal on the computer.
   const own = tempDir();
