@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include "platform/sqlite_database.h"
 #include "server/server_process.h"
+#include "support/shell_command.h"
 
 namespace server_test {
 namespace {
@@ -260,6 +263,38 @@ TEST(Grading, AClassOfEndlessProgramsDoesNotHoldUpTheOthersSaves) {
     }
     // Saves never wait for the graders: well under a second each, whatever the build.
     EXPECT_LT(longest.count(), 1000);
+}
+
+TEST(Tls, TheServerSpeaksHttpsAndItsCookieIsSecure) {
+    testing_support::TempDir keys;
+    const testing_support::ShellOutcome made = testing_support::shell(
+        "command -v openssl >/dev/null || exit 77; cd " + testing_support::shellWord(keys.path()) +
+        " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1 "
+        "-subj /CN=127.0.0.1");
+    if (made.status == 77) GTEST_SKIP() << "no openssl to make a certificate with";
+    ASSERT_EQ(made.status, 0) << made.out;
+    TestDatabase database(Engine::Sqlite);
+    const std::string password = addTeacher(database, "Opettaja");
+    std::vector<std::string> arguments = database.arguments();
+    arguments.insert(arguments.end(),
+                     {"--tls-cert", keys.at("cert.pem"), "--tls-key", keys.at("key.pem")});
+    ServerProcess server(arguments);
+    ASSERT_TRUE(server.started()) << server.output();
+    EXPECT_NE(server.output().find("https://127.0.0.1:"), std::string::npos);
+    httplib::SSLClient https("127.0.0.1", server.port());
+    https.enable_server_certificate_verification(false);
+    const json body = {{"name", "Opettaja"}, {"password", password}};
+    httplib::Result r = https.Post("/api/teacher/login", body.dump(), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    const std::string cookie = r->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("; Secure"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+    // Plain HTTP on the same port gets no answer.
+    EXPECT_EQ(Client(server.port()).get("/api/session").status, 0);
+    ServerProcess wrong({"--data", database.folder.at("data"), "--tls-cert", keys.at("key.pem"),
+                         "--tls-key", keys.at("cert.pem")});
+    EXPECT_FALSE(wrong.started());
 }
 
 }  // namespace
