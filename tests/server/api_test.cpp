@@ -423,6 +423,37 @@ TEST_P(Api, SignInsAreLimitedPerAccountWithGrowingDelays) {
     EXPECT_EQ(client().pupilLogin(c.code, c.ids[1], c.words[1]).status, 200);
 }
 
+TEST_P(Api, TwoServersOnOneDatabaseAnswerOneSessionAlike) {
+    std::vector<std::string> arguments = database.arguments();
+    arguments.insert(arguments.end(), {"--lessons", std::string(KAREL_SOURCE_DIR) + "/examples"});
+    ServerProcess second(arguments);
+    ASSERT_TRUE(second.started()) << second.output();
+    Client t = teacher();
+    MadeClass c = makeClass(t, "2S", {"Aino K"});
+    ASSERT_EQ(t.post("/api/classes/" + c.code + "/assignments", {{"lesson", "01SEINA"}}).status,
+              201);
+    Client onFirst = client();
+    ASSERT_EQ(onFirst.pupilLogin(c.code, c.ids[0], c.words[0]).status, 200);
+    // The same cookie and token on the other process: its requests alternate between them.
+    Client onSecond(second.port());
+    onSecond.cookie = onFirst.cookie;
+    onSecond.csrf = onFirst.csrf;
+    std::int64_t version = 0;
+    for (int i = 0; i < 6; ++i) {
+        Client& via = i % 2 == 0 ? onFirst : onSecond;
+        Reply saved = via.put("/api/files/P.KGB",
+                              {{"base", version}, {"data_b64", base64(std::to_string(i))}});
+        ASSERT_EQ(saved.status, 200) << i << saved.body;
+        version = saved.json["version"];
+    }
+    EXPECT_EQ(version, 6);
+    const json h = handIn(onSecond, "01SEINA", Solution);
+    EXPECT_EQ(t.get("/api/handins/" + std::to_string(h["id"].get<int>())).status, 200);
+    EXPECT_EQ(onFirst.get("/api/files/P.KGB").json["data_b64"], base64("5"));
+    EXPECT_EQ(onSecond.post("/api/logout").status, 200);
+    EXPECT_EQ(onFirst.get("/api/session").status, 401);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Api, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& engine) { return engineName(engine.param); });
 
