@@ -134,10 +134,11 @@ int main(int argc, char** argv) {
     }
     platform::HttpService service(http,
                                   [&api](const platform::HttpRequest& r) { return api.handle(r); });
-    // Blocked before any thread starts, so that only the watcher takes the stop signals.
-    platform::onStopSignal([&service] { service.stop(); });
     const std::string opened = service.open();
     if (!opened.empty()) return fail(opened);
+    // Blocked before any thread starts (the service's start in run()), so that only the
+    // watcher takes the stop signals, and after the service is made, which the watcher stops.
+    const platform::StopSignals stopping([&service] { service.stop(); });
     const std::string scheme = service.tls() ? "https://" : "http://";
     const std::string shownHost =
         o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
