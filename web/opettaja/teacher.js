@@ -144,8 +144,12 @@
     byId('who').hidden = false;
     byId('setup-form').hidden = true;
     // The printed one-time password is to be changed at once.
-    byId('password-box').open = session.must_change_password === true;
-    byId('password-first').hidden = session.must_change_password !== true;
+    const mustChange = session.must_change_password === true;
+    byId('password-box').open = mustChange;
+    byId('password-first').hidden = !mustChange;
+    // Then it comes first, above the classes.
+    if (mustChange) byId('classes-title').after(byId('password-box'));
+    else byId('new-class-box').after(byId('password-box'));
   }
 
   function showLogin(message = '') {

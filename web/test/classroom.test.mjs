@@ -124,6 +124,7 @@ async function teacherSignsIn(page, url, password) {
   await page.waitForSelector('#login-view:not([hidden])');
   await fill(page, '#login-name', Teacher);
   await fill(page, '#login-password', password);
+  await shot(page, 'teacher-sign-in.png');
   await page.click('#login-form button[type="submit"]');
   await page.waitForSelector('#classes-view:not([hidden])');
 }
@@ -296,6 +297,7 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   await teacher.$eval('#new-class-box', (box) => { box.open = true; });
   await fill(teacher, '#new-class-name', '7B');
   await teacher.type('#new-class-pupils', Pupils.join('\n'));
+  await shot(teacher, 'teacher-new-class.png');
   await teacher.click('#new-class-form button[type="submit"]');
   await teacher.waitForSelector('#cards:not([hidden]) .card');
   const code = await text(teacher, '#class-code');
