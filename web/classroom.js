@@ -276,23 +276,22 @@
     codeInput.focus();
     // The first request of all, made only now that the pupil asked to sign in: is there a
     // class server here, and is this browser signed in already (in another tab)?
+    let problem = null;
     try {
-      await api('GET', 'session').then((session) => {
-        if (session.role === 'pupil') {
-          adopt(session);
-          classDialog.close('ok');
-        }
-      });
-      fields.forEach((field) => { field.disabled = false; });
-      if (namesOf === '') pupilChoice.disabled = true;
-    } catch (error) {
-      if (error.status !== 401) {
-        classProblem.textContent = error.message;
-        if (error.code === 'no_server') {
-          fields.forEach((field) => { field.disabled = true; });
-          byId('class-cancel').focus();
-        }
+      const session = await api('GET', 'session');
+      if (session.role === 'pupil') {
+        adopt(session);
+        classDialog.close('ok');
       }
+    } catch (error) {
+      if (error.status !== 401) problem = error;
+    }
+    const usable = problem?.code !== 'no_server';
+    fields.forEach((field) => { field.disabled = !usable; });
+    if (usable && namesOf === '') pupilChoice.disabled = true;
+    if (problem !== null) {
+      classProblem.textContent = problem.message;
+      if (!usable) byId('class-cancel').focus();
     }
     await answer;
   }

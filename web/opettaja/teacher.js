@@ -453,6 +453,11 @@
       complain('Valitse kaksi samannimistä tiedostoa: kenttä NIMI.KAR ja sen tavoite NIMI.TAVOITE.');
       return;
     }
+    // The exercise's files go to the pupils' folders under this name: a classic file name.
+    if (!/^[A-Za-z0-9_-]{1,8}$/.test(name)) {
+      complain(`Tehtävän nimi ${name} ei käy: enintään 8 merkkiä, vain kirjaimet A–Z, numerot, _ ja -.`);
+      return;
+    }
     act(async () => {
       const [worldBytes, goalBytes] = await Promise.all(
         [world, goal].map(async (file) => new Uint8Array(await file.arrayBuffer())));
