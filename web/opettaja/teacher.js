@@ -483,14 +483,10 @@
 
   const StateWords = { solved: 'ratkaistu', tried: 'ei ratkaistu', none: 'ei aloitettu' };
 
-  function cellWords(cell) {
-    if (cell.state === 'solved') return cell.tries > 1 ? `ratkaistu, ${tries(cell.tries)}` : 'ratkaistu';
-    if (cell.state === 'tried') return `ei ratkaistu, ${tries(cell.tries)}`;
-    return StateWords.none;
-  }
-
   // The cell's content: a button that opens the pupil's tries, or a dash for none. A button
-  // already there stays (with the focus it may have); only its words change.
+  // already there stays (with the focus it may have); only its words change. What is seen is
+  // short, so that a whole class's exercises fit across the screen (the legend above says
+  // what the marks mean); what is heard says it in full, with the pupil and the exercise.
   function fillCell(td, cell, pupil, assignment) {
     td.className = `cell ${cell.state}`;
     if (cell.state === 'none' || cell.last === null) {
@@ -498,9 +494,13 @@
       td.replaceChildren(element('span', { 'aria-hidden': 'true' }, '–'), hiddenText(StateWords.none));
       return;
     }
-    const mark = cell.state === 'solved' ? '✓' : '✗';
-    const parts = [element('span', { class: 'mark', 'aria-hidden': 'true' }, `${mark} `),
-                   hiddenText(`${pupil.name}, ${assignment.name}: `), cellWords(cell)];
+    const solved = cell.state === 'solved';
+    const parts = [element('span', { class: 'mark', 'aria-hidden': 'true' }, solved ? '✓' : '✗'),
+                   hiddenText(`${pupil.name}, ${assignment.name}: ${StateWords[cell.state]}`)];
+    if (!solved || cell.tries > 1) {
+      parts.push(hiddenText(', '), element('span', { class: 'count' }, String(cell.tries)),
+                 hiddenText(cell.tries === 1 ? ' yritys' : ' yritystä'));
+    }
     let open = td.querySelector('button');
     if (open === null) {
       open = element('button', { type: 'button' });

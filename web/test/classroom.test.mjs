@@ -399,8 +399,9 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
            cells.some((row) => row.startsWith(who[1]) && row.includes('ei ratkaistu'));
   }, { timeout: 5000, polling: 50 }, Pupils, Exercise);
   t.diagnostic(`the table showed both hand-ins ${Date.now() - handedIn} ms after the second`);
-  assert.equal(await cellText(teacher, Pupils[0], Exercise), `✓ ${Pupils[0]}, ${Exercise}: ratkaistu`);
-  assert.equal(await cellText(teacher, Pupils[1], Exercise), `✗ ${Pupils[1]}, ${Exercise}: ei ratkaistu, 1 yritys`);
+  // As seen, ✓ and ✗ 1; as heard, the whole sentence.
+  assert.equal(await cellText(teacher, Pupils[0], Exercise), `✓${Pupils[0]}, ${Exercise}: ratkaistu`);
+  assert.equal(await cellText(teacher, Pupils[1], Exercise), `✗${Pupils[1]}, ${Exercise}: ei ratkaistu, 1 yritys`);
   assert.equal(await cellText(teacher, Pupils[2], Exercise), '–ei aloitettu');
   assert.match(await text(teacher, '#status'), /Eero L lähetti tehtävän 01SEINA/);
   await shot(teacher, 'teacher-table-desktop.png');
