@@ -154,6 +154,7 @@
 
   function showLogin(message = '') {
     stopPolling();
+    forgetCards();
     current = null;
     byId('who').hidden = true;
     showView('login-view');
@@ -290,7 +291,7 @@
     history.replaceState(null, '', `#${encodeURIComponent(info.code)}`);
     byId('class-title').textContent = `Luokka ${info.name}`;
     byId('class-code').textContent = info.code;
-    byId('cards').hidden = true;
+    forgetCards();
     byId('table-box').replaceChildren();
     const base = `${Api}classes/${path(info.code)}`;
     byId('export-csv').href = `${base}/export.csv`;
@@ -334,10 +335,14 @@
     byId('cards-title').tabIndex = -1;
     byId('cards-title').focus();
   }
-  byId('print-cards').addEventListener('click', () => window.print());
-  byId('close-cards').addEventListener('click', () => {
+  // Once hidden, the words are gone from the page too.
+  function forgetCards() {
     byId('cards').hidden = true;
     byId('card-list').replaceChildren();
+  }
+  byId('print-cards').addEventListener('click', () => window.print());
+  byId('close-cards').addEventListener('click', () => {
+    forgetCards();
     byId('class-title').focus();
   });
 
