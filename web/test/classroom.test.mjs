@@ -5,6 +5,8 @@
 // write and run a program and hand it in, one solved and one not; the teacher's table shows both
 // within seconds with the right program behind each cell, and the CSV export has their rows.
 // Without the server the page is as it always was: the sign-in says there is no class server.
+// KAREL_SERVER=PATH tries another build of the server; without one (and not under CI) the test
+// is skipped with a note.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
