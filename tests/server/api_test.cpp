@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <regex>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "server/server_process.h"
 #include "support/shell_command.h"
@@ -421,6 +424,24 @@ TEST_P(Api, SignInsAreLimitedPerAccountWithGrowingDelays) {
     EXPECT_EQ(waiting.header("Retry-After"), "1");
     // Another pupil of the class, behind the same address, is not held up.
     EXPECT_EQ(client().pupilLogin(c.code, c.ids[1], c.words[1]).status, 200);
+}
+
+TEST_P(Api, AnswersOnAKeptConnectionComeWithoutWaitingForAcknowledgements) {
+    // A body written after its headers waited some 40 ms for the client's delayed
+    // acknowledgement on every request of a kept connection.
+    httplib::Client http("127.0.0.1", process->port());
+    http.set_keep_alive(true);
+    std::vector<double> milliseconds;
+    for (int i = 0; i < 15; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        httplib::Result r = http.Get("/api/classes/XXXXXX/names");
+        ASSERT_TRUE(r);
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    EXPECT_LT(milliseconds[milliseconds.size() / 2], 25.0);
 }
 
 TEST_P(Api, TwoServersOnOneDatabaseAnswerOneSessionAlike) {
