@@ -384,6 +384,19 @@ TEST_P(Api, TheSiteAndEveryAnswerCarryTheSecurityHeaders) {
               413);
 }
 
+TEST_P(Api, BehindAProxyThatEndsTlsTheHttpsOriginIsOursAndTheCookieSecure) {
+    Client c = client();
+    const std::string body = json({{"name", "Opettaja"}, {"password", password}}).dump();
+    const std::string host = "127.0.0.1:" + std::to_string(process->port());
+    Reply in = c.raw("POST", "/api/teacher/login", body,
+                     {{"Origin", "https://" + host}, {"X-Forwarded-Proto", "https"}});
+    ASSERT_EQ(in.status, 200) << in.body;
+    EXPECT_NE(in.header("Set-Cookie").find("; Secure"), std::string::npos);
+    EXPECT_EQ(
+        c.raw("POST", "/api/teacher/login", body, {{"Origin", "https://elsewhere.example"}}).status,
+        403);
+}
+
 TEST_P(Api, TheFirstTeacherIsMadeFromThisMachineOnlyWhileThereIsNone) {
     Client c = client();
     Reply setup = c.get("/api/setup");
@@ -397,6 +410,14 @@ TEST_P(Api, TheFirstTeacherIsMadeFromThisMachineOnlyWhileThereIsNone) {
     EXPECT_NE(empty.output().find("Opettajia ei ole vielä"), std::string::npos);
     Client first(empty.port());
     EXPECT_EQ(first.get("/api/setup").json["needed"], true);
+    // A reverse proxy on this machine passes others' requests on from 127.0.0.1: not for this.
+    const std::string body = json({{"name", "Eka"}, {"password", "salasana1"}}).dump();
+    EXPECT_EQ(
+        first.raw("POST", "/api/teacher/setup", body, {{"X-Forwarded-For", "203.0.113.9"}}).status,
+        403);
+    EXPECT_EQ(
+        first.raw("POST", "/api/teacher/setup", body, {{"Forwarded", "for=203.0.113.9"}}).status,
+        403);
     EXPECT_EQ(first.post("/api/teacher/setup", {{"name", "Eka"}, {"password", "lyhyt"}}).status,
               400);
     Reply made = first.post("/api/teacher/setup", {{"name", "Eka"}, {"password", "salasana1"}});
