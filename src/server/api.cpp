@@ -664,7 +664,9 @@ HttpResponse Api::route(Call& call) {
         if (file.size() > 100) file.resize(100);
         std::optional<GradeResult> g = grading.grade({a->world, a->goal, program, file});
         if (!g)
-            refuse(503, "unavailable", "Tarkistusjono on täynnä. Yritä hetken kuluttua uudelleen.",
+            refuse(503, "unavailable",
+                   "Ohjelmaa ei voitu tarkistaa juuri nyt: tarkistajat ovat varattuja. Yritä "
+                   "hetken kuluttua uudelleen.",
                    5);
         HandIn h;
         h.pupilId = s.pupilId;

@@ -142,7 +142,10 @@ std::optional<GradeResult> Grading::grade(const GradeRequest& request) {
                        Grace;
     const platform::ProcessPool::Reply reply =
         pool->call(std::string(bytes.begin(), bytes.end()), limit);
-    if (reply.end == platform::ProcessPool::End::Busy) return std::nullopt;
+    // Not the program's doing: the pupil is asked to try again, and nothing is kept.
+    if (reply.end == platform::ProcessPool::End::Busy ||
+        reply.end == platform::ProcessPool::End::Unstarted)
+        return std::nullopt;
     const std::string file = programFileName(request.file);
     if (reply.end != platform::ProcessPool::End::Answered) return lost(file, reply.failure);
     try {
