@@ -41,6 +41,9 @@ TEST(ProcessPool, AWorkerThatOverrunsOrEndsIsReplacedAndTakesOnlyItsRequest) {
     const ProcessPool::Reply ended = ending.call("x", 5s);
     EXPECT_EQ(ended.end, ProcessPool::End::Lost);
     EXPECT_FALSE(ended.failure.empty());
+
+    ProcessPool missing({"/nonexistent/karel-worker"}, 1, 10);
+    EXPECT_EQ(missing.call("x", 5s).end, ProcessPool::End::Unstarted);
 }
 
 TEST(ProcessPool, RefusesAtOnceWhenTooManyWait) {
