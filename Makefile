@@ -1,9 +1,11 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
-# What building Karel needs, and what the tests need besides (tmux, the fuzzer's compiler, the
-# man page and package checks, access lists, the JUnit schema check).
-PACKAGES := g++ cmake make libncurses-dev libgtest-dev dpkg-dev
+# What building Karel and its class server need, and what the tests need besides (tmux, the
+# fuzzer's compiler, the man page and package checks, access lists, the JUnit schema check, and
+# PostgreSQL, which the server's tests start a throw-away cluster of).
+PACKAGES := g++ cmake make libncurses-dev libgtest-dev dpkg-dev pkg-config \
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libsodium-dev libssl-dev libzip-dev
 # (libclang-rt-dev: the fuzzer's and the sanitizers' runtime, which clang only recommends.)
-TEST_PACKAGES := tmux clang libclang-rt-dev groff man-db file lintian acl libxml2-utils
+TEST_PACKAGES := tmux clang libclang-rt-dev groff man-db file lintian acl libxml2-utils postgresql-15
 # Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
 TOOLS := cmake c++
 # Installs missing packages (waiting for another package manager's lock) or says what to do.
