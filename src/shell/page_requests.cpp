@@ -18,6 +18,7 @@ OpenWorldResult openWorldBetweenWaits(Workspace& workspace, const platform::Text
     document.sourceStamp = stamp;
     document.cutFileName.clear();
     document.modified = false;
+    document.wasRead();
     document.showLoaded();
     return OpenWorldResult::Opened;
 }

@@ -46,6 +46,8 @@ bool WorldDocument::read(const platform::Text& name, platform::FileStamp& stamp)
 
 void WorldDocument::wasSaved() { fileWorld = worlds.designed; }
 
+void WorldDocument::wasRead() { fileWorld = worlds.designed; }
+
 void WorldDocument::clearWork() {
     clearWorld(worlds.designed);
     fileWorld.reset();  // the emptied world is no file's

@@ -36,6 +36,9 @@ class WorldDocument final : public files::Document {
     // about: the places, Karel's place, heading and bag. Its task lines may differ. False
     // when no file is behind the design.
     bool isItsFileWorld(const World& w) const;
+    // The design was just read from sourceName by another road than read (the page's
+    // request to open an exercise): it is the file's world from now on.
+    void wasRead();
 
   private:
     void showNewWorld();

@@ -162,7 +162,7 @@ TEST_P(Api, ALessonFromTheClassToTheExports) {
     EXPECT_EQ(wrong["verdict"], "väärin");
     EXPECT_EQ(wrong["message"], "Tehtävää ei ole vielä ratkaistu:");
     EXPECT_EQ(wrong["differences"],
-              json({"Karel: katu 1, avenue 3, pitäisi olla katu 1, avenue 10"}));
+              json({"Karel: 1. rivi alhaalta, 3. sarake vasemmalta, pitäisi olla 10. sarake"}));
     EXPECT_EQ(wrong["steps"], 3);
     const json right = handIn(aino, "01SEINA", Solution);
     EXPECT_EQ(right["solved"], true);
