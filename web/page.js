@@ -184,18 +184,71 @@ var Module = (() => {
     return { width: wide, height: Math.min(height / Rows, wide * 2) };
   }
 
+  // Where even the flattest legible cells would not fit 25 rows (a phone with its keyboard up),
+  // the screen shows a band of rows instead: the title, the rows around the cursor and the key
+  // line, in legible cells across the whole width.
+  const LegibleCellHeight = 12;
+  const bandWanted = window.matchMedia('(any-pointer: coarse)');
+  let bandRows = 0;     // rows of the band between the title and the key line; 0: all 25 shown
+  let bandFirst = 2;    // the band's first row
+  const rowPlace = new Int8Array(Rows + 1);  // each row's place on the grid, or -1
+
+  function placeRows() {
+    for (let y = 1; y <= Rows; y++) {
+      if (bandRows === 0) rowPlace[y] = y - 1;
+      else if (y === 1) rowPlace[y] = 0;
+      else if (y === Rows) rowPlace[y] = bandRows + 1;
+      else rowPlace[y] = y >= bandFirst && y < bandFirst + bandRows ? y - bandFirst + 1 : -1;
+    }
+  }
+
+  // The rows on the grid from its top, 1-based.
+  function shownRows() {
+    const rows = [];
+    for (let y = 1; y <= Rows; y++) if (rowPlace[y] >= 0) rows[rowPlace[y]] = y;
+    return rows;
+  }
+
+  // The band follows the cursor: moved only when the cursor leaves it, with the cursor's row
+  // in its middle then. In a menu the cursor stands on the title, and the band stays.
+  function followCursor() {
+    if (bandRows === 0 || cursorY <= 1 || cursorY >= Rows) return;
+    if (cursorY >= bandFirst && cursorY < bandFirst + bandRows) return;
+    bandFirst = Math.min(Math.max(cursorY - (bandRows >> 1), 2), Rows - bandRows);
+    placeRows();
+    shownValid = false;
+    cursorDrawnAt = -1;
+  }
+
+  function bandAllowed() {
+    return bandWanted.matches || document.activeElement === document.getElementById('typing');
+  }
+
   // The cells fill the display box. They are drawn at whole pixels (so that neighbours meet
   // without seams) at least as large as shown, and the grid is scaled to fit.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const display = document.getElementById('display');
-    const fit = cellSize(display.clientWidth, display.clientHeight);
+    let fit = cellSize(display.clientWidth, display.clientHeight);
+    bandRows = 0;
+    if (fit.height < LegibleCellHeight && bandAllowed()) {
+      const width = display.clientWidth / Columns;
+      const height = Math.min(width * 2, Math.max(LegibleCellHeight, width * FlattestCell));
+      const rows = Math.floor(display.clientHeight / height);
+      if (rows >= 3 && rows < Rows) {
+        fit = { width, height };
+        bandRows = rows - 2;
+        bandFirst = Math.min(Math.max(bandFirst, 2), Rows - bandRows);
+      }
+    }
+    placeRows();
+    const shown = bandRows === 0 ? Rows : bandRows + 2;
     cellWidth = Math.max(4, Math.ceil(fit.width * ratio));
     cellHeight = Math.max(8, Math.ceil(fit.height * ratio));
     grid.width = cellWidth * Columns;
-    grid.height = cellHeight * Rows;
+    grid.height = cellHeight * shown;
     grid.style.width = `${Math.floor(fit.width * Columns)}px`;
-    grid.style.height = `${Math.floor(fit.height * Rows)}px`;
+    grid.style.height = `${Math.floor(fit.height * shown)}px`;
     shownValid = false;
     cursorDrawnAt = -1;
     // A canvas given a new size is empty: drawn now, it is never shown so for a frame.
@@ -208,8 +261,10 @@ var Module = (() => {
   }
 
   function drawCell(index, byte, attribute, blinkOn) {
+    const place = rowPlace[Math.floor(index / Columns) + 1];
+    if (place < 0) return;
     const x = (index % Columns) * cellWidth;
-    const y = Math.floor(index / Columns) * cellHeight;
+    const y = place * cellHeight;
     const background = Palette[(attribute >> 4) & 7];
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.fillStyle = background;
@@ -233,8 +288,10 @@ var Module = (() => {
   }
 
   function drawCursor(index, attribute) {
+    const place = rowPlace[Math.floor(index / Columns) + 1];
+    if (place < 0) return;
     const x = (index % Columns) * cellWidth;
-    const y = Math.floor(index / Columns) * cellHeight;
+    const y = place * cellHeight;
     const thickness = Math.max(2, Math.round(cellHeight / 8));
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.fillStyle = Palette[attribute & 15];
@@ -264,6 +321,7 @@ var Module = (() => {
   // last drawn, the blinking ones when they turn, and the cursor.
   function draw(now) {
     if (cellsAt === 0 || !fontReady) return;
+    followCursor();
     const heap = Module.HEAPU8;
     const blinkOn = Math.floor(now / BlinkMs) % 2 === 0;
     const blinkTurned = blinkOn !== shownBlink;
@@ -394,7 +452,14 @@ var Module = (() => {
     button.addEventListener('mousedown', (event) => event.preventDefault());
   }
   document.getElementById('guide').addEventListener('click', openGuide);
-  document.getElementById('restart').addEventListener('click', () => window.location.reload());
+  // The restart button comes up where the tap that ended Karel was, and that tap's click would
+  // land on it: only a press that begins on the button, or its keys, restarts.
+  const restart = document.getElementById('restart');
+  let restartPressed = false;
+  restart.addEventListener('pointerdown', () => { restartPressed = true; });
+  restart.addEventListener('click', (event) => {
+    if (restartPressed || event.detail === 0) window.location.reload();
+  });
 
   // ---- The language guide ----
 
@@ -440,9 +505,10 @@ var Module = (() => {
 
   function showEnded(text) {
     running = false;
+    restartPressed = false;
     document.getElementById('ended-text').textContent = text;
     document.getElementById('ended').hidden = false;
-    document.getElementById('display').style.visibility = 'hidden';
+    document.getElementById('display').classList.add('ended');
   }
 
   // The browser's own stack is far smaller than the terminal program's: a program nested
@@ -496,7 +562,18 @@ var Module = (() => {
       pcKey,
       deliver,
       cellSize,
+      shownRows,
+      layout,
       chirp,
+      touchFirst() {
+        return window.matchMedia('(any-pointer: coarse)').matches;
+      },
+      // The cells where a tap means typing (left 0: none); touch.js brings up the device's
+      // keyboard for a tap there.
+      typing: { left: 0, top: 0, right: 0, bottom: 0 },
+      typingArea(left, top, right, bottom) {
+        Object.assign(Module.karel.typing, { left, top, right, bottom });
+      },
       ended() {
         showEnded('Karel on päättynyt.');
       },

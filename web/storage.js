@@ -25,6 +25,11 @@ const KarelFolder = (() => {
   // Work kept when the page went away: PROGRAM.KGB.save, world.KAR.save.2, GOAL.TAVOITE.save …
   const CopyName = /\.(kgb|kar|tavoite)\.save(\.\d+)?$/i;
 
+  const StorageDenied = 'Selain ei anna Karelin tallentaa tiedostoja: ne katoavat, kun sivu ' +
+                        'suljetaan. Vie työsi talteen Vie tiedosto -painikkeella.';
+  const PrivateWindow = 'Yksityinen ikkuna: tiedostot katoavat, kun ikkuna suljetaan. Vie työsi ' +
+                        'talteen Vie tiedosto -painikkeella.';
+
   const lesson = fetchLesson();
   let FS = null;
   let folder = '';
@@ -262,10 +267,41 @@ const KarelFolder = (() => {
     }
   }
 
+  // A private window keeps the storage only while it is open. Firefox then has no service
+  // workers for the page, where a page of the same origin otherwise has them.
+  function privateWindow() {
+    try {
+      return window.isSecureContext && !('serviceWorker' in navigator && navigator.serviceWorker);
+    } catch (error) {
+      return false;
+    }
+  }
+
+  // Once the storage has said it is full, Firefox refuses the next writes as if the database
+  // were closing: those are the same full storage.
+  let full = false;
+  let failureShown = false;
+
   function problemOf(error) {
-    if (error?.name === 'QuotaExceededError') return 'selaimen tallennustila on täynnä';
+    if (error?.name === 'QuotaExceededError') full = true;
+    if (error?.name === 'QuotaExceededError' || (full && error?.name === 'InvalidStateError')) {
+      return 'selaimen tallennustila on täynnä';
+    }
     if (FS !== null && error instanceof FS.ErrnoError) return `kansioon ei voitu kirjoittaa (virhe ${error.errno})`;
     return `selain ei tallentanut sitä (${error?.name ?? 'tuntematon virhe'})`;
+  }
+
+  // A failure is told until a later write goes through.
+  function reportFailure(text) {
+    failureShown = true;
+    report(text);
+  }
+
+  function succeeded() {
+    full = false;
+    if (!failureShown) return;
+    failureShown = false;
+    report('');
   }
 
   // ---- Local changes to the storage ----
@@ -405,14 +441,17 @@ const KarelFolder = (() => {
     }
     const failed = paths.filter((path) => error !== null || refusedPaths.has(path));
     if (failed.length < paths.length) tellOtherTabs();
-    if (failed.length === 0) return null;
+    if (failed.length === 0) {
+      succeeded();
+      return null;
+    }
     for (const path of failed) {
       if (done !== undefined && latestWrite.get(path) !== done) continue;  // a later write counts
       if (before.get(path) === undefined) known.delete(path);
       else known.set(path, before.get(path));
     }
     const why = error ?? refusedPaths.get(failed[0]);
-    report(`Selain ei tallentanut: ${failed.map(nameOf).join(', ')}: ${problemOf(why)}.`);
+    reportFailure(`Selain ei tallentanut: ${failed.map(nameOf).join(', ')}: ${problemOf(why)}.`);
     return error;
   }
 
@@ -441,9 +480,11 @@ const KarelFolder = (() => {
     if (inFlight.get(path) > 1) inFlight.set(path, inFlight.get(path) - 1);
     else inFlight.delete(path);
     if (error !== null) {
-      report(`Selain ei tallentanut: ${nameOf(path)}: ${problemOf(error)}.`);
-      return error.name === 'QuotaExceededError' ? 'full' : 'failed';
+      const problem = problemOf(error);
+      reportFailure(`Selain ei tallentanut: ${nameOf(path)}: ${problem}.`);
+      return full ? 'full' : 'failed';
     }
+    succeeded();
     known.set(path, timeOf(entry));
     savedBytes.set(path, bytes);
     tellOtherTabs();
@@ -609,8 +650,9 @@ const KarelFolder = (() => {
     folder = path;
     FS.mkdir(path);
     db = await openDatabase(path);
-    if (db === null) report('Selain ei tallenna tiedostoja: ne katoavat, kun sivu suljetaan.');
-    else await loadAll();
+    if (db === null) report(StorageDenied);
+    else if (privateWindow()) report(PrivateWindow);
+    if (db !== null) await loadAll();
     watch();
     try {
       await giveLesson();
@@ -621,9 +663,14 @@ const KarelFolder = (() => {
     for (const dir of ['/', '/tmp', '/home', '/home/web_user']) {
       if (FS.analyzePath(dir).exists) FS.chmod(dir, 0o555);
     }
-    if (typeof BroadcastChannel === 'function') {
+    try {
       channel = new BroadcastChannel(`karel ${path}`);
       channel.onmessage = () => refresh();
+    } catch (error) {
+      // None where the browser has no channel, or denies the page its storage (a school's
+      // setting to block site data): the other tabs' changes are still seen before each
+      // listing.
+      channel = null;
     }
     opened();
   }
@@ -672,6 +719,8 @@ const KarelFolder = (() => {
 
   return {
     ready,
+    // The lesson's files, [{ name, bytes }], or null when they could not be fetched.
+    lessonFiles: () => lesson,
     names,
     listingOrder,
     sameName,
