@@ -220,8 +220,11 @@ var Module = (() => {
     cursorDrawnAt = -1;
   }
 
+  // Where a finger or the device's keyboard is at work: a desktop window made low keeps the
+  // whole screen.
   function bandAllowed() {
-    return bandWanted.matches || document.activeElement === document.getElementById('typing');
+    return bandWanted.matches || document.activeElement === document.getElementById('typing') ||
+           document.getElementById('stage').classList.contains('compact');
   }
 
   // The cells fill the display box. They are drawn at whole pixels (so that neighbours meet
@@ -507,7 +510,10 @@ var Module = (() => {
     running = false;
     restartPressed = false;
     document.getElementById('ended-text').textContent = text;
-    document.getElementById('ended').hidden = false;
+    const ended = document.getElementById('ended');
+    // Below the tool bar, however many rows it takes.
+    ended.style.top = `${document.getElementById('toolbar').offsetHeight}px`;
+    ended.hidden = false;
     document.getElementById('display').classList.add('ended');
   }
 

@@ -220,10 +220,6 @@
 
   // ---- Where the key bar goes ----
 
-  function bandAllowed() {
-    return window.matchMedia('(any-pointer: coarse)').matches || document.activeElement === typing;
-  }
-
   function cellWidth() {
     return karel.cellSize(display.clientWidth, display.clientHeight).width;
   }
@@ -244,7 +240,7 @@
       const besideHeight = karel.cellSize(display.clientWidth, display.clientHeight).height;
       stage.classList.remove('keys-beside');
       const screenHeight = karel.cellSize(display.clientWidth, display.clientHeight).height;
-      if (Math.max(besideHeight, screenHeight) < LegibleCellHeight && bandAllowed()) {
+      if (Math.max(besideHeight, screenHeight) < LegibleCellHeight) {
         stage.classList.add('compact');
       } else if (beside > cellWidth()) {
         stage.classList.add('keys-beside');
