@@ -39,8 +39,8 @@ ICON_SIZES = [192, 512]
 MAX_NAME_LENGTH = 255
 MAX_FILE_BYTES = 1024 * 1024
 WORLD_BYTES = 1674
-LESSON_FILE = re.compile(r'.*\.(kar|kgb|tavoite)$', re.IGNORECASE)
-WORLD_FILE = re.compile(r'.*\.(kar|tavoite)$', re.IGNORECASE)
+LESSON_FILE = re.compile(r'.*\.(kar|kgb|tavoite)$', re.IGNORECASE | re.DOTALL)
+WORLD_FILE = re.compile(r'.*\.(kar|tavoite)$', re.IGNORECASE | re.DOTALL)
 
 
 class SiteError(Exception):

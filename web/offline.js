@@ -30,8 +30,9 @@
   }
 
   // Once Karel has started, so that the worker's downloads never delay the first screen.
+  // A browser that keeps none of the site's data keeps no worker either: it is not asked.
   KarelFolder.ready
-    .then(() => workers.register('sw.js', { updateViaCache: 'none' }))
+    .then(() => (KarelFolder.kept() ? workers.register('sw.js', { updateViaCache: 'none' }) : Promise.reject()))
     .then((registration) => {
       keepRedirect();
       // The browser looks for a new worker only now and then by itself.

@@ -719,6 +719,8 @@ const KarelFolder = (() => {
 
   return {
     ready,
+    // Whether the browser keeps the folder (it may deny the page its storage).
+    kept: () => db !== null,
     // The lesson's files, [{ name, bytes }], or null when they could not be fetched.
     lessonFiles: () => lesson,
     names,
