@@ -427,6 +427,8 @@
           updateCopies();
         }
       })();
+      // What was written is kept once the tool at work has finished, too.
+      KarelFolder.track(running);
       return running;
     };
   }
@@ -444,11 +446,6 @@
   byId('delete').addEventListener('click', tool(deleteFile));
   copiesButton.addEventListener('click', tool(showCopies));
   byId('lesson').addEventListener('click', tool(restoreLesson));
-
-  Module.karel.keysHeld = () => document.querySelector('dialog[open]') !== null;
-  // What was written is kept once the tool at work has finished, too.
-  const stored = Module.karel.saved;
-  Module.karel.saved = () => running.then(stored);
 
   // A failure to store stays told until a later write goes through ('').
   KarelFolder.setReporter((text) => {

@@ -493,6 +493,31 @@ var Module = (() => {
     text.scrollTop = 0;
   }
 
+  // ---- Karel's folder ----
+
+  // Kept in the browser by storage.js; without it (a page of its own, the benchmark), in
+  // memory only.
+  const MemoryFolder = {
+    load(path) {
+      Module.FS.mkdir(path);
+    },
+    save() {},
+    refresh() {},
+    store() {
+      return null;
+    },
+    paused(write) {
+      write();
+    },
+    saved() {
+      return Promise.resolve();
+    },
+  };
+
+  function folder() {
+    return typeof KarelFolder === 'undefined' ? MemoryFolder : KarelFolder.forKarel;
+  }
+
   // ---- The page's life ----
 
   let running = false;
@@ -591,23 +616,15 @@ var Module = (() => {
       lastHangupNotes() {
         return hangupNotes.slice();
       },
-      // The folder, in memory only unless storage.js replaces these.
-      loadFolder(path) {
-        Module.FS.mkdir(path);
-      },
-      saveFolder() {},
-      refreshFolder() {},
-      storeFile() {
-        return null;
-      },
+      // Karel's folder (web_console.cpp, library_karel.js).
+      loadFolder: (path) => folder().load(path),
+      saveFolder: () => folder().save(),
+      refreshFolder: () => folder().refresh(),
+      storeFile: (path, bytes) => folder().store(path, bytes),
       // Emergency copies are written inside write().
-      paused(write) {
-        write();
-      },
+      paused: (write) => folder().paused(write),
       // For tests: resolves once what was written is kept.
-      saved() {
-        return Promise.resolve();
-      },
+      saved: () => folder().saved(),
       // For tests: whether the program waits for a key with none left to take, all that the
       // keys so far asked for done (a save's writes included).
       idle() {
@@ -615,7 +632,7 @@ var Module = (() => {
       },
       // Whether a dialog of the page has the keys instead of Karel.
       keysHeld() {
-        return false;
+        return document.querySelector('dialog[open]') !== null;
       },
     },
   };
