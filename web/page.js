@@ -243,7 +243,7 @@ var Module = (() => {
   // whole screen.
   function bandAllowed() {
     return bandWanted.matches || document.activeElement === document.getElementById('typing') ||
-           document.getElementById('stage').classList.contains('compact');
+           document.getElementById('stage')?.classList.contains('compact') === true;
   }
 
   // The cells fill the display box. They are drawn at whole pixels (so that neighbours meet
@@ -546,7 +546,7 @@ var Module = (() => {
     document.getElementById('ended-text').textContent = text;
     const ended = document.getElementById('ended');
     // Below the tool bar, however many rows it takes.
-    ended.style.top = `${document.getElementById('toolbar').offsetHeight}px`;
+    ended.style.top = `${document.getElementById('toolbar')?.offsetHeight ?? 0}px`;
     ended.hidden = false;
     document.getElementById('display').classList.add('ended');
   }
