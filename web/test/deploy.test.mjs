@@ -8,29 +8,14 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
-import { buildDir, engine, Karel, launchBrowser, startStaticServer, tempDir } from './harness.mjs';
+import { buildDir, engine, Karel, launchBrowser, startStaticServer, tempDir, assembleSite, lessonDir } from './harness.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const tool = path.join(repo, 'web/make_site.py');
-
-function assemble(lessons, out) {
-  return spawnSync('python3', [tool, 'assemble', '--web', path.join(repo, 'web'),
-                               '--app', path.join(buildDir, 'app'),
-                               '--font', '/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf',
-                               '--font-licence', '/usr/share/doc/fonts-dejavu-core/copyright',
-                               '--lessons', lessons, '--out', out], { encoding: 'utf8' });
-}
-
-function lessonDir(files) {
-  const dir = tempDir();
-  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
-  return dir;
-}
 
 // A build of the site with this lesson, in a directory of its own.
 function build(files) {
   const out = path.join(tempDir(), 'site');
-  const made = assemble(lessonDir(files), out);
+  const made = assembleSite(lessonDir(files), out);
   assert.equal(made.status, 0, made.stderr);
   return out;
 }
@@ -203,7 +188,7 @@ test('a lesson folder with names no build tool likes: lesson files taken, the re
     'Makefile': 'all:\n\tfalse\n',
   };
   const out = path.join(tempDir(), 'site');
-  const made = assemble(lessonDir(hostile), out);
+  const made = assembleSite(lessonDir(hostile), out);
   assert.equal(made.status, 0, made.stderr);
   assert.equal(made.stderr.trim().split('\n').length, 1, made.stderr);
   assert.match(made.stderr, /not lesson files, left out: Makefile, a:b;c"d\\e\\nf\.txt$/m);
@@ -212,7 +197,7 @@ test('a lesson folder with names no build tool likes: lesson files taken, the re
   assert.deepEqual(names, ['Q"Z $(x).KAR', 'X;Y.KGB']);
 
   // Lesson files of names Karel cannot use stop the build, each named on a line of its own.
-  const refused = assemble(lessonDir({ ...hostile, 'RIVI\nVAIHTO.KGB': 'x', 'KANSIO\\A.KAR': World(4) }), path.join(tempDir(), 'site'));
+  const refused = assembleSite(lessonDir({ ...hostile, 'RIVI\nVAIHTO.KGB': 'x', 'KANSIO\\A.KAR': World(4) }), path.join(tempDir(), 'site'));
   assert.equal(refused.status, 1);
   assert.match(refused.stderr, /KANSIO\\A\.KAR: "\\" separates directories in Karel$/m);
   assert.match(refused.stderr, /RIVI\\nVAIHTO\.KGB: "\\n" cannot be typed in Karel$/m);

@@ -3,7 +3,7 @@
 // and types keys as real key events. KAREL_BROWSER chooses the engine: chromium (the default)
 // or firefox. Both are driven over WebDriver BiDi with puppeteer's own calls only, so that
 // every test runs the same steps in each.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -465,4 +465,23 @@ export class Karel {
 
 export function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'karel-web-'));
+}
+
+const repo = path.resolve(here, '../..');
+
+// The site the build makes with this lesson, from the program already built (web/make_site.py).
+export function assembleSite(lessons, out) {
+  return spawnSync('python3', [path.join(repo, 'web/make_site.py'), 'assemble',
+                               '--web', path.join(repo, 'web'), '--app', path.join(buildDir, 'app'),
+                               '--font', '/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf',
+                               '--font-licence', '/usr/share/doc/fonts-dejavu-core/copyright',
+                               '--cp437', path.join(repo, 'src/platform/cp437.cpp'),
+                               '--lessons', lessons, '--out', out], { encoding: 'utf8' });
+}
+
+// A lesson folder of these files (name: bytes).
+export function lessonDir(files) {
+  const dir = tempDir();
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+  return dir;
 }

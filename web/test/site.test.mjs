@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
-import { buildDir, Karel, launchBrowser, startServer, tempDir } from './harness.mjs';
+import { buildDir, Karel, launchBrowser, startServer, tempDir, assembleSite, lessonDir } from './harness.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const tool = path.join(repo, 'web/make_site.py');
@@ -17,24 +17,12 @@ function run(...args) {
   return spawnSync('python3', [tool, ...args], { encoding: 'utf8' });
 }
 
-// The site the build makes with this lesson, from the program already built.
-function assemble(lessons, out) {
-  return run('assemble', '--web', path.join(repo, 'web'), '--app', path.join(buildDir, 'app'),
-             '--font', '/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf',
-             '--font-licence', '/usr/share/doc/fonts-dejavu-core/copyright',
-             '--cp437', path.join(repo, 'src/platform/cp437.cpp'), '--lessons', lessons, '--out', out);
-}
 
-function lessonDir(files) {
-  const dir = tempDir();
-  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
-  return dir;
-}
 
 // The site as a tarball, unpacked into www/koulu/ as a teacher puts it on the school's server.
 function publish(lessons, www) {
   const out = tempDir();
-  const made = assemble(lessons, path.join(out, 'site'));
+  const made = assembleSite(lessons, path.join(out, 'site'));
   assert.equal(made.status, 0, made.stderr);
   const tarball = path.join(out, 'karel-site.tar.gz');
   const packed = run('archive', '--site', path.join(out, 'site'), '--out', tarball);
@@ -122,12 +110,12 @@ test('the build stops at a lesson the page could not use, naming the file and th
   ];
   for (const [what, files, reason] of cases) {
     const out = tempDir();
-    const made = assemble(lessonDir(files), path.join(out, 'site'));
+    const made = assembleSite(lessonDir(files), path.join(out, 'site'));
     assert.equal(made.status, 1, what);
     assert.match(made.stderr, reason, what);
     assert.ok(!fs.existsSync(path.join(out, 'site')), `${what}: no site is left half made`);
   }
-  const missing = assemble(path.join(tempDir(), 'ei-ole'), path.join(tempDir(), 'site'));
+  const missing = assembleSite(path.join(tempDir(), 'ei-ole'), path.join(tempDir(), 'site'));
   assert.equal(missing.status, 1);
   assert.match(missing.stderr, /ei-ole: not a directory/);
 });
