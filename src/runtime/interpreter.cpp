@@ -160,8 +160,19 @@ struct Run::Loop {
         return true;
     }
     // An OpReturn whose frame is not the one the record was fused for: any frame, as it comes.
+    // Rare (the main program's end, a damaged array), so the fast walk hands it on to the
+    // careful one rather than let its locals out of their registers.
     template <bool Careful, class K>
-    bool anyReturn(Hot<K>& h);
+    [[gnu::always_inline]] bool anyReturn(Hot<K>& h, bool& handOn) {
+        if constexpr (Careful) {
+            return returnFrom(h);
+        } else {
+            handOn = true;
+            return true;
+        }
+    }
+    template <class K>
+    bool returnFrom(Hot<K>& h);
 
     // The traps, on the members: the careful walk publishes its locals first.
     Verdict stepTrap(int at);
@@ -360,17 +371,17 @@ inline bool Run::Loop::tick(Hot<K>& h) {
 
 // The frame at the top, whatever it is: the main program ends, a call returns, a loop goes
 // round again or ends. A loop's exit outside the program fails the run at this record.
-template <bool Careful, class K>
-bool Run::Loop::anyReturn(Hot<K>& h) {
+template <class K>
+bool Run::Loop::returnFrom(Hot<K>& h) {
     const int kind = h.top->key & 3;
     const int place = h.top->key >> 2;
     if (kind == MainFrame) {
-        if (!tick<Careful>(h)) return false;
+        if (!tick<true>(h)) return false;
         result.end = RunEnd::Finished;
         return false;
     }
     if (kind == CallFrame) {
-        if (!tick<Careful>(h)) return false;
+        if (!tick<true>(h)) return false;
         returnedFrom = h.pc;
         h.pc = place;
         --h.top;
@@ -384,11 +395,11 @@ bool Run::Loop::anyReturn(Hot<K>& h) {
         again = holds(loop.kind, Fused::WhileFront, loop, w, h.karel);
     }
     if (again) {
-        if (!iteration<Careful>(h, place)) return false;
+        if (!iteration<true>(h, place)) return false;
         h.pc = place + 3;
         return true;
     }
-    if (!tick<Careful>(h)) return false;
+    if (!tick<true>(h)) return false;
     --h.top;
     const int exit = records[place + 2].line;
     if (exit < 0 || exit >= recordCount) {
@@ -415,6 +426,7 @@ void Run::Loop::walk(K& karel) {
         }
         const FusedRecord& op = fused[h.pc];
         bool goesOn = true;
+        bool handOn = false;  // the careful walk carries this record out
         switch (op.kind) {
             case Fused::Move:
                 if (!(goesOn = step<Careful>(h))) break;
@@ -501,7 +513,7 @@ void Run::Loop::walk(K& karel) {
             case Fused::AgainFacing:
             case Fused::AgainBag:
                 if (h.top->key != op.loop) {
-                    goesOn = anyReturn<Careful>(h);
+                    goesOn = anyReturn<Careful>(h, handOn);
                 } else if (holds(op.kind, Fused::AgainFront, op, world, h.karel)) {
                     goesOn = iteration<Careful>(h, op.loop >> 2);
                     h.pc = op.next;
@@ -513,7 +525,7 @@ void Run::Loop::walk(K& karel) {
                 break;
             case Fused::Repeat:
                 if (h.top->key != op.loop) {
-                    goesOn = anyReturn<Careful>(h);
+                    goesOn = anyReturn<Careful>(h, handOn);
                 } else if (--h.top->count > 0) {
                     goesOn = iteration<Careful>(h, op.loop >> 2);
                     h.pc = op.next;
@@ -530,7 +542,7 @@ void Run::Loop::walk(K& karel) {
                     h.pc = h.top->key >> 2;
                     --h.top;
                 } else {
-                    goesOn = anyReturn<Careful>(h);
+                    goesOn = anyReturn<Careful>(h, handOn);
                 }
                 break;
             case Fused::Fails:
@@ -545,7 +557,10 @@ void Run::Loop::walk(K& karel) {
                 fail(RunError, op.target >= 0 ? op.target : returnedFrom);
                 goesOn = false;
                 break;
+            default:
+                __builtin_unreachable();  // fuse() makes no other kind
         }
+        if (handOn) break;
         if (!goesOn) {
             over = true;
             break;
