@@ -120,7 +120,7 @@ class Fuser {
             fused[at(i)] = r;
         }
         // The record after the last: only the last record goes on into it.
-        fused[at(count)] = {Fused::OffTheEnd, 0, 0, count - 1, 0, 0};
+        fused[at(count)] = {Fused::OffTheEnd, 0, 0, Fused::Return, count - 1, 0, 0};
         claimLoopEnds();
         return std::move(fused);
     }
@@ -135,12 +135,12 @@ class Fuser {
     // there.
     std::int32_t place(int index, int from) {
         if (index >= 0 && index < count) return index;
-        fused.push_back({Fused::OffTheEnd, 0, 0, from, 0, 0});
+        fused.push_back({Fused::OffTheEnd, 0, 0, Fused::Return, from, 0, 0});
         return static_cast<std::int32_t>(fused.size() - 1);
     }
 
     FusedRecord record(int i) {
-        FusedRecord r{Fused::Fails, 0, 0, 0, 0, 0};
+        FusedRecord r{Fused::Fails, 0, 0, Fused::Return, 0, 0, 0};
         switch (raw(i).opcode) {
             case OpMove:
                 r.kind = Fused::Move;
@@ -222,6 +222,10 @@ class Fuser {
                     closing.loop = loopKey(i, isWhile);
                     closing.next = i + 3;  // inside: the loop's body began there
                     closing.target = exit;
+                    const Fused body = fused[at(i + 3)].kind;
+                    if (end == i + 4 && (body == Fused::Move || body == Fused::TurnLeft ||
+                                         body == Fused::PickBeeper || body == Fused::PutBeeper))
+                        closing.then = body;
                 }
             }
             i += lengthOf(opcode);

@@ -100,7 +100,8 @@ enum class Fused : std::uint8_t {
     WhileBeeper,
     WhileFacing,
     WhileBag,
-    // The OpReturn that closes the body of the loop in `loop`: the test again, or the count.
+    // The OpReturn that closes the body of the loop in `loop`: the test again, or the count;
+    // the body begins at next, the loop's exit at target.
     AgainFront,
     AgainLeft,
     AgainRight,
@@ -124,6 +125,9 @@ struct FusedRecord {
     Fused kind;
     std::uint8_t holdsWhen;  // the test holds when its world condition gives this
     std::uint8_t facing;     // the heading that a facing test asks for
+    // At the end of a loop whose body is one action (WHILE FRONT-IS-CLEAR DO MOVE): that
+    // action, which the run may carry out with the next iteration's start; else Return.
+    Fused then;
     std::int32_t target;
     std::int32_t next;
     std::int32_t loop;  // a count (Iterate), or the frame key of the loop a body closes

@@ -110,14 +110,21 @@ struct Run::Loop {
         resetCountdown(0);
     }
 
-    // What the walks keep in registers: the record index, the activation, the counts, Karel.
+    // What the walks keep in registers: the record index, the activation, Karel, and the one
+    // counter: the instructions, the iterations and the ticks since the walk began, each in
+    // a field of its own, so that one addition counts a record. A walk is short (the fast one
+    // ends before its ticks reach lookAt, at most StepsPerKeyLook on; the careful one carries
+    // out one record) and adds its counts to the run's when it ends (flush), so the fields
+    // never overflow, and the ticks, in the top field, compare with a threshold as they are.
+    static constexpr std::uint64_t OneInstruction = 1;
+    static constexpr std::uint64_t OneIteration = std::uint64_t{1} << 21;
+    static constexpr std::uint64_t OneTick = std::uint64_t{1} << 42;
+    static constexpr std::uint64_t FieldMask = (std::uint64_t{1} << 21) - 1;
     template <class K>
     struct Hot {
         int pc;
         Frame* top;
-        std::int64_t ticks;
-        std::int64_t instructions;
-        std::int64_t iterations;
+        std::uint64_t counts;
         K karel;
     };
 
@@ -149,6 +156,52 @@ struct Run::Loop {
     [[gnu::always_inline]] bool iteration(Hot<K>& h, int loop);
     template <bool Careful, class K>
     [[gnu::always_inline]] bool tick(Hot<K>& h);
+    // One of Karel's four actions at pc, a step: false when the run ends there.
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool act(Fused kind, Hot<K>& h) {
+        if (!step<Careful>(h)) return false;
+        switch (kind) {
+            case Fused::Move:
+                if (!world::moveKarel(w, h.karel)) return failed(IntoAWall, h.pc);
+                break;
+            case Fused::TurnLeft:
+                world::turnLeft(h.karel);
+                break;
+            case Fused::PickBeeper:
+                if (!world::pickBeeper(w, h.karel))
+                    return failed(world::beeperBagFull(w) ? BagFull : NoBeeperHere, h.pc);
+                break;
+            case Fused::PutBeeper:
+                if (!world::putBeeper(w, h.karel))
+                    return failed(world::anyBeepersInBeeperbag(w) ? PlaceFull : BagEmpty, h.pc);
+                break;
+            default:
+                __builtin_unreachable();
+        }
+        ++h.pc;
+        return true;
+    }
+    // After a loop's new iteration in the fast walk, the one action its body is, if it is
+    // one: two records' ticks, as much as a record may have.
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool actThen(Fused then, Hot<K>& h) {
+        switch (then) {
+            case Fused::Move:
+                return act<Careful>(Fused::Move, h);
+            case Fused::TurnLeft:
+                return act<Careful>(Fused::TurnLeft, h);
+            case Fused::PickBeeper:
+                return act<Careful>(Fused::PickBeeper, h);
+            case Fused::PutBeeper:
+                return act<Careful>(Fused::PutBeeper, h);
+            default:
+                return true;
+        }
+    }
+    bool failed(std::string_view utf8Message, int at) {
+        fail(utf8Message, at);
+        return false;
+    }
     // A new activation; false (the run failed) when there is no room for it.
     template <class K>
     [[gnu::always_inline]] bool enter(Hot<K>& h, std::int32_t key, std::int32_t count) {
@@ -187,11 +240,18 @@ struct Run::Loop {
         return Verdict::End;
     }
     void resetCountdown(int atStep);
+    // The walk's counts added to the run's.
     template <class K>
-    void publish(const Hot<K>& h) {
-        ticks = h.ticks;
-        result.instructions = h.instructions;
-        result.iterations = h.iterations;
+    void flush(Hot<K>& h) {
+        ticks += static_cast<std::int64_t>(h.counts >> 42);
+        result.iterations += static_cast<std::int64_t>((h.counts >> 21) & FieldMask);
+        result.instructions += static_cast<std::int64_t>(h.counts & FieldMask);
+        h.counts = 0;
+    }
+    // Before a trap: the counts and Karel where the traps and the observer see them.
+    template <class K>
+    void publish(Hot<K>& h) {
+        flush(h);
         world::storeKarel(w, h.karel);
     }
 
@@ -336,32 +396,34 @@ Verdict Run::Loop::recordTrap(int at) {
 
 template <bool Careful, class K>
 inline bool Run::Loop::step(Hot<K>& h) {
-    ++h.ticks;
     if constexpr (Careful) {
+        h.counts += OneTick;
         publish(h);
         const Verdict verdict = stepTrap(h.pc);
         if (verdict == Verdict::End) return false;
-        h.instructions += verdict == Verdict::Carry;
+        if (verdict == Verdict::Carry) h.counts += OneInstruction;
     } else {
-        ++h.instructions;
+        h.counts += OneTick + OneInstruction;
     }
     return true;
 }
 
 template <bool Careful, class K>
 inline bool Run::Loop::iteration(Hot<K>& h, int loop) {
-    ++h.ticks;
     if constexpr (Careful) {
+        h.counts += OneTick;
         publish(h);
         if (iterationTrap(loop) == Verdict::End) return false;
+        h.counts += OneIteration;
+    } else {
+        h.counts += OneTick + OneIteration;
     }
-    ++h.iterations;
     return true;
 }
 
 template <bool Careful, class K>
 inline bool Run::Loop::tick(Hot<K>& h) {
-    ++h.ticks;
+    h.counts += OneTick;
     if constexpr (Careful) {
         publish(h);
         if (recordTrap(h.pc) == Verdict::End) return false;
@@ -414,14 +476,17 @@ bool Run::Loop::returnFrom(Hot<K>& h) {
 // world's tests and Karel's actions inlined. A record that ends the run leaves at once.
 template <bool Careful, class K>
 void Run::Loop::walk(K& karel) {
-    Hot<K> h{pc, top, ticks, result.instructions, result.iterations, karel};
+    // The fast walk's ticks may go on to fastUntil.
+    if (!Careful && fastUntil <= ticks) return;
+    const std::uint64_t until =
+        Careful ? 0 : static_cast<std::uint64_t>(fastUntil - ticks) * OneTick;
+    Hot<K> h{pc, top, 0, karel};
     const FusedRecord* const fused = code;
     world::World& world = w;
-    const std::int64_t until = fastUntil;
     for (bool first = true;; first = false) {
         if constexpr (Careful) {
             if (!first) break;
-        } else if (h.ticks >= until) {
+        } else if (h.counts >= until) {
             break;
         }
         const FusedRecord& op = fused[h.pc];
@@ -429,33 +494,10 @@ void Run::Loop::walk(K& karel) {
         bool handOn = false;  // the careful walk carries this record out
         switch (op.kind) {
             case Fused::Move:
-                if (!(goesOn = step<Careful>(h))) break;
-                if (!world::moveKarel(world, h.karel)) {
-                    fail(IntoAWall, h.pc);
-                    goesOn = false;
-                }
-                ++h.pc;
-                break;
             case Fused::TurnLeft:
-                if (!(goesOn = step<Careful>(h))) break;
-                world::turnLeft(h.karel);
-                ++h.pc;
-                break;
             case Fused::PickBeeper:
-                if (!(goesOn = step<Careful>(h))) break;
-                if (!world::pickBeeper(world, h.karel)) {
-                    fail(world::beeperBagFull(world) ? BagFull : NoBeeperHere, h.pc);
-                    goesOn = false;
-                }
-                ++h.pc;
-                break;
             case Fused::PutBeeper:
-                if (!(goesOn = step<Careful>(h))) break;
-                if (!world::putBeeper(world, h.karel)) {
-                    fail(world::anyBeepersInBeeperbag(world) ? PlaceFull : BagEmpty, h.pc);
-                    goesOn = false;
-                }
-                ++h.pc;
+                goesOn = act<Careful>(op.kind, h);
                 break;
             case Fused::TurnOff:
                 if (step<Careful>(h))
@@ -517,6 +559,7 @@ void Run::Loop::walk(K& karel) {
                 } else if (holds(op.kind, Fused::AgainFront, op, world, h.karel)) {
                     goesOn = iteration<Careful>(h, op.loop >> 2);
                     h.pc = op.next;
+                    if (!Careful && goesOn) goesOn = actThen<Careful>(op.then, h);
                 } else {
                     goesOn = tick<Careful>(h);
                     --h.top;
@@ -529,6 +572,7 @@ void Run::Loop::walk(K& karel) {
                 } else if (--h.top->count > 0) {
                     goesOn = iteration<Careful>(h, op.loop >> 2);
                     h.pc = op.next;
+                    if (!Careful && goesOn) goesOn = actThen<Careful>(op.then, h);
                 } else {
                     goesOn = tick<Careful>(h);
                     --h.top;
@@ -568,9 +612,7 @@ void Run::Loop::walk(K& karel) {
     }
     pc = h.pc;
     top = h.top;
-    ticks = h.ticks;
-    result.instructions = h.instructions;
-    result.iterations = h.iterations;
+    flush(h);
     karel = h.karel;
 }
 

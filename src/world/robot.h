@@ -66,12 +66,37 @@ constexpr std::uint8_t rightOf(std::uint8_t d) { return static_cast<std::uint8_t
 
 }  // namespace robot_detail
 
-// Karel as one index into the grid and the step of its heading.
+// Karel as one index into the grid and the step of its heading; the heading is the step.
 struct KarelOnGrid {
     int cell;
-    int step;  // robot_detail::StepCell[direction]
-    std::uint8_t direction;
+    int step;  // robot_detail::StepCell of the heading
 };
+
+namespace robot_detail {
+
+// What a step of the cell index turns into, looked up by the step: the heading's number, the
+// step to the left, the step to the right. Only the four steps are ever looked up.
+struct ByStep {
+    int left[2 * GridWidth + 1];
+    int right[2 * GridWidth + 1];
+    std::uint8_t direction[2 * GridWidth + 1];
+};
+constexpr ByStep byStep() {
+    ByStep t{};
+    for (int d = 0; d < 4; ++d) {
+        t.left[StepCell[d] + GridWidth] = StepCell[leftOf(static_cast<std::uint8_t>(d))];
+        t.right[StepCell[d] + GridWidth] = StepCell[rightOf(static_cast<std::uint8_t>(d))];
+        t.direction[StepCell[d] + GridWidth] = static_cast<std::uint8_t>(d);
+    }
+    return t;
+}
+inline constexpr ByStep ByStepTable = byStep();
+
+[[gnu::always_inline]] inline bool clearAt(const World& w, int cell) {
+    return !isWall(w.cells[static_cast<std::size_t>(cell)]);
+}
+
+}  // namespace robot_detail
 
 // Whether Karel may go as a KarelOnGrid on this world: the border ring is walls all round, and
 // Karel stands on an intersection (both coordinates even) inside it, facing a true heading.
@@ -80,27 +105,28 @@ struct KarelOnGrid {
 bool onGrid(const World& w);
 
 [[gnu::always_inline]] inline KarelOnGrid karelOnGridIn(const World& w) {
-    return {cellIndex(w.karelX, w.karelY), robot_detail::StepCell[w.direction], w.direction};
+    return {cellIndex(w.karelX, w.karelY), robot_detail::StepCell[w.direction & 3]};
 }
 [[gnu::always_inline]] inline void storeKarel(World& w, KarelOnGrid k) {
     w.karelX = static_cast<std::int16_t>(k.cell % GridWidth + 1);
     w.karelY = static_cast<std::int16_t>(k.cell / GridWidth + 1);
-    w.direction = k.direction;
+    w.direction = robot_detail::ByStepTable.direction[k.step + GridWidth];
 }
 
 [[gnu::always_inline]] inline bool frontIsClear(const World& w, KarelOnGrid k) {
-    return !isWall(w.cells[static_cast<std::size_t>(k.cell + k.step)]);
+    return robot_detail::clearAt(w, k.cell + k.step);
 }
 [[gnu::always_inline]] inline bool leftIsClear(const World& w, KarelOnGrid k) {
-    const int step = robot_detail::StepCell[robot_detail::leftOf(k.direction)];
-    return !isWall(w.cells[static_cast<std::size_t>(k.cell + step)]);
+    return robot_detail::clearAt(w, k.cell + robot_detail::ByStepTable.left[k.step + GridWidth]);
 }
 [[gnu::always_inline]] inline bool rightIsClear(const World& w, KarelOnGrid k) {
-    const int step = robot_detail::StepCell[robot_detail::rightOf(k.direction)];
-    return !isWall(w.cells[static_cast<std::size_t>(k.cell + step)]);
+    return robot_detail::clearAt(w, k.cell + robot_detail::ByStepTable.right[k.step + GridWidth]);
 }
 [[gnu::always_inline]] inline bool nextToABeeper(const World& w, KarelOnGrid k) {
     return holdsBeepers(w.cells[static_cast<std::size_t>(k.cell)]);
+}
+[[gnu::always_inline]] inline bool facing(KarelOnGrid k, std::uint8_t d) {
+    return k.step == robot_detail::StepCell[d & 3];
 }
 [[gnu::always_inline]] inline bool moveKarel(const World& w, KarelOnGrid& k) {
     if (!frontIsClear(w, k)) return false;
@@ -108,8 +134,7 @@ bool onGrid(const World& w);
     return true;
 }
 [[gnu::always_inline]] inline void turnLeft(KarelOnGrid& k) {
-    k.direction = robot_detail::leftOf(k.direction);
-    k.step = robot_detail::StepCell[k.direction];
+    k.step = robot_detail::ByStepTable.left[k.step + GridWidth];
 }
 
 // The tests.
@@ -128,10 +153,7 @@ bool onGrid(const World& w);
     return holdsBeepers(robot_detail::placeCode(w, k.x, k.y));
 }
 // The tests of the heading and the bag, and the beeper actions, on either form.
-template <class AnyKarel>
-[[gnu::always_inline]] inline bool facing(AnyKarel k, std::uint8_t d) {
-    return k.direction == d;
-}
+[[gnu::always_inline]] inline bool facing(Karel k, std::uint8_t d) { return k.direction == d; }
 template <class AnyKarel>
 [[gnu::always_inline]] inline bool facingNorth(const World&, AnyKarel k) {
     return facing(k, DirNorth);
