@@ -51,7 +51,23 @@ enum class Verdict : std::uint8_t {
     End,        // end the run before it
 };
 
+// The world conditions of the tested records, in the order of their kinds.
+enum class Condition : int { Front, Left, Right, Beeper, Facing, Bag };
+
 // Whether the test of a fused IF, WHILE or loop end holds for Karel: one load or compare.
+template <Condition asked, class K>
+[[gnu::always_inline]] inline bool holds(const FusedRecord& op, const world::World& w, K karel) {
+    bool answer = false;
+    if constexpr (asked == Condition::Front) answer = world::frontIsClear(w, karel);
+    if constexpr (asked == Condition::Left) answer = world::leftIsClear(w, karel);
+    if constexpr (asked == Condition::Right) answer = world::rightIsClear(w, karel);
+    if constexpr (asked == Condition::Beeper) answer = world::nextToABeeper(w, karel);
+    if constexpr (asked == Condition::Facing) answer = world::facing(karel, op.facing);
+    if constexpr (asked == Condition::Bag) answer = world::anyBeepersInBeeperbag(w, karel);
+    return answer == (op.holdsWhen != 0);
+}
+
+// The same for a kind known only when the run gets there (a return it hands on).
 template <class K>
 [[gnu::always_inline]] inline bool holds(Fused kind, Fused first, const FusedRecord& op,
                                          const world::World& w, K karel) {
@@ -156,6 +172,57 @@ struct Run::Loop {
     [[gnu::always_inline]] bool iteration(Hot<K>& h, int loop);
     template <bool Careful, class K>
     [[gnu::always_inline]] bool tick(Hot<K>& h);
+    // IF: the THEN part or the target.
+    template <bool Careful, Condition asked, class K>
+    [[gnu::always_inline]] bool ifThen(Hot<K>& h, const FusedRecord& op) {
+        if (!step<Careful>(h)) return false;
+        h.pc = holds<asked>(op, w, h.karel) ? op.next : op.target;
+        return true;
+    }
+    // WHILE: the first iteration, or the exit. The test comes before the look at the stop, in
+    // every iteration.
+    template <bool Careful, Condition asked, class K>
+    [[gnu::always_inline]] bool whileDo(Hot<K>& h, const FusedRecord& op) {
+        if (!step<Careful>(h)) return false;
+        if (!holds<asked>(op, w, h.karel)) {
+            h.pc = op.target;
+            return true;
+        }
+        const bool entered =
+            iteration<Careful>(h, h.pc) && enter(h, compiler::loopKey(h.pc, true), 0);
+        h.pc = op.next;
+        return entered;
+    }
+    // The end of a WHILE's body: the next iteration, or the exit.
+    template <bool Careful, Condition asked, class K>
+    [[gnu::always_inline]] bool again(Hot<K>& h, const FusedRecord& op, bool& handOn) {
+        if (h.top->key != op.loop) return anyReturn<Careful>(h, handOn);
+        if (holds<asked>(op, w, h.karel)) {
+            if (!iteration<Careful>(h, op.loop >> 2)) return false;
+            h.pc = op.next;
+            return Careful || actThen<Careful>(op.then, h);
+        }
+        const bool ended = tick<Careful>(h);
+        --h.top;
+        h.pc = op.target;
+        return ended;
+    }
+
+    // The end of an ITERATE's body: the next iteration, or the exit.
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool repeat(Hot<K>& h, const FusedRecord& op, bool& handOn) {
+        if (h.top->key != op.loop) return anyReturn<Careful>(h, handOn);
+        if (--h.top->count > 0) {
+            if (!iteration<Careful>(h, op.loop >> 2)) return false;
+            h.pc = op.next;
+            return Careful || actThen<Careful>(op.then, h);
+        }
+        const bool ended = tick<Careful>(h);
+        --h.top;
+        h.pc = op.target;
+        return ended;
+    }
+
     // One of Karel's four actions at pc, a step: false when the run ends there.
     template <bool Careful, class K>
     [[gnu::always_inline]] bool act(Fused kind, Hot<K>& h) {
@@ -482,7 +549,6 @@ void Run::Loop::walk(K& karel) {
         Careful ? 0 : static_cast<std::uint64_t>(fastUntil - ticks) * OneTick;
     Hot<K> h{pc, top, 0, karel};
     const FusedRecord* const fused = code;
-    world::World& world = w;
     for (bool first = true;; first = false) {
         if constexpr (Careful) {
             if (!first) break;
@@ -523,61 +589,64 @@ void Run::Loop::walk(K& karel) {
                     h.pc = op.target;
                 }
                 break;
+            // The tested instructions, one case for each world condition, so that the test is
+            // the case's own code and no second dispatch.
             case Fused::IfFront:
+                goesOn = ifThen<Careful, Condition::Front>(h, op);
+                break;
             case Fused::IfLeft:
+                goesOn = ifThen<Careful, Condition::Left>(h, op);
+                break;
             case Fused::IfRight:
+                goesOn = ifThen<Careful, Condition::Right>(h, op);
+                break;
             case Fused::IfBeeper:
+                goesOn = ifThen<Careful, Condition::Beeper>(h, op);
+                break;
             case Fused::IfFacing:
+                goesOn = ifThen<Careful, Condition::Facing>(h, op);
+                break;
             case Fused::IfBag:
-                if (!(goesOn = step<Careful>(h))) break;
-                h.pc = holds(op.kind, Fused::IfFront, op, world, h.karel) ? op.next : op.target;
+                goesOn = ifThen<Careful, Condition::Bag>(h, op);
                 break;
             case Fused::WhileFront:
+                goesOn = whileDo<Careful, Condition::Front>(h, op);
+                break;
             case Fused::WhileLeft:
+                goesOn = whileDo<Careful, Condition::Left>(h, op);
+                break;
             case Fused::WhileRight:
+                goesOn = whileDo<Careful, Condition::Right>(h, op);
+                break;
             case Fused::WhileBeeper:
+                goesOn = whileDo<Careful, Condition::Beeper>(h, op);
+                break;
             case Fused::WhileFacing:
+                goesOn = whileDo<Careful, Condition::Facing>(h, op);
+                break;
             case Fused::WhileBag:
-                if (!(goesOn = step<Careful>(h))) break;
-                // The test comes before the look at the stop, in every iteration.
-                if (holds(op.kind, Fused::WhileFront, op, world, h.karel)) {
-                    goesOn =
-                        iteration<Careful>(h, h.pc) && enter(h, compiler::loopKey(h.pc, true), 0);
-                    h.pc = op.next;
-                } else {
-                    h.pc = op.target;
-                }
+                goesOn = whileDo<Careful, Condition::Bag>(h, op);
                 break;
             case Fused::AgainFront:
+                goesOn = again<Careful, Condition::Front>(h, op, handOn);
+                break;
             case Fused::AgainLeft:
+                goesOn = again<Careful, Condition::Left>(h, op, handOn);
+                break;
             case Fused::AgainRight:
+                goesOn = again<Careful, Condition::Right>(h, op, handOn);
+                break;
             case Fused::AgainBeeper:
+                goesOn = again<Careful, Condition::Beeper>(h, op, handOn);
+                break;
             case Fused::AgainFacing:
+                goesOn = again<Careful, Condition::Facing>(h, op, handOn);
+                break;
             case Fused::AgainBag:
-                if (h.top->key != op.loop) {
-                    goesOn = anyReturn<Careful>(h, handOn);
-                } else if (holds(op.kind, Fused::AgainFront, op, world, h.karel)) {
-                    goesOn = iteration<Careful>(h, op.loop >> 2);
-                    h.pc = op.next;
-                    if (!Careful && goesOn) goesOn = actThen<Careful>(op.then, h);
-                } else {
-                    goesOn = tick<Careful>(h);
-                    --h.top;
-                    h.pc = op.target;
-                }
+                goesOn = again<Careful, Condition::Bag>(h, op, handOn);
                 break;
             case Fused::Repeat:
-                if (h.top->key != op.loop) {
-                    goesOn = anyReturn<Careful>(h, handOn);
-                } else if (--h.top->count > 0) {
-                    goesOn = iteration<Careful>(h, op.loop >> 2);
-                    h.pc = op.next;
-                    if (!Careful && goesOn) goesOn = actThen<Careful>(op.then, h);
-                } else {
-                    goesOn = tick<Careful>(h);
-                    --h.top;
-                    h.pc = op.target;
-                }
+                goesOn = repeat<Careful>(h, op, handOn);
                 break;
             case Fused::Return:
                 if ((h.top->key & 3) == CallFrame) {
