@@ -51,6 +51,12 @@ enum class Verdict : std::uint8_t {
     End,        // end the run before it
 };
 
+// The records that may tick twice: those that may begin an iteration and are a step or carry
+// out their body's action.
+constexpr bool mayTickTwice(Fused kind) {
+    return kind == Fused::Iterate || (kind >= Fused::WhileFront && kind <= Fused::Repeat);
+}
+
 // The world conditions of the tested records, in the order of their kinds.
 enum class Condition : int { Front, Left, Right, Beeper, Facing, Bag };
 
@@ -199,8 +205,11 @@ struct Run::Loop {
         if (h.top->key != op.loop) return anyReturn<Careful>(h, handOn);
         if (holds<asked>(op, w, h.karel)) {
             if (!iteration<Careful>(h, op.loop >> 2)) return false;
-            h.pc = op.next;
-            return Careful || actThen<Careful>(op.then, h);
+            if constexpr (Careful)
+                h.pc = op.next;
+            else
+                return bodyAction(op, h);
+            return true;
         }
         const bool ended = tick<Careful>(h);
         --h.top;
@@ -214,8 +223,11 @@ struct Run::Loop {
         if (h.top->key != op.loop) return anyReturn<Careful>(h, handOn);
         if (--h.top->count > 0) {
             if (!iteration<Careful>(h, op.loop >> 2)) return false;
-            h.pc = op.next;
-            return Careful || actThen<Careful>(op.then, h);
+            if constexpr (Careful)
+                h.pc = op.next;
+            else
+                return bodyAction(op, h);
+            return true;
         }
         const bool ended = tick<Careful>(h);
         --h.top;
@@ -223,45 +235,52 @@ struct Run::Loop {
         return ended;
     }
 
-    // One of Karel's four actions at pc, a step: false when the run ends there.
+    // One of Karel's four actions, the record at `at`, a step: false when the run ends there.
     template <bool Careful, class K>
-    [[gnu::always_inline]] bool act(Fused kind, Hot<K>& h) {
+    [[gnu::always_inline]] bool perform(Fused kind, Hot<K>& h, int at) {
         if (!step<Careful>(h)) return false;
         switch (kind) {
             case Fused::Move:
-                if (!world::moveKarel(w, h.karel)) return failed(IntoAWall, h.pc);
+                if (!world::moveKarel(w, h.karel)) return failed(IntoAWall, at);
                 break;
             case Fused::TurnLeft:
                 world::turnLeft(h.karel);
                 break;
             case Fused::PickBeeper:
                 if (!world::pickBeeper(w, h.karel))
-                    return failed(world::beeperBagFull(w) ? BagFull : NoBeeperHere, h.pc);
+                    return failed(world::beeperBagFull(w) ? BagFull : NoBeeperHere, at);
                 break;
             case Fused::PutBeeper:
                 if (!world::putBeeper(w, h.karel))
-                    return failed(world::anyBeepersInBeeperbag(w) ? PlaceFull : BagEmpty, h.pc);
+                    return failed(world::anyBeepersInBeeperbag(w) ? PlaceFull : BagEmpty, at);
                 break;
             default:
                 __builtin_unreachable();
         }
+        return true;
+    }
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool act(Fused kind, Hot<K>& h) {
+        if (!perform<Careful>(kind, h, h.pc)) return false;
         ++h.pc;
         return true;
     }
-    // After a loop's new iteration in the fast walk, the one action its body is, if it is
-    // one: two records' ticks, as much as a record may have.
-    template <bool Careful, class K>
-    [[gnu::always_inline]] bool actThen(Fused then, Hot<K>& h) {
-        switch (then) {
+    // In the fast walk, after a loop's new iteration, the one action its body is, if it is
+    // one: two records' ticks, as much as a record may have. The run comes back to the loop's
+    // end at once, so pc stays there, and the next record's fetch waits for nothing.
+    template <class K>
+    [[gnu::always_inline]] bool bodyAction(const FusedRecord& op, Hot<K>& h) {
+        switch (op.then) {
             case Fused::Move:
-                return act<Careful>(Fused::Move, h);
+                return perform<false>(Fused::Move, h, op.next);
             case Fused::TurnLeft:
-                return act<Careful>(Fused::TurnLeft, h);
+                return perform<false>(Fused::TurnLeft, h, op.next);
             case Fused::PickBeeper:
-                return act<Careful>(Fused::PickBeeper, h);
+                return perform<false>(Fused::PickBeeper, h, op.next);
             case Fused::PutBeeper:
-                return act<Careful>(Fused::PutBeeper, h);
+                return perform<false>(Fused::PutBeeper, h, op.next);
             default:
+                h.pc = op.next;
                 return true;
         }
     }
@@ -552,8 +571,9 @@ void Run::Loop::walk(K& karel) {
     for (bool first = true;; first = false) {
         if constexpr (Careful) {
             if (!first) break;
-        } else if (h.counts >= until) {
-            break;
+        } else if (h.counts >= until) [[unlikely]] {
+            // One tick short of the trap, a record of one tick still goes.
+            if (h.counts >= until + OneTick || mayTickTwice(fused[h.pc].kind)) break;
         }
         const FusedRecord& op = fused[h.pc];
         bool goesOn = true;
