@@ -20,6 +20,7 @@
 #include "run_fixture.h"
 #include "runtime/interpreter.h"
 #include "runtime/run_control.h"
+#include "world/robot.h"
 #include "world/world.h"
 #include "world/world_display.h"
 
@@ -54,6 +55,19 @@ world::World beeperWorld() {
         w.cells[world::cellIndex(x, 22)] = static_cast<std::uint8_t>(x / 4);
     w.cells[world::cellIndex(2, 20)] = 243;
     w.beeperBag = 3;
+    return w;
+}
+
+// A world whose border ring is open in places and whose Karel stands between intersections:
+// Karel may walk onto the ring and look past the grid, so the run keeps Karel as checked
+// coordinates there.
+world::World openWorld() {
+    world::World w = beeperWorld();
+    for (int x = 5; x <= 31; x += 13) w.cells[world::cellIndex(x, world::GridHeight)] = 0;
+    for (int y = 3; y <= 21; y += 6) w.cells[world::cellIndex(1, y)] = 0;
+    w.cells[world::cellIndex(world::GridWidth, 21)] = 7;
+    w.karelX = 3;
+    w.karelY = 21;
     return w;
 }
 
@@ -272,7 +286,10 @@ void compareUnattended(const std::string& name, const std::vector<std::string>& 
 }
 
 TEST(EveryLimit, UnattendedRunEndsAsTheReferenceUnderEveryLimit) {
-    const world::World worlds[] = {worldFile("01SEINA.KAR"), beeperWorld()};
+    // Both of the run's forms of Karel are among the worlds.
+    ASSERT_TRUE(world::onGrid(worldFile("01SEINA.KAR")));
+    ASSERT_FALSE(world::onGrid(openWorld()));
+    const world::World worlds[] = {worldFile("01SEINA.KAR"), beeperWorld(), openWorld()};
     for (const Case& c : Cases)
         for (const world::World& start : worlds)
             compareUnattended(c.name, fitted(program(c.definitions, c.main)), start);
@@ -280,13 +297,13 @@ TEST(EveryLimit, UnattendedRunEndsAsTheReferenceUnderEveryLimit) {
 
 TEST(EveryLimit, RandomProgramsEndAsTheReferenceUnderEveryLimit) {
     std::mt19937 random(20270103);
-    const world::World worlds[] = {worldFile("01SEINA.KAR"), beeperWorld(),
-                                   worldFile("07LABY.KAR")};
-    for (int n = 0; n < 60; ++n) {
+    const world::World worlds[] = {worldFile("01SEINA.KAR"), beeperWorld(), worldFile("07LABY.KAR"),
+                                   openWorld()};
+    for (int n = 0; n < 80; ++n) {
         const std::vector<std::string> lines = fitted(randomProgram(random));
         std::string name = "random program " + std::to_string(n) + ":";
         for (const std::string& line : lines) name += "\n    " + line;
-        compareUnattended(name, lines, worlds[n % 3]);
+        compareUnattended(name, lines, worlds[n % 4]);
     }
 }
 
