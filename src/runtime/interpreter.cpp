@@ -121,7 +121,6 @@ struct Run::Loop {
           records(owner.program.instructions.data()),
           recordCount(owner.program.instructionCount()),
           code(owner.code.data()),
-          bottom(owner.frames.get()),
           deepest(owner.frames.get() + (MaxActivations - 1)),
           pc(entry),
           top(owner.frames.get()) {
@@ -361,7 +360,6 @@ struct Run::Loop {
     const Instruction* const records;
     const int recordCount;
     const FusedRecord* const code;
-    Frame* const bottom;
     Frame* const deepest;  // the last frame there is room for
 
     // Where the walk stands between walks (the counts are in result, Karel in the walk's
