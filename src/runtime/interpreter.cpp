@@ -163,9 +163,9 @@ struct Run::Loop {
     }
 
     // Carries out records from pc: the fast walk until a record may trap, the careful one
-    // that record alone. Never inlined: each is a loop of its own, whose locals keep their
-    // registers, and the observer is called only from the careful walk, so that a page's wait
-    // in the observer never has the fast walk on the stack below it (the page's build
+    // that record, and on while the run is paced. Never inlined: each is a loop of its own, whose
+    // locals keep their registers, and the observer is called only from the careful walk, so that a
+    // page's wait in the observer never has the fast walk on the stack below it (the page's build
     // instruments every function that may be there, which halved the loop's speed).
     template <bool Careful, class K>
     [[gnu::noinline]] void walk(K& karel);
@@ -568,7 +568,11 @@ void Run::Loop::walk(K& karel) {
     const FusedRecord* const fused = code;
     for (bool first = true;; first = false) {
         if constexpr (Careful) {
-            if (!first) break;
+            // On while the run is paced, or until the fast walk may take up again.
+            if (!first) {
+                flush(h);
+                if (!pacing && ticks < fastUntil) break;
+            }
         } else if (h.counts >= until) [[unlikely]] {
             // One tick short of the trap, a record of one tick still goes.
             if (h.counts >= until + OneTick || mayTickTwice(fused[h.pc].kind)) break;
