@@ -248,10 +248,12 @@ struct Run::Loop {
             case Fused::PickBeeper:
                 if (!world::pickBeeper(w, h.karel))
                     return failed(world::beeperBagFull(w) ? BagFull : NoBeeperHere, at);
+                run.cellsChanged = true;
                 break;
             case Fused::PutBeeper:
                 if (!world::putBeeper(w, h.karel))
                     return failed(world::anyBeepersInBeeperbag(w) ? PlaceFull : BagEmpty, at);
+                run.cellsChanged = true;
                 break;
             default:
                 __builtin_unreachable();

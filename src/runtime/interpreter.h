@@ -115,6 +115,15 @@ class Run {
     RunResult from(int entry);
     RunResult fromMain() { return from(program.mainEntry); }
 
+    // Whether a beeper action has changed the world's cells since the last time this was
+    // asked (or the run began): where none has, a face that shows the world need compare only
+    // where Karel was and is.
+    bool takeCellsChanged() {
+        const bool changed = cellsChanged;
+        cellsChanged = false;
+        return changed;
+    }
+
   private:
     struct Frame;
     struct Loop;
@@ -124,6 +133,7 @@ class Run {
     RunObserver& observer;
     std::vector<compiler::FusedRecord> code;
     std::unique_ptr<Frame[]> frames;
+    bool cellsChanged = true;
 };
 
 }  // namespace runtime
