@@ -1,13 +1,14 @@
 // Grading a course: 1,000 pupils' programs of one exercise (collect the beepers of the first
 // street and stop at the wall) with karel-check, one at a time and on every processor.
-// With --walk [KAREL-CHECK]: only the rate of one long program, the walk that bench_run runs on
-// the screen, graded by this build's karel-check or the one given (another build's, to set
-// the two side by side).
+// With --walk [KAREL-CHECK...]: only the rate of one long program, the walk that bench_run runs
+// on the screen, graded by this build's karel-check or those given (other builds', to set them
+// side by side), beside the same walk done by a tight C loop in this process.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "bench_walk.h"
 #include "platform/worker_processes.h"
+#include "world/robot.h"
 #include "world/world.h"
 
 namespace {
@@ -88,9 +90,62 @@ double grade(const fs::path& dir, std::size_t jobs, const fs::path& out,
     return took.count();
 }
 
-// Instructions per second of karel-check on the walk, the best of bench::Repeats runs: the
-// instructions it reports over the time of the whole process, its start included.
-int walkRate(const fs::path& dir, const std::string& checker) {
+// The walk as a tight C loop does it, for the measure of the rest: the program's statements
+// as C statements on Karel's coordinates, each test and move the robot's own (world/robot.h,
+// as a run had them before Karel became a cell index): no dispatch, nothing counted. Never
+// inlined and on a world it reads from memory, so that the compiler cannot know the walk's
+// length. Gives the moves made.
+[[gnu::noinline]] long long tightWalk(world::World& w, int rounds) {
+    world::Karel karel = world::karelIn(w);
+    long long moves = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int sweep = 0; sweep < 1000; ++sweep) {
+            while (world::frontIsClear(w, karel)) {
+                if (!world::moveKarel(w, karel)) return -1;
+                ++moves;
+            }
+            world::turnLeft(karel);  // TURNAROUND
+            world::turnLeft(karel);
+        }
+    }
+    world::storeKarel(w, karel);
+    return moves;
+}
+
+// The same with Karel as one cell index and the step of its heading: a move is a load, a
+// compare and an add, about a cycle; the floor under any interpreter.
+[[gnu::noinline]] long long indexWalk(world::World& w, int rounds) {
+    static constexpr int Step[] = {-world::GridWidth, 1, world::GridWidth, -1};
+    const std::uint8_t* const cells = w.cells.data();
+    int cell = world::cellIndex(w.karelX, w.karelY);
+    int direction = w.direction & 3;
+    long long moves = 0;
+    for (int round = 0; round < rounds; ++round) {
+        for (int sweep = 0; sweep < 1000; ++sweep) {
+            while (!world::isWall(cells[cell + Step[direction]])) {
+                cell += 2 * Step[direction];
+                ++moves;
+            }
+            direction = (direction + 2) & 3;
+        }
+    }
+    w.karelX = static_cast<std::int16_t>(cell % world::GridWidth + 1);
+    w.direction = static_cast<std::uint8_t>(direction);
+    return moves;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The walk by each karel-check given and by the tight C loop, in alternating rounds so that
+// the machine's load falls on all alike: each karel-check's instructions per second (the
+// instructions it reports over the time of the whole process, its start included) and its
+// speed as a share of the C loop's (the C loop's time over its time), the median and the best
+// of the rounds.
+int walkRate(const fs::path& dir, const std::vector<std::string>& checkers, int rounds) {
     world::World start{};
     world::clearWorld(start);
     writeWorld(dir / "empty.kar", start);
@@ -98,26 +153,52 @@ int walkRate(const fs::path& dir, const std::string& checker) {
         std::ofstream program(dir / "walk.kgb", std::ios::binary);
         for (const std::string& line : bench::walk(bench::RoundsPlain)) program << line << "\r\n";
     }
-    const std::string command = "'" + checker + "' --max-steps 1000000000 --format csv '" +
-                                (dir / "empty.kar").string() + "' '" + (dir / "walk.kgb").string() +
-                                "' > '" + (dir / "walk.csv").string() + "'";
-    double best = 0;
+    std::vector<std::vector<double>> seconds(checkers.size());
+    std::vector<double> tight, index;
     long long instructions = 0;
-    for (int run = 0; run < bench::Repeats; ++run) {
-        auto begin = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) return 1;
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-        // The instructions are the sixth field of the data row, as in bench_run's figures.
-        const std::string csv = readAll(dir / "walk.csv");
-        std::size_t field = csv.find('\n');
-        for (int comma = 0; comma < 5 && field != std::string::npos; ++comma)
-            field = csv.find(',', field + 1);
-        if (field == std::string::npos) return 1;
-        instructions = std::stoll(csv.substr(field + 1));
-        best = std::max(best, static_cast<double>(instructions) / took.count());
+    for (int round = 0; round < rounds; ++round) {
+        for (auto [walk, times] : {std::pair{&tightWalk, &tight}, std::pair{&indexWalk, &index}}) {
+            world::World w = start;
+            auto begin = std::chrono::steady_clock::now();
+            const long long moves = walk(w, bench::RoundsPlain);
+            std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+            if (moves != 18LL * 1000 * bench::RoundsPlain) return 1;
+            times->push_back(took.count());
+        }
+        for (std::size_t c = 0; c < checkers.size(); ++c) {
+            const std::string command =
+                "'" + checkers[c] + "' --max-steps 1000000000 --format csv '" +
+                (dir / "empty.kar").string() + "' '" + (dir / "walk.kgb").string() + "' > '" +
+                (dir / "walk.csv").string() + "'";
+            auto begin = std::chrono::steady_clock::now();
+            if (std::system(command.c_str()) != 0) return 1;
+            std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+            // The instructions are the sixth field of the data row, as in bench_run's figures.
+            const std::string csv = readAll(dir / "walk.csv");
+            std::size_t field = csv.find('\n');
+            for (int comma = 0; comma < 5 && field != std::string::npos; ++comma)
+                field = csv.find(',', field + 1);
+            if (field == std::string::npos) return 1;
+            instructions = std::stoll(csv.substr(field + 1));
+            seconds[c].push_back(took.count());
+        }
     }
+    const double tightMedian = median(tight);
+    const double tightBest = *std::min_element(tight.begin(), tight.end());
+    std::printf("the tight C loop on the walk: %.3f s (best %.3f s) over %d rounds\n", tightMedian,
+                tightBest, rounds);
+    std::printf("  (with Karel as a cell index: %.4f s, best %.4f s)\n", median(index),
+                *std::min_element(index.begin(), index.end()));
+    for (std::size_t c = 0; c < checkers.size(); ++c) {
+        const double m = median(seconds[c]);
+        const double best = *std::min_element(seconds[c].begin(), seconds[c].end());
+        std::printf("%s: %.3f s (best %.3f s), %.2f (best %.2f) of the C loop's speed\n",
+                    checkers[c].c_str(), m, best, tightMedian / m, tightBest / best);
+    }
+    // The last line as before: the first karel-check's best rate.
+    const double best = *std::min_element(seconds[0].begin(), seconds[0].end());
     std::printf("karel-check on the walk: %lld instructions: %12.0f instructions/s\n", instructions,
-                best);
+                static_cast<double>(instructions) / best);
     return 0;
 }
 
@@ -128,7 +209,9 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern) == nullptr) return 1;
     const fs::path dir = pattern;
     if (argc > 1 && std::string(argv[1]) == "--walk") {
-        const int status = walkRate(dir, argc > 2 ? argv[2] : Checker);
+        std::vector<std::string> checkers(argv + 2, argv + argc);
+        if (checkers.empty()) checkers.push_back(Checker);
+        const int status = walkRate(dir, checkers, checkers.size() > 1 ? 7 : bench::Repeats);
         fs::remove_all(dir);
         return status;
     }

@@ -65,6 +65,7 @@ Figures timedRun() {
     auto start = std::chrono::steady_clock::now();
     runtime::OnScreen screen(walkShown->screen, walkShown->pane, walkShown->worldPane);
     runtime::Run run(walkProgram, walkShown->worlds.working, screen);
+    screen.watch(run);
     run.settings.highlight = walkHighlight;
     run.settings.stepDelay = 0;  // speed 9
     runtime::RunResult result = run.fromMain();

@@ -14,7 +14,7 @@ driver=$new/bench/bench_check  # times any karel-check binary on the walk
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-checkRate() { "$driver" --walk "$1/karel-check" | awk '{print $(NF-1)}'; }
+checkRate() { "$driver" --walk "$1/karel-check" | awk '/^karel-check on the walk/ {print $(NF-1)}'; }
 headlessRate() {
   if "$1/bench/bench_run" --headless >"$out/run" 2>/dev/null && [ "$(wc -l <"$out/run")" -eq 1 ]; then :; else
     "$1/bench/bench_run" >"$out/run"

@@ -71,6 +71,73 @@ struct Program {
     int userInstructionCount() const { return static_cast<int>(userInstructions.size()) - 1; }
 };
 
+// The records as a run carries them out: each instruction with what it reads from the records
+// after it (its test, its targets, its count) fused into one record of its own, so that the run
+// fetches and dispatches once per instruction. A WHILE or an IF carries its test in its kind;
+// the OpReturn that closes a loop's body carries the loop; every target outside the program
+// leads to a record that ends the run there. The records keep their listing and their count;
+// this is what they mean to the run, made when a run begins.
+enum class Fused : std::uint8_t {
+    Move,
+    TurnLeft,
+    PickBeeper,
+    PutBeeper,
+    TurnOff,
+    Call,     // target: the body's entry; next: where the call returns to
+    Jump,     // target
+    Iterate,  // count times the body at next, then target
+    // IF: the THEN part at next when the test holds, else target.
+    IfFront,
+    IfLeft,
+    IfRight,
+    IfBeeper,
+    IfFacing,
+    IfBag,
+    // WHILE: the body at next while the test holds, then target.
+    WhileFront,
+    WhileLeft,
+    WhileRight,
+    WhileBeeper,
+    WhileFacing,
+    WhileBag,
+    // The OpReturn that closes the body of the loop in `loop`: the test again, or the count;
+    // the body begins at next, the loop's exit at target.
+    AgainFront,
+    AgainLeft,
+    AgainRight,
+    AgainBeeper,
+    AgainFacing,
+    AgainBag,
+    Repeat,
+    Return,     // any other OpReturn: the end of a new instruction or of the main program
+    Fails,      // a paced instruction that ends the run: an unknown code, a call of no instruction
+    TestFails,  // an IF or a WHILE whose test is no test
+    OffTheEnd,  // a place outside the program: the run ends at the record in target
+};
+
+// The frame a loop's body runs in, as a frame key: the loop's record and its kind.
+constexpr std::int32_t loopKey(int loopRecord, bool isWhile) {
+    return loopRecord * 4 + (isWhile ? 2 : 1);
+}
+constexpr std::int32_t CallKey = 3;  // the low bits of every call's frame key
+
+struct FusedRecord {
+    Fused kind;
+    std::uint8_t holdsWhen;  // the test holds when its world condition gives this
+    std::uint8_t facing;     // the heading that a facing test asks for
+    // At the end of a loop whose body is one action (WHILE FRONT-IS-CLEAR DO MOVE): that
+    // action, which the run may carry out with the next iteration's start; else Return.
+    Fused then;
+    std::int32_t target;
+    std::int32_t next;
+    std::int32_t loop;  // a count (Iterate), or the frame key of the loop a body closes
+};
+
+// One fused record for each record of the program, at the same index, then those that the
+// targets outside the program lead to. A target of OffTheEnd below 0 stands for the OpReturn
+// that went there, which the run remembers.
+std::vector<FusedRecord> fuse(const Program& program);
+
 // Writes a program as the parser reads the text: each record stamped with the word that
 // produced it, forward jumps patched once their targets are known.
 class ProgramWriter {

@@ -1,5 +1,6 @@
 #include "runtime/interpreter.h"
 
+#include <limits>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -7,20 +8,25 @@
 
 namespace runtime {
 
+using compiler::Fused;
+using compiler::FusedRecord;
 using compiler::Instruction;
 using platform::operator""_cp;
 
-enum class Activation : std::uint8_t { Main, Call, Iterate, While };
-
-// One activation. A call remembers where its caller goes on; a loop body remembers its loop
-// (the index of the loop's first operand record) and, for ITERATE, the iterations left.
+// One activation, as its key: the kind in the low two bits, above them the loop's record or
+// the record a call returns to. An ITERATE's body also keeps the iterations left.
 struct Run::Frame {
-    Activation kind;
-    std::int16_t count;
-    std::int16_t index;
+    std::int32_t key;
+    std::int32_t count;
 };
 
 namespace {
+
+enum FrameKind : std::int32_t { MainFrame = 0, IterateFrame = 1, WhileFrame = 2, CallFrame = 3 };
+static_assert(compiler::loopKey(0, false) == IterateFrame &&
+              compiler::loopKey(0, true) == WhileFrame && compiler::CallKey == CallFrame);
+
+constexpr std::int32_t callKey(int returnTo) { return returnTo * 4 + CallFrame; }
 
 constexpr std::string_view RunError =
     "On tapahtunut AJOVIRHE, joka vaatii ylempien tahojen (assari) puuttumista asiaan";
@@ -32,6 +38,7 @@ constexpr std::string_view NoBeeperHere = "SHUTOFF!  Karel ei ole beeperin pää
 constexpr std::string_view BagFull = "SHUTOFF!  Karelin pussiin ei mahdu enempää beepereitä :-)";
 constexpr std::string_view BagEmpty = "SHUTOFF!  Karelilla ei ole beepereitä käsissään :-)";
 constexpr std::string_view PlaceFull = "SHUTOFF!  Risteykseen ei mahdu yli 244 beeperiä :-)";
+constexpr std::string_view TooDeep = "SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)";
 
 // The deadline is looked at once in this many traps: a few thousand steps, far below a
 // millisecond apart, and the clock costs nothing per step.
@@ -42,67 +49,297 @@ enum class Verdict : std::uint8_t {
     Carry,      // carry it out and count it
     Uncounted,  // carry it out uncounted: the run has stopped, and this record still goes
     End,        // end the run before it
-    Observe,    // the observer first: the loop hands over, and its after-part decides
 };
 
-// The places where the loop hands over to the observer and takes up again, one for each trap
-// in its code: X(site, the trap's after-part).
-// clang-format off
-#define KAREL_SITES(X) \
-    X(StepMove, afterStep()) \
-    X(StepTurnLeft, afterStep()) \
-    X(StepPickBeeper, afterStep()) \
-    X(StepPutBeeper, afterStep()) \
-    X(StepTurnOff, afterStep()) \
-    X(StepCall, afterStep()) \
-    X(StepIf, afterStep()) \
-    X(StepIterate, afterStep()) \
-    X(StepWhile, afterStep()) \
-    X(StepUnknown, afterStep()) \
-    X(IterationOfIterate, afterLook(1)) \
-    X(IterationOfWhile, afterLook(1)) \
-    X(IterationAgain, afterLook(1)) \
-    X(IterationWhileAgain, afterLook(1)) \
-    X(TickJump, afterLook(0)) \
-    X(TickMain, afterLook(0)) \
-    X(TickCall, afterLook(0)) \
-    X(TickIterateEnd, afterLook(0)) \
-    X(TickWhileEnd, afterLook(0))
-// clang-format on
-enum class Site : std::uint8_t {
-    Start,  // the run has not begun
-    Ended,  // the run is over
-#define KAREL_SITE_NAME(site, after) site,
-    KAREL_SITES(KAREL_SITE_NAME)
-#undef KAREL_SITE_NAME
-};
+// The records that may tick twice: those that may begin an iteration and are a step or carry
+// out their body's action.
+constexpr bool mayTickTwice(Fused kind) {
+    return kind == Fused::Iterate || (kind >= Fused::WhileFront && kind <= Fused::Repeat);
+}
+
+// The world conditions of the tested records, in the order of their kinds.
+enum class Condition : int { Front, Left, Right, Beeper, Facing, Bag };
+
+// Whether the test of a fused IF, WHILE or loop end holds for Karel: one load or compare.
+template <Condition asked, class K>
+[[gnu::always_inline]] inline bool holds(const FusedRecord& op, const world::World& w, K karel) {
+    bool answer = false;
+    if constexpr (asked == Condition::Front) answer = world::frontIsClear(w, karel);
+    if constexpr (asked == Condition::Left) answer = world::leftIsClear(w, karel);
+    if constexpr (asked == Condition::Right) answer = world::rightIsClear(w, karel);
+    if constexpr (asked == Condition::Beeper) answer = world::nextToABeeper(w, karel);
+    if constexpr (asked == Condition::Facing) answer = world::facing(karel, op.facing);
+    if constexpr (asked == Condition::Bag) answer = world::anyBeepersInBeeperbag(w, karel);
+    return answer == (op.holdsWhen != 0);
+}
+
+// The same for a kind known only when the run gets there (a return it hands on).
+template <class K>
+[[gnu::always_inline]] inline bool holds(Fused kind, Fused first, const FusedRecord& op,
+                                         const world::World& w, K karel) {
+    bool answer = false;
+    switch (static_cast<int>(kind) - static_cast<int>(first)) {
+        case 0:
+            answer = world::frontIsClear(w, karel);
+            break;
+        case 1:
+            answer = world::leftIsClear(w, karel);
+            break;
+        case 2:
+            answer = world::rightIsClear(w, karel);
+            break;
+        case 3:
+            answer = world::nextToABeeper(w, karel);
+            break;
+        case 4:
+            answer = world::facing(karel, op.facing);
+            break;
+        default:
+            answer = world::anyBeepersInBeeperbag(w, karel);
+            break;
+    }
+    return answer == (op.holdsWhen != 0);
+}
 
 }  // namespace
 
-// The state of one walk that the loop leaves in memory: what only the traps read or write.
-// The hot state (the record index, the countdown, the depth, the counts, Karel) lives in
-// locals of go() and is handed over at each trap.
+// A run of the loop: where it stands and what the traps settle.
+//
+// Every record costs one tick, and a record that begins a loop's iteration one more. A tick
+// that reaches `lookAt` traps: the trap settles all that is rare (the step limit, the
+// deadline, the look at the keys, a stop) and sets the next `lookAt`. While the run is paced
+// every tick traps, and the observer sees each paced instruction first. The fast walk carries
+// out records only while none of their ticks can trap; it leaves before the first that may,
+// and the careful walk carries out that one record, with its traps and the observer's calls,
+// in the same code. So the run is handed to the observer only between the walks, and either
+// walk takes up at pc.
 struct Run::Loop {
-    explicit Loop(Run& owner)
+    Loop(Run& owner, int entry)
         : run(owner),
           settings(owner.settings),
-          code(owner.program.instructions.data()),
-          count(owner.program.instructionCount()) {
+          w(owner.runWorld),
+          records(owner.program.instructions.data()),
+          recordCount(owner.program.instructionCount()),
+          code(owner.code.data()),
+          deepest(owner.frames.get() + (MaxActivations - 1)),
+          pc(entry),
+          top(owner.frames.get()) {
         result.end = RunEnd::Interrupted;  // unless the run ends in another way
+        *top = {MainFrame, 0};
+        stopped = settings.stopRequested;
+        bodyToEnter = stopped;  // a run stopped before it began carries out its first record
+        resetCountdown(0);
     }
 
-    // Carries the program out from where it stands until the run ends or the observer must
-    // be called (site tells which). Never inlined: in a large caller its locals lose their
-    // registers, and out of its caller's frame a page's wait in the observer never has the
-    // loop on the stack below it (the page's build instruments every function that may be
-    // there, which halved the loop's speed).
-    [[gnu::noinline]] void go();
-    // The observer's call that the loop handed over for.
-    void observe() {
-        if (look.beforeStep)
-            run.observer.beforeStep(settings, look.record);
-        else
-            run.observer.lookAtKeys(settings, look.record, look.inLoop);
+    // What the walks keep in registers: the record index, the activation, Karel, and the one
+    // counter: the instructions, the iterations and the ticks since the walk began, each in
+    // a field of its own, so that one addition counts a record. A walk is short (the fast one
+    // ends before its ticks reach lookAt, at most StepsPerKeyLook on; the careful one carries
+    // out one record) and adds its counts to the run's when it ends (flush), so the fields
+    // never overflow, and the ticks, in the top field, compare with a threshold as they are.
+    static constexpr std::uint64_t OneInstruction = 1;
+    static constexpr std::uint64_t OneIteration = std::uint64_t{1} << 21;
+    static constexpr std::uint64_t OneTick = std::uint64_t{1} << 42;
+    static constexpr std::uint64_t FieldMask = (std::uint64_t{1} << 21) - 1;
+    template <class K>
+    struct Hot {
+        int pc;
+        Frame* top;
+        std::uint64_t counts;
+        K karel;
+    };
+
+    template <class K>
+    void runAll(K karel) {
+        if (static_cast<unsigned>(pc) >= static_cast<unsigned>(recordCount)) {
+            fail(RunError, -1);
+        } else {
+            while (!over) {
+                walk<false>(karel);
+                if (!over) walk<true>(karel);
+            }
+        }
+        world::storeKarel(w, karel);
+    }
+
+    // Carries out records from pc: the fast walk until a record may trap, the careful one
+    // that record, and on while the run is paced. Never inlined: each is a loop of its own, whose
+    // locals keep their registers, and the observer is called only from the careful walk, so that a
+    // page's wait in the observer never has the fast walk on the stack below it (the page's build
+    // instruments every function that may be there, which halved the loop's speed).
+    template <bool Careful, class K>
+    [[gnu::noinline]] void walk(K& karel);
+
+    // The ticks of the three kinds: false when the run ends before the record.
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool step(Hot<K>& h);
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool iteration(Hot<K>& h, int loop);
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool tick(Hot<K>& h);
+    // IF: the THEN part or the target.
+    template <bool Careful, Condition asked, class K>
+    [[gnu::always_inline]] bool ifThen(Hot<K>& h, const FusedRecord& op) {
+        if (!step<Careful>(h)) return false;
+        h.pc = holds<asked>(op, w, h.karel) ? op.next : op.target;
+        return true;
+    }
+    // WHILE: the first iteration, or the exit. The test comes before the look at the stop, in
+    // every iteration.
+    template <bool Careful, Condition asked, class K>
+    [[gnu::always_inline]] bool whileDo(Hot<K>& h, const FusedRecord& op) {
+        if (!step<Careful>(h)) return false;
+        if (!holds<asked>(op, w, h.karel)) {
+            h.pc = op.target;
+            return true;
+        }
+        const bool entered =
+            iteration<Careful>(h, h.pc) && enter(h, compiler::loopKey(h.pc, true), 0);
+        h.pc = op.next;
+        return entered;
+    }
+    // The end of a WHILE's body: the next iteration, or the exit.
+    template <bool Careful, Condition asked, class K>
+    [[gnu::always_inline]] bool again(Hot<K>& h, const FusedRecord& op, bool& handOn) {
+        if (h.top->key != op.loop) return anyReturn<Careful>(h, handOn);
+        if (holds<asked>(op, w, h.karel)) {
+            if (!iteration<Careful>(h, op.loop >> 2)) return false;
+            if constexpr (Careful)
+                h.pc = op.next;
+            else
+                return bodyAction(op, h);
+            return true;
+        }
+        const bool ended = tick<Careful>(h);
+        --h.top;
+        h.pc = op.target;
+        return ended;
+    }
+
+    // The end of an ITERATE's body: the next iteration, or the exit.
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool repeat(Hot<K>& h, const FusedRecord& op, bool& handOn) {
+        if (h.top->key != op.loop) return anyReturn<Careful>(h, handOn);
+        if (--h.top->count > 0) {
+            if (!iteration<Careful>(h, op.loop >> 2)) return false;
+            if constexpr (Careful)
+                h.pc = op.next;
+            else
+                return bodyAction(op, h);
+            return true;
+        }
+        const bool ended = tick<Careful>(h);
+        --h.top;
+        h.pc = op.target;
+        return ended;
+    }
+
+    // One of Karel's four actions, the record at `at`, a step: false when the run ends there.
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool perform(Fused kind, Hot<K>& h, int at) {
+        if (!step<Careful>(h)) return false;
+        switch (kind) {
+            case Fused::Move:
+                if (!world::moveKarel(w, h.karel)) return failed(IntoAWall, at);
+                break;
+            case Fused::TurnLeft:
+                world::turnLeft(h.karel);
+                break;
+            case Fused::PickBeeper:
+                if (!world::pickBeeper(w, h.karel))
+                    return failed(world::beeperBagFull(w) ? BagFull : NoBeeperHere, at);
+                run.cellsChanged = true;
+                break;
+            case Fused::PutBeeper:
+                if (!world::putBeeper(w, h.karel))
+                    return failed(world::anyBeepersInBeeperbag(w) ? PlaceFull : BagEmpty, at);
+                run.cellsChanged = true;
+                break;
+            default:
+                __builtin_unreachable();
+        }
+        return true;
+    }
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool act(Fused kind, Hot<K>& h) {
+        if (!perform<Careful>(kind, h, h.pc)) return false;
+        ++h.pc;
+        return true;
+    }
+    // In the fast walk, after a loop's new iteration, the one action its body is, if it is
+    // one: two records' ticks, as much as a record may have. The run comes back to the loop's
+    // end at once, so pc stays there, and the next record's fetch waits for nothing.
+    template <class K>
+    [[gnu::always_inline]] bool bodyAction(const FusedRecord& op, Hot<K>& h) {
+        switch (op.then) {
+            case Fused::Move:
+                return perform<false>(Fused::Move, h, op.next);
+            case Fused::TurnLeft:
+                return perform<false>(Fused::TurnLeft, h, op.next);
+            case Fused::PickBeeper:
+                return perform<false>(Fused::PickBeeper, h, op.next);
+            case Fused::PutBeeper:
+                return perform<false>(Fused::PutBeeper, h, op.next);
+            default:
+                h.pc = op.next;
+                return true;
+        }
+    }
+    bool failed(std::string_view utf8Message, int at) {
+        fail(utf8Message, at);
+        return false;
+    }
+    // A new activation; false (the run failed) when there is no room for it.
+    template <class K>
+    [[gnu::always_inline]] bool enter(Hot<K>& h, std::int32_t key, std::int32_t count) {
+        if (h.top == deepest) {
+            fail(TooDeep, h.pc);
+            return false;
+        }
+        *++h.top = {key, count};
+        return true;
+    }
+    // An OpReturn whose frame is not the one the record was fused for: any frame, as it comes.
+    // Rare (the main program's end, a damaged array), so the fast walk hands it on to the
+    // careful one rather than let its locals out of their registers.
+    template <bool Careful, class K>
+    [[gnu::always_inline]] bool anyReturn(Hot<K>& h, bool& handOn) {
+        if constexpr (Careful) {
+            return returnFrom(h);
+        } else {
+            handOn = true;
+            return true;
+        }
+    }
+    template <class K>
+    bool returnFrom(Hot<K>& h);
+
+    // The traps, on the members: the careful walk publishes its locals first.
+    Verdict stepTrap(int at);
+    Verdict iterationTrap(int loop);
+    Verdict recordTrap(int at);
+    Verdict whileStopped(int at);
+    Verdict afterLook(int atStep);
+    bool outOfSteps(bool atStep);
+    Verdict stopAt(RunEnd how) {
+        result.end = how;
+        stopped = true;
+        return Verdict::End;
+    }
+    void resetCountdown(int atStep);
+    // The walk's counts added to the run's.
+    template <class K>
+    void flush(Hot<K>& h) {
+        ticks += static_cast<std::int64_t>(h.counts >> 42);
+        result.iterations += static_cast<std::int64_t>((h.counts >> 21) & FieldMask);
+        result.instructions += static_cast<std::int64_t>(h.counts & FieldMask);
+        h.counts = 0;
+    }
+    // Before a trap: the counts and Karel where the traps and the observer see them.
+    template <class K>
+    void publish(Hot<K>& h) {
+        flush(h);
+        world::storeKarel(w, h.karel);
     }
 
     // Only the first end counts; after a stop request nothing more is raised.
@@ -114,83 +351,42 @@ struct Run::Loop {
         result.message = message;
         endedBy = at;
     }
-    void fail(std::string_view utf8Message, Instruction at) {
-        end(RunEnd::Failed, platform::utf8ToCp437(utf8Message), at);
-    }
-
-    // A record that a control instruction refers to. A compiled program refers only to its
-    // own records; in a damaged array anything else reads as an unknown code pointing
-    // nowhere, which ends the run with a message instead of reading outside the array.
-    Instruction recordAt(int index) const {
-        if (static_cast<unsigned>(index) >= static_cast<unsigned>(count)) return {0xFF, 0, -1, 0};
-        return code[index];
-    }
-
-    // The traps. Each takes the countdown as the loop left it and sets countdown and pacing
-    // afresh; the counts in result are the loop's, the record at hand not yet counted.
-    [[gnu::noinline]] Verdict pacedTrap(int at, std::int64_t left);
-    [[gnu::noinline]] Verdict iterationTrap(int loop, std::int64_t left);
-    [[gnu::noinline]] Verdict recordTrap(int at, std::int64_t left);
-    Verdict whileStopped(Instruction record);
-    bool outOfSteps(bool atStep);
-    Verdict stopAt(RunEnd how) {
-        result.end = how;
-        stopped = true;
-        return Verdict::End;
-    }
-    void resetCountdown(int atStep);
-    // A trap's look: the observer's call it hands over for, and what follows it.
-    Verdict handOver(bool beforeStep, Instruction record, bool inLoop) {
-        look = {beforeStep, record, inLoop};
-        return Verdict::Observe;
-    }
-    Verdict afterStep();
-    Verdict afterLook(int atStep);
-    // Takes the loop's countdown at a trap: while pacing the loop's countdown is 1, so that
-    // every record traps, and each trap is one tick of the countdown kept here.
-    void arrive(std::int64_t left) { countdownLeft = pacing ? countdownLeft - 1 : left; }
-    // While pacing, a record that is no step goes on at once until the countdown runs out.
-    bool goesOnPacing() {
-        if (!pacing || stopped || countdownLeft <= 0) return false;
-        nextCountdown = 1;
-        return true;
+    void fail(std::string_view utf8Message, int at) {
+        end(RunEnd::Failed, platform::utf8ToCp437(utf8Message),
+            at < 0 ? Instruction{} : records[at]);
     }
 
     Run& run;
     RunSettings& settings;
-    // Where the loop stands between its calls: the site it handed over at, the record index,
-    // the record carried out last, the depth. The counts are in result, the countdown in
-    // nextCountdown, Karel in the world.
-    Site site = Site::Start;
-    int savedPc = 0;
-    int savedFrom = -1;
-    int savedDepth = 0;
-    struct Look {
-        bool beforeStep;  // beforeStep, else lookAtKeys
-        Instruction record;
-        bool inLoop;
-    } look{};
-    const Instruction* const code;
-    const int count;
+    world::World& w;
+    const Instruction* const records;
+    const int recordCount;
+    const FusedRecord* const code;
+    Frame* const deepest;  // the last frame there is room for
+
+    // Where the walk stands between walks (the counts are in result, Karel in the walk's
+    // caller): the record index, the activation, the ticks so far and where they trap next.
+    int pc;
+    Frame* top;
+    std::int64_t ticks = 0;
+    std::int64_t lookAt = 0;
+    std::int64_t fastUntil = 0;  // the fast walk leaves before a record that begins here
+    int returnedFrom = -1;       // the OpReturn that went on last to where it returned
     RunResult result;
     Instruction endedBy{};
-    std::int64_t nextCountdown = 0;  // as a trap leaves it for the loop
-    std::int64_t countdownLeft = 0;  // the countdown to the next look at the keys
-    bool pacing = false;             // every record traps
-    bool stopped = false;            // a stop request or an end message
+    bool over = false;     // the run has ended
+    bool pacing = false;   // every tick traps
+    bool stopped = false;  // a stop request or an end message
     // After a stop at a call, the first record of its body still goes; and so on through a
     // call there.
     bool bodyToEnter = false;
     int trapsSinceClockLook = 0;
-    // Countdown ticks spent before the current countdown, and what it was set to.
-    std::int64_t ticks = 0;
-    std::int64_t countdownSet = 0;
 };
 
-// At a trap of a step the step at hand is counted after the countdown is set (atStep 1); at
-// the start and at a record that is no step there is none. The steps left are compared before
-// the one is added, so that a limit near the largest count cannot overflow into a countdown
-// that never ends. A stopped run traps at its next record.
+// The next trap comes in StepsPerKeyLook ticks, or at the first step past the limit: at a trap
+// of a step the step at hand is counted after this (atStep 1); at the start and at a record
+// that is no step there is none. The steps left are compared before the one is added, so that
+// a limit near the largest count cannot overflow. A stopped run traps at its next tick.
 void Run::Loop::resetCountdown(int atStep) {
     pacing = settings.paced();
     std::int64_t next = StepsPerKeyLook;
@@ -199,17 +395,16 @@ void Run::Loop::resetCountdown(int atStep) {
         if (left < next + atStep - 1) next = left - atStep + 1;
     }
     if (stopped) next = 1;
-    countdownSet = countdownLeft = next;
-    nextCountdown = pacing ? 1 : next;
+    lookAt = ticks + next;
+    // A record has at most two ticks; while pacing, every record goes the careful way.
+    fastUntil = pacing ? std::numeric_limits<std::int64_t>::min() : lookAt - 2;
 }
 
 // The step limit, or now and then the deadline: true (and the run stopped) when either has
-// run out. A compiled program carries out at most two records a step and one more (a jump
-// after its IF, a return after its call or loop, the main program's return), so a count of
-// records past that is a damaged array going round without steps: it ends at the limit too.
+// run out. A compiled program has at most two ticks a step and one more (a jump after its IF,
+// a return after its call or loop, the main program's return), so ticks past that are a
+// damaged array going round without steps: it ends at the limit too.
 bool Run::Loop::outOfSteps(bool atStep) {
-    ticks += countdownSet - countdownLeft;
-    countdownSet = countdownLeft;
     const std::int64_t limit = settings.stepLimit;
     if (limit > 0) {
         if (atStep && result.instructions + result.iterations >= limit) {
@@ -233,25 +428,25 @@ bool Run::Loop::outOfSteps(bool atStep) {
 
 // A stopped run ends before its next record, unless a call entered at the stop: then the first
 // record of its body goes, uncounted, as well.
-Verdict Run::Loop::whileStopped(Instruction record) {
+Verdict Run::Loop::whileStopped(int at) {
     if (!bodyToEnter) return Verdict::End;
-    bodyToEnter = record.opcode == compiler::OpCall;
+    bodyToEnter = records[at].opcode == compiler::OpCall;
     resetCountdown(0);
     return Verdict::Uncounted;
 }
 
-Verdict Run::Loop::pacedTrap(int at, std::int64_t left) {
-    arrive(left);
-    const Instruction record = code[at];
-    if (stopped) return whileStopped(record);
+// A paced instruction: shown first while pacing, else now and then a look at the keys. A stop
+// lets the instruction at hand go, and through a call the first of its body.
+Verdict Run::Loop::stepTrap(int at) {
+    if (!pacing && ticks < lookAt) return Verdict::Carry;
+    if (stopped) return whileStopped(at);
     if (outOfSteps(true)) return Verdict::End;
-    return handOver(pacing, record, false);
-}
-
-// A stop lets the instruction at hand go, and through a call the first of its body.
-Verdict Run::Loop::afterStep() {
+    if (pacing)
+        run.observer.beforeStep(settings, records[at]);
+    else
+        run.observer.lookAtKeys(settings, records[at], false);
     stopped = settings.stopRequested;
-    bodyToEnter = stopped && look.record.opcode == compiler::OpCall;
+    bodyToEnter = stopped && records[at].opcode == compiler::OpCall;
     resetCountdown(1);
     return Verdict::Carry;
 }
@@ -265,331 +460,271 @@ Verdict Run::Loop::afterLook(int atStep) {
     return Verdict::Carry;
 }
 
-// A new iteration of the loop whose first operand record is at loop. A body that paces
-// nothing still reaches the trap now and then, so that every loop can be interrupted; a stop
-// there ends the loop before the iteration.
-Verdict Run::Loop::iterationTrap(int loop, std::int64_t left) {
-    arrive(left);
-    if (goesOnPacing()) return Verdict::Carry;
+// A new iteration of the loop whose record is at loop. A body that paces nothing still comes
+// here now and then, so that every loop can be interrupted; a stop ends the loop before the
+// iteration.
+Verdict Run::Loop::iterationTrap(int loop) {
+    if (!stopped && ticks < lookAt) return Verdict::Carry;
     if (stopped || outOfSteps(true)) return Verdict::End;
-    return handOver(false, recordAt(loop - 1), true);
+    run.observer.lookAtKeys(settings, records[loop], true);
+    return afterLook(1);
 }
 
-// A jump or a return that begins no iteration: no step, but the countdown covers it, so that
-// even a damaged array going round without steps reaches the keys, the limit and the deadline.
-Verdict Run::Loop::recordTrap(int at, std::int64_t left) {
-    arrive(left);
-    if (goesOnPacing()) return Verdict::Carry;
-    if (stopped) return whileStopped(code[at]);
+// A jump or a return that begins no iteration: no step, but it ticks, so that even a damaged
+// array going round without steps reaches the keys, the limit and the deadline.
+Verdict Run::Loop::recordTrap(int at) {
+    if (!stopped && ticks < lookAt) return Verdict::Carry;
+    if (stopped) return whileStopped(at);
     if (outOfSteps(false)) return Verdict::End;
-    return handOver(false, code[at], true);
+    run.observer.lookAtKeys(settings, records[at], true);
+    return afterLook(0);
 }
 
-namespace {
-
-// The record at index of an array of size records; outside it, an unknown code pointing
-// nowhere (as Loop::recordAt).
-[[gnu::always_inline]] inline Instruction recordIn(const Instruction* array, unsigned records,
-                                                   int index) {
-    if (static_cast<unsigned>(index) >= records) return {0xFF, 0, -1, 0};
-    return array[index];
-}
-
-// 1 when the world test of code holds for Karel, 0 when it does not, -1 for a code that is no
-// test. Karel comes by value, so that the loop's copy of it can stay in registers.
-[[gnu::always_inline]] inline int testResult(std::uint8_t code, const world::World& w,
-                                             world::Karel karel) {
-    switch (code) {
-#define KAREL_TEST(Name, word, code, worldTest, holdsWhen, reserved) \
-    case compiler::Op##Name:                                         \
-        return world::worldTest(w, karel) == (holdsWhen);
-#include "compiler/language.def"
-        default:
-            return -1;
+template <bool Careful, class K>
+inline bool Run::Loop::step(Hot<K>& h) {
+    if constexpr (Careful) {
+        h.counts += OneTick;
+        publish(h);
+        const Verdict verdict = stepTrap(h.pc);
+        if (verdict == Verdict::End) return false;
+        if (verdict == Verdict::Carry) h.counts += OneInstruction;
+    } else {
+        h.counts += OneTick + OneInstruction;
     }
+    return true;
 }
 
-}  // namespace
-
-// The loop, in the manner of a register machine's: the record index (pc), the countdown to
-// the next trap, the depth of the activations, the counts and Karel's place and heading live
-// in locals; the world's tests and Karel's actions are inlined; each record is dispatched by
-// one dense switch on its opcode. Every record costs a decrement of the countdown (a step that
-// begins a loop's iteration one more), and the one check `--countdown <= 0` leads out of line
-// to a trap, which settles all that is rare: the step limit, the deadline, the keys, the
-// pacing (while pacing, the countdown is 1), a stop. Around a trap the counts and Karel go to
-// memory (SAVE) and the countdown and Karel come back (LOAD). A trap that needs the observer
-// hands over: the loop leaves its state in the members and returns (HAND_OVER), and, called
-// again, takes up at the trap's site with the trap's after-part (the resumed_ labels). A
-// record that ends the run with a message raises it and leaves at once; a stop makes the next
-// record trap.
-void Run::Loop::go() {
-    world::World& w = run.runWorld;
-    Frame* const activations = run.frames.get();
-    const compiler::UserInstruction* const called = run.program.userInstructions.data();
-    const int calledCount = run.program.userInstructionCount();
-    // The array and its size in locals too: as members they would be read again after
-    // every store to the world.
-    const Instruction* const array = code;
-    const unsigned records = static_cast<unsigned>(count);
-    int pc = savedPc;
-    int from = savedFrom;  // the record carried out last, which led to pc
-    int depth = savedDepth;
-    std::int64_t instructions = result.instructions;
-    std::int64_t iterations = result.iterations;
-    world::Karel karel = world::karelIn(w);
-    std::int64_t countdown = nextCountdown;
-    Frame* frame = nullptr;  // the activation a return ends or repeats
-    Verdict verdict = Verdict::Carry;
-    int tested;
-
-#define SAVE()                                                           \
-    (result.instructions = instructions, result.iterations = iterations, \
-     world::storeKarel(w, karel))
-#define LOAD() (countdown = nextCountdown, karel = world::karelIn(w))
-#define LEAVE()             \
-    do {                    \
-        SAVE();             \
-        site = Site::Ended; \
-        return;             \
-    } while (0)
-#define HAND_OVER(at)       \
-    do {                    \
-        savedPc = pc;       \
-        savedFrom = from;   \
-        savedDepth = depth; \
-        site = Site::at;    \
-        return;             \
-    } while (0)
-    // A trap, and the observer's call it hands over for at `at`; resumed there, the verdict
-    // is the trap's after-part.
-#define TRAP(call, at)                              \
-    SAVE();                                         \
-    verdict = (call);                               \
-    LOAD();                                         \
-    if (verdict == Verdict::Observe) HAND_OVER(at); \
-    resumed_##at:
-    // A paced instruction: shown first while pacing, and counted.
-#define STEP(at)                                   \
-    if (--countdown <= 0) [[unlikely]] {           \
-        TRAP(pacedTrap(pc, countdown), at)         \
-        if (verdict == Verdict::End) LEAVE();      \
-        instructions += verdict == Verdict::Carry; \
-    } else {                                       \
-        ++instructions;                            \
+template <bool Careful, class K>
+inline bool Run::Loop::iteration(Hot<K>& h, int loop) {
+    if constexpr (Careful) {
+        h.counts += OneTick;
+        publish(h);
+        if (iterationTrap(loop) == Verdict::End) return false;
+        h.counts += OneIteration;
+    } else {
+        h.counts += OneTick + OneIteration;
     }
-    // The start of an iteration of the loop whose first operand record is at loop.
-#define ITERATION(loop, at)                          \
-    do {                                             \
-        if (--countdown <= 0) [[unlikely]] {         \
-            TRAP(iterationTrap(loop, countdown), at) \
-            if (verdict == Verdict::End) LEAVE();    \
-        }                                            \
-        ++iterations;                                \
-    } while (0)
-    // A record that is no step.
-#define TICK(at)                                  \
-    do {                                          \
-        if (--countdown <= 0) [[unlikely]] {      \
-            TRAP(recordTrap(pc, countdown), at)   \
-            if (verdict == Verdict::End) LEAVE(); \
-        }                                         \
-    } while (0)
-#define FAIL(message)             \
-    do {                          \
-        fail(message, array[pc]); \
-        LEAVE();                  \
-    } while (0)
-    // The activation of a call or a loop body, returned to at `index`.
-#define ENTER(activation, index, times)                                       \
-    do {                                                                      \
-        if (depth == MaxActivations)                                          \
-            FAIL("SHUTOFF!  Karelin muisti loppui: liian syvä rekursio :-)"); \
-        activations[depth++] = {activation, static_cast<std::int16_t>(times), \
-                                static_cast<std::int16_t>(index)};            \
-    } while (0)
-    // The record at pc, which must lie in the array.
-#define FETCH()                                                 \
-    if (static_cast<unsigned>(pc) >= records) [[unlikely]] {    \
-        fail(RunError, from < 0 ? Instruction{} : array[from]); \
-        LEAVE();                                                \
-    }                                                           \
-    from = pc
+    return true;
+}
 
-    // As recordAt(); and the operand of the record at index.
-#define RECORD(index) recordIn(array, records, index)
-#define OPERAND(index) RECORD(index).line
-    // Whether the test record at index holds; an unknown code fails the run at the record at
-    // `at` and makes the next record trap, so the run ends there.
-#define TEST(index, at)                                         \
-    ((tested = testResult(RECORD(index).opcode, w, karel)) >= 0 \
-         ? tested > 0                                           \
-         : (fail(TestError, array[at]), countdown = 0, false))
+template <bool Careful, class K>
+inline bool Run::Loop::tick(Hot<K>& h) {
+    h.counts += OneTick;
+    if constexpr (Careful) {
+        publish(h);
+        if (recordTrap(h.pc) == Verdict::End) return false;
+    }
+    return true;
+}
 
-    switch (site) {
-        case Site::Start:
-            stopped = settings.stopRequested;
-            bodyToEnter = stopped;  // a run stopped before it began carries out its first record
-            resetCountdown(0);
-            countdown = nextCountdown;
-            activations[depth++] = {Activation::Main, 0, 0};
+// The frame at the top, whatever it is: the main program ends, a call returns, a loop goes
+// round again or ends. A loop's exit outside the program fails the run at this record.
+template <class K>
+bool Run::Loop::returnFrom(Hot<K>& h) {
+    const int kind = h.top->key & 3;
+    const int place = h.top->key >> 2;
+    if (kind == MainFrame) {
+        if (!tick<true>(h)) return false;
+        result.end = RunEnd::Finished;
+        return false;
+    }
+    if (kind == CallFrame) {
+        if (!tick<true>(h)) return false;
+        returnedFrom = h.pc;
+        h.pc = place;
+        --h.top;
+        return true;
+    }
+    bool again = false;
+    if (kind == IterateFrame) {
+        again = --h.top->count > 0;
+    } else {
+        const FusedRecord& loop = code[place];
+        again = holds(loop.kind, Fused::WhileFront, loop, w, h.karel);
+    }
+    if (again) {
+        if (!iteration<true>(h, place)) return false;
+        h.pc = place + 3;
+        return true;
+    }
+    if (!tick<true>(h)) return false;
+    --h.top;
+    const int exit = records[place + 2].line;
+    if (exit < 0 || exit >= recordCount) {
+        fail(RunError, h.pc);
+        return false;
+    }
+    h.pc = exit;
+    return true;
+}
+
+// The loop: one switch over the fused records, with Karel and the counts in locals and the
+// world's tests and Karel's actions inlined. A record that ends the run leaves at once.
+template <bool Careful, class K>
+void Run::Loop::walk(K& karel) {
+    // The fast walk's ticks may go on to fastUntil.
+    if (!Careful && fastUntil <= ticks) return;
+    const std::uint64_t until =
+        Careful ? 0 : static_cast<std::uint64_t>(fastUntil - ticks) * OneTick;
+    Hot<K> h{pc, top, 0, karel};
+    const FusedRecord* const fused = code;
+    for (bool first = true;; first = false) {
+        if constexpr (Careful) {
+            // On while the run is paced, or until the fast walk may take up again.
+            if (!first) {
+                flush(h);
+                if (!pacing && ticks < fastUntil) break;
+            }
+        } else if (h.counts >= until) [[unlikely]] {
+            // One tick short of the trap, a record of one tick still goes.
+            if (h.counts >= until + OneTick || mayTickTwice(fused[h.pc].kind)) break;
+        }
+        const FusedRecord& op = fused[h.pc];
+        bool goesOn = true;
+        bool handOn = false;  // the careful walk carries this record out
+        switch (op.kind) {
+            case Fused::Move:
+            case Fused::TurnLeft:
+            case Fused::PickBeeper:
+            case Fused::PutBeeper:
+                goesOn = act<Careful>(op.kind, h);
+                break;
+            case Fused::TurnOff:
+                if (step<Careful>(h))
+                    end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,
+                        records[h.pc]);
+                goesOn = false;
+                break;
+            case Fused::Call:
+                goesOn = step<Careful>(h) && enter(h, callKey(op.next), 0);
+                h.pc = op.target;
+                break;
+            case Fused::Jump:
+                goesOn = tick<Careful>(h);
+                h.pc = op.target;
+                break;
+            case Fused::Iterate:
+                if (!(goesOn = step<Careful>(h))) break;
+                if (op.loop > 0) {
+                    goesOn = iteration<Careful>(h, h.pc) &&
+                             enter(h, compiler::loopKey(h.pc, false), op.loop);
+                    h.pc = op.next;
+                } else {
+                    h.pc = op.target;
+                }
+                break;
+            // The tested instructions, one case for each world condition, so that the test is
+            // the case's own code and no second dispatch.
+            case Fused::IfFront:
+                goesOn = ifThen<Careful, Condition::Front>(h, op);
+                break;
+            case Fused::IfLeft:
+                goesOn = ifThen<Careful, Condition::Left>(h, op);
+                break;
+            case Fused::IfRight:
+                goesOn = ifThen<Careful, Condition::Right>(h, op);
+                break;
+            case Fused::IfBeeper:
+                goesOn = ifThen<Careful, Condition::Beeper>(h, op);
+                break;
+            case Fused::IfFacing:
+                goesOn = ifThen<Careful, Condition::Facing>(h, op);
+                break;
+            case Fused::IfBag:
+                goesOn = ifThen<Careful, Condition::Bag>(h, op);
+                break;
+            case Fused::WhileFront:
+                goesOn = whileDo<Careful, Condition::Front>(h, op);
+                break;
+            case Fused::WhileLeft:
+                goesOn = whileDo<Careful, Condition::Left>(h, op);
+                break;
+            case Fused::WhileRight:
+                goesOn = whileDo<Careful, Condition::Right>(h, op);
+                break;
+            case Fused::WhileBeeper:
+                goesOn = whileDo<Careful, Condition::Beeper>(h, op);
+                break;
+            case Fused::WhileFacing:
+                goesOn = whileDo<Careful, Condition::Facing>(h, op);
+                break;
+            case Fused::WhileBag:
+                goesOn = whileDo<Careful, Condition::Bag>(h, op);
+                break;
+            case Fused::AgainFront:
+                goesOn = again<Careful, Condition::Front>(h, op, handOn);
+                break;
+            case Fused::AgainLeft:
+                goesOn = again<Careful, Condition::Left>(h, op, handOn);
+                break;
+            case Fused::AgainRight:
+                goesOn = again<Careful, Condition::Right>(h, op, handOn);
+                break;
+            case Fused::AgainBeeper:
+                goesOn = again<Careful, Condition::Beeper>(h, op, handOn);
+                break;
+            case Fused::AgainFacing:
+                goesOn = again<Careful, Condition::Facing>(h, op, handOn);
+                break;
+            case Fused::AgainBag:
+                goesOn = again<Careful, Condition::Bag>(h, op, handOn);
+                break;
+            case Fused::Repeat:
+                goesOn = repeat<Careful>(h, op, handOn);
+                break;
+            case Fused::Return:
+                if ((h.top->key & 3) == CallFrame) {
+                    goesOn = tick<Careful>(h);
+                    returnedFrom = h.pc;
+                    h.pc = h.top->key >> 2;
+                    --h.top;
+                } else {
+                    goesOn = anyReturn<Careful>(h, handOn);
+                }
+                break;
+            case Fused::Fails:
+                if (step<Careful>(h)) fail(RunError, h.pc);
+                goesOn = false;
+                break;
+            case Fused::TestFails:
+                if (step<Careful>(h)) fail(TestError, h.pc);
+                goesOn = false;
+                break;
+            case Fused::OffTheEnd:
+                fail(RunError, op.target >= 0 ? op.target : returnedFrom);
+                goesOn = false;
+                break;
+            default:
+                __builtin_unreachable();  // fuse() makes no other kind
+        }
+        if (handOn) break;
+        if (!goesOn) {
+            over = true;
             break;
-        case Site::Ended:
-            return;
-#define KAREL_RESUME(at, after)          \
-    case Site::at:                       \
-        verdict = (after);               \
-        LOAD();                          \
-        frame = &activations[depth - 1]; \
-        goto resumed_##at;
-            KAREL_SITES(KAREL_RESUME)
-#undef KAREL_RESUME
-    }
-    for (;;) {
-        FETCH();
-        switch (array[pc].opcode) {
-            case compiler::OpMove: {
-                STEP(StepMove);
-                if (!world::moveKarel(w, karel)) FAIL(IntoAWall);
-                ++pc;
-                break;
-            }
-            case compiler::OpTurnLeft: {
-                STEP(StepTurnLeft);
-                world::turnLeft(karel);
-                ++pc;
-                break;
-            }
-            case compiler::OpPickBeeper: {
-                STEP(StepPickBeeper);
-                if (!world::pickBeeper(w, karel))
-                    FAIL(world::beeperBagFull(w) ? BagFull : NoBeeperHere);
-                ++pc;
-                break;
-            }
-            case compiler::OpPutBeeper: {
-                STEP(StepPutBeeper);
-                if (!world::putBeeper(w, karel))
-                    FAIL(world::anyBeepersInBeeperbag(w) ? PlaceFull : BagEmpty);
-                ++pc;
-                break;
-            }
-            case compiler::OpTurnOff: {
-                STEP(StepTurnOff);
-                end(RunEnd::TurnedOff, "TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)"_cp,
-                    array[pc]);
-                LEAVE();
-            }
-            case compiler::OpCall: {
-                STEP(StepCall);
-                const int number = RECORD(pc + 1).opcode;
-                if (number < 1 || number > calledCount) FAIL(RunError);
-                ENTER(Activation::Call, pc + 2, 0);
-                pc = called[number].entry;
-                break;
-            }
-            case compiler::OpIf: {
-                STEP(StepIf);
-                pc = TEST(pc + 1, pc) ? pc + 3 : OPERAND(pc + 2);
-                break;
-            }
-            case compiler::OpJump: {
-                TICK(TickJump);
-                pc = OPERAND(pc + 1);
-                break;
-            }
-            case compiler::OpIterate: {
-                STEP(StepIterate);
-                if (OPERAND(pc + 1) > 0) {
-                    ITERATION(pc + 1, IterationOfIterate);
-                    ENTER(Activation::Iterate, pc + 1, OPERAND(pc + 1));
-                    pc += 3;
-                } else {
-                    pc = OPERAND(pc + 2);
-                }
-                break;
-            }
-            case compiler::OpWhile: {
-                STEP(StepWhile);
-                // The test comes before the look at the stop, in every iteration.
-                if (TEST(pc + 1, pc)) {
-                    ITERATION(pc + 1, IterationOfWhile);
-                    ENTER(Activation::While, pc + 1, 0);
-                    pc += 3;
-                } else {
-                    pc = OPERAND(pc + 2);
-                }
-                break;
-            }
-            case compiler::OpReturn: {
-                frame = &activations[depth - 1];
-                switch (frame->kind) {
-                    case Activation::Main:
-                        TICK(TickMain);
-                        result.end = RunEnd::Finished;
-                        LEAVE();
-                    case Activation::Call:
-                        TICK(TickCall);
-                        pc = frame->index;
-                        --depth;
-                        break;
-                    case Activation::Iterate:
-                        if (--frame->count > 0) {
-                            ITERATION(frame->index, IterationAgain);
-                            pc = frame->index + 2;
-                        } else {
-                            TICK(TickIterateEnd);
-                            pc = OPERAND(frame->index + 1);
-                            --depth;
-                        }
-                        break;
-                    case Activation::While:
-                        if (TEST(frame->index, pc)) {
-                            ITERATION(frame->index, IterationWhileAgain);
-                            pc = frame->index + 2;
-                        } else {
-                            TICK(TickWhileEnd);
-                            pc = OPERAND(frame->index + 1);
-                            --depth;
-                        }
-                        break;
-                }
-                break;
-            }
-            default: {
-                STEP(StepUnknown);
-                FAIL(RunError);
-            }
         }
     }
-#undef SAVE
-#undef LOAD
-#undef LEAVE
-#undef HAND_OVER
-#undef TRAP
-#undef STEP
-#undef ITERATION
-#undef TICK
-#undef FAIL
-#undef ENTER
-#undef FETCH
-#undef RECORD
-#undef OPERAND
-#undef TEST
+    pc = h.pc;
+    top = h.top;
+    flush(h);
+    karel = h.karel;
 }
 
 Run::Run(const compiler::Program& compiled, world::World& changed, RunObserver& itsObserver)
     : program(compiled),
       runWorld(changed),
       observer(itsObserver),
+      code(compiler::fuse(compiled)),
       frames(new Frame[MaxActivations]) {}
 
 Run::~Run() = default;
 
+// Karel as one cell index where the world's border holds it, else as two checked coordinates.
 RunResult Run::from(int entry) {
-    Loop loop(*this);
-    loop.savedPc = entry;
-    for (loop.go(); loop.site != Site::Ended; loop.go()) loop.observe();
+    Loop loop(*this, entry);
+    if (world::onGrid(runWorld))
+        loop.runAll(world::karelOnGridIn(runWorld));
+    else
+        loop.runAll(world::karelIn(runWorld));
     observer.runEnded(loop.result, loop.endedBy);
     return loop.result;
 }

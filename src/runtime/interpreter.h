@@ -10,11 +10,15 @@
 // activations live on a fixed stack of small frames rather than on the C++ stack, so the
 // depth of a Karel program never depends on the stack the program was given; a run that
 // would nest deeper than MaxActivations ends with a message.
+//
+// A run carries out the records as compiler::fuse() makes them when the run is made, each
+// instruction one record with its test and targets.
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "compiler/instruction_code.h"
 #include "platform/text.h"
@@ -74,9 +78,10 @@ class RunObserver {
     // Before each paced instruction while the settings pace the run: show it, wait for the
     // step delay or the single step, answer the keys.
     virtual void beforeStep(RunSettings& settings, compiler::Instruction record) = 0;
-    // The periodic look at the keys, once in StepsPerKeyLook steps of an unpaced run and of a
-    // loop body that reaches no pacing. record is the instruction at hand (the loop's own
-    // record in a loop); inLoop tells that no paced instruction is waiting for the key.
+    // The periodic look at the keys, once in StepsPerKeyLook records (and loop iterations begun)
+    // of an unpaced run and of a loop body that reaches no pacing. record is the instruction at
+    // hand (the loop's own record in a loop); inLoop tells that no paced instruction is waiting for
+    // the key.
     virtual void lookAtKeys(RunSettings& settings, compiler::Instruction record, bool inLoop) = 0;
     // The end of the run, with the instruction that ended it when its end raised a message.
     virtual void runEnded(const RunResult& result, compiler::Instruction endedBy) = 0;
@@ -105,9 +110,19 @@ class Run {
     RunSettings settings;
 
     // Runs the program from the record at entry until the main program's OpReturn, an end
-    // message, a stop request or the step limit.
+    // message, a stop request or the step limit. Runs the program's records as they were when
+    // the run was made.
     RunResult from(int entry);
     RunResult fromMain() { return from(program.mainEntry); }
+
+    // Whether a beeper action has changed the world's cells since the last time this was
+    // asked (or the run began): where none has, a face that shows the world need compare only
+    // where Karel was and is.
+    bool takeCellsChanged() {
+        const bool changed = cellsChanged;
+        cellsChanged = false;
+        return changed;
+    }
 
   private:
     struct Frame;
@@ -116,7 +131,9 @@ class Run {
     const compiler::Program& program;
     world::World& runWorld;
     RunObserver& observer;
+    std::vector<compiler::FusedRecord> code;
     std::unique_ptr<Frame[]> frames;
+    bool cellsChanged = true;
 };
 
 }  // namespace runtime

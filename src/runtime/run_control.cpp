@@ -72,6 +72,7 @@ void OnScreen::beforeStep(RunSettings& settings, compiler::Instruction record) {
     else
         worldPane.showChanges();
     framed = true;
+    if (run != nullptr) run->takeCellsChanged();
     if (settings.highlight) showWord(record);
     if (settings.stepMode())
         screen.waitForKey();
@@ -80,8 +81,13 @@ void OnScreen::beforeStep(RunSettings& settings, compiler::Instruction record) {
     if (screen.keyWaiting()) handleRunKey(settings, record);
 }
 
+// A look may follow many actions; where none of them moved a beeper, only Karel's places and
+// the bag can differ, as after one action.
 void OnScreen::lookAtKeys(RunSettings& settings, compiler::Instruction record, bool inLoop) {
-    worldPane.showChanges();
+    if (framed && run != nullptr && !run->takeCellsChanged())
+        worldPane.showStep();
+    else
+        worldPane.showChanges();
     framed = true;
     // A single step waits for its own key: the keys typed ahead for the next steps stay where
     // they are, and only an Esc among them is answered in a loop.
@@ -152,6 +158,7 @@ bool RunControl::compileAndRun() {
         return false;
     }
     Run& run = *made;
+    watching.watch(run);
     Watching kept(running, last, run.settings);
     watching.showRunKeyLine(run.settings.highlight);
     world::resetWorld(worlds, worldPane);

@@ -58,6 +58,9 @@ class OnScreen final : public RunObserver {
     void runEnded(const RunResult& result, compiler::Instruction endedBy) override;
     // The run's key line for the highlight on or off.
     void showRunKeyLine(bool highlight);
+    // The run watched, asked at each look whether the beepers moved (without it every look
+    // compares the whole world with the pane).
+    void watch(Run& watched) { run = &watched; }
 
   private:
     void showWord(compiler::Instruction record);
@@ -69,6 +72,7 @@ class OnScreen final : public RunObserver {
     text::TextPane& pane;
     world::WorldPane& worldPane;  // shows the run's world
     bool framed = false;          // the world pane was brought up to date during the run
+    Run* run = nullptr;
 };
 
 // The word highlighted in the text pane and the message in the error box, waiting for a key.

@@ -5,10 +5,13 @@
 // read from a file the tests treat places outside the grid as walls, and a heading byte outside
 // 0..3 faces no direction: nothing lies in front of, left or right of it.
 //
-// Each comes in two forms. The run loop keeps Karel's place and heading in a `Karel` value,
-// in registers, and hands the grid and the bag in the world beside it; storeKarel() puts the
-// value back into the world before anyone else looks at it. The forms on a world alone read
-// and write Karel in the world record.
+// Each comes in three forms. The run loop keeps Karel in a value of its own, in registers, and
+// hands the grid and the bag in the world beside it; storeKarel() puts the value back into the
+// world before anyone else looks at it. `KarelOnGrid` is Karel as one cell index and the step
+// of its heading, for the worlds whose border ring is whole and whose Karel stands on an
+// intersection: there Karel never reaches the ring, so every place next to it lies inside the
+// grid and a test is one load. `Karel` is the place as two coordinates, each access checked,
+// for any other world. The forms on a world alone read and write Karel in the world record.
 
 #include <cstdint>
 
@@ -38,6 +41,8 @@ namespace robot_detail {
 // One place towards each heading, in Direction order.
 inline constexpr int StepX[] = {0, 1, 0, -1};
 inline constexpr int StepY[] = {-1, 0, 1, 0};
+// The same as a step of the cell index.
+inline constexpr int StepCell[] = {-GridWidth, 1, GridWidth, -1};
 
 constexpr bool knownHeading(std::uint8_t d) { return d <= DirWest; }
 constexpr std::uint8_t leftOf(std::uint8_t d) { return static_cast<std::uint8_t>((d + 3) % 4); }
@@ -61,6 +66,77 @@ constexpr std::uint8_t rightOf(std::uint8_t d) { return static_cast<std::uint8_t
 
 }  // namespace robot_detail
 
+// Karel as one index into the grid and the step of its heading; the heading is the step.
+struct KarelOnGrid {
+    int cell;
+    int step;  // robot_detail::StepCell of the heading
+};
+
+namespace robot_detail {
+
+// What a step of the cell index turns into, looked up by the step: the heading's number, the
+// step to the left, the step to the right. Only the four steps are ever looked up.
+struct ByStep {
+    int left[2 * GridWidth + 1];
+    int right[2 * GridWidth + 1];
+    std::uint8_t direction[2 * GridWidth + 1];
+};
+constexpr ByStep byStep() {
+    ByStep t{};
+    for (int d = 0; d < 4; ++d) {
+        t.left[StepCell[d] + GridWidth] = StepCell[leftOf(static_cast<std::uint8_t>(d))];
+        t.right[StepCell[d] + GridWidth] = StepCell[rightOf(static_cast<std::uint8_t>(d))];
+        t.direction[StepCell[d] + GridWidth] = static_cast<std::uint8_t>(d);
+    }
+    return t;
+}
+inline constexpr ByStep ByStepTable = byStep();
+
+[[gnu::always_inline]] inline bool clearAt(const World& w, int cell) {
+    return !isWall(w.cells[static_cast<std::size_t>(cell)]);
+}
+
+}  // namespace robot_detail
+
+// Whether Karel may go as a KarelOnGrid on this world: the border ring is walls all round, and
+// Karel stands on an intersection (both coordinates even) inside it, facing a true heading.
+// Karel then moves two places at a time between intersections and never stands on the ring,
+// whose places no action changes.
+bool onGrid(const World& w);
+
+[[gnu::always_inline]] inline KarelOnGrid karelOnGridIn(const World& w) {
+    return {cellIndex(w.karelX, w.karelY), robot_detail::StepCell[w.direction & 3]};
+}
+[[gnu::always_inline]] inline void storeKarel(World& w, KarelOnGrid k) {
+    w.karelX = static_cast<std::int16_t>(k.cell % GridWidth + 1);
+    w.karelY = static_cast<std::int16_t>(k.cell / GridWidth + 1);
+    w.direction = robot_detail::ByStepTable.direction[k.step + GridWidth];
+}
+
+[[gnu::always_inline]] inline bool frontIsClear(const World& w, KarelOnGrid k) {
+    return robot_detail::clearAt(w, k.cell + k.step);
+}
+[[gnu::always_inline]] inline bool leftIsClear(const World& w, KarelOnGrid k) {
+    return robot_detail::clearAt(w, k.cell + robot_detail::ByStepTable.left[k.step + GridWidth]);
+}
+[[gnu::always_inline]] inline bool rightIsClear(const World& w, KarelOnGrid k) {
+    return robot_detail::clearAt(w, k.cell + robot_detail::ByStepTable.right[k.step + GridWidth]);
+}
+[[gnu::always_inline]] inline bool nextToABeeper(const World& w, KarelOnGrid k) {
+    return holdsBeepers(w.cells[static_cast<std::size_t>(k.cell)]);
+}
+[[gnu::always_inline]] inline bool facing(KarelOnGrid k, std::uint8_t d) {
+    return k.step == robot_detail::StepCell[d & 3];
+}
+[[gnu::always_inline]] inline bool moveKarel(const World& w, KarelOnGrid& k) {
+    if (!frontIsClear(w, k)) return false;
+    k.cell += 2 * k.step;
+    return true;
+}
+[[gnu::always_inline]] inline void turnLeft(KarelOnGrid& k) {
+    k.step = robot_detail::ByStepTable.left[k.step + GridWidth];
+}
+
 // The tests.
 [[gnu::always_inline]] inline bool frontIsClear(const World& w, Karel k) {
     return robot_detail::clearTowards(w, k, k.direction);
@@ -76,19 +152,26 @@ constexpr std::uint8_t rightOf(std::uint8_t d) { return static_cast<std::uint8_t
 [[gnu::always_inline]] inline bool nextToABeeper(const World& w, Karel k) {
     return holdsBeepers(robot_detail::placeCode(w, k.x, k.y));
 }
-[[gnu::always_inline]] inline bool facingNorth(const World&, Karel k) {
-    return k.direction == DirNorth;
+// The tests of the heading and the bag, and the beeper actions, on either form.
+[[gnu::always_inline]] inline bool facing(Karel k, std::uint8_t d) { return k.direction == d; }
+template <class AnyKarel>
+[[gnu::always_inline]] inline bool facingNorth(const World&, AnyKarel k) {
+    return facing(k, DirNorth);
 }
-[[gnu::always_inline]] inline bool facingEast(const World&, Karel k) {
-    return k.direction == DirEast;
+template <class AnyKarel>
+[[gnu::always_inline]] inline bool facingEast(const World&, AnyKarel k) {
+    return facing(k, DirEast);
 }
-[[gnu::always_inline]] inline bool facingSouth(const World&, Karel k) {
-    return k.direction == DirSouth;
+template <class AnyKarel>
+[[gnu::always_inline]] inline bool facingSouth(const World&, AnyKarel k) {
+    return facing(k, DirSouth);
 }
-[[gnu::always_inline]] inline bool facingWest(const World&, Karel k) {
-    return k.direction == DirWest;
+template <class AnyKarel>
+[[gnu::always_inline]] inline bool facingWest(const World&, AnyKarel k) {
+    return facing(k, DirWest);
 }
-[[gnu::always_inline]] inline bool anyBeepersInBeeperbag(const World& w, Karel) {
+template <class AnyKarel>
+[[gnu::always_inline]] inline bool anyBeepersInBeeperbag(const World& w, AnyKarel) {
     return w.beeperBag > 0;
 }
 // The bag holds MaxBeeperBag beepers and takes no more. Which condition refused a beeper
@@ -112,19 +195,34 @@ constexpr std::uint8_t rightOf(std::uint8_t d) { return static_cast<std::uint8_t
     k.direction = robot_detail::leftOf(k.direction);
 }
 
+namespace robot_detail {
+// The code of Karel's own place; outside the grid a wall, which holds no beepers and takes none.
+[[gnu::always_inline]] inline std::uint8_t ownCode(const World& w, Karel k) {
+    return placeCode(w, k.x, k.y);
+}
+[[gnu::always_inline]] inline std::uint8_t ownCode(const World& w, KarelOnGrid k) {
+    return w.cells[static_cast<std::size_t>(k.cell)];
+}
+[[gnu::always_inline]] inline std::uint8_t& karelPlace(World& w, KarelOnGrid k) {
+    return w.cells[static_cast<std::size_t>(k.cell)];
+}
+}  // namespace robot_detail
+
 // The place test reads outside the grid as a wall, so both beeper actions refuse there and
 // write only inside the grid.
-[[gnu::always_inline]] inline bool putBeeper(World& w, Karel k) {
+template <class AnyKarel>
+[[gnu::always_inline]] inline bool putBeeper(World& w, AnyKarel k) {
     if (!anyBeepersInBeeperbag(w, k)) return false;
-    if (robot_detail::placeCode(w, k.x, k.y) >= MaxBeepers) return false;
+    if (robot_detail::ownCode(w, k) >= MaxBeepers) return false;
     --w.beeperBag;
     ++robot_detail::karelPlace(w, k);
     return true;
 }
 
-[[gnu::always_inline]] inline bool pickBeeper(World& w, Karel k) {
+template <class AnyKarel>
+[[gnu::always_inline]] inline bool pickBeeper(World& w, AnyKarel k) {
     if (beeperBagFull(w)) return false;
-    if (!nextToABeeper(w, k)) return false;
+    if (!holdsBeepers(robot_detail::ownCode(w, k))) return false;
     ++w.beeperBag;
     --robot_detail::karelPlace(w, k);
     return true;

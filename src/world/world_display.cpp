@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/same_bytes.h"
 #include "ui/number_display.h"
 #include "ui/screen.h"
 
@@ -20,22 +21,10 @@ constexpr bool underCounter(int y) { return y == 1; }
 
 constexpr std::size_t placeIndex(int x, int y) { return static_cast<std::size_t>(cellIndex(x, y)); }
 
-// Whether two grids hold the same codes: eight places at a time and with no early exit, so
-// that the compiler can vectorise it (the page's C library compares byte by byte, and this
-// comes at every look at the keys).
+// Whether two grids hold the same codes; this comes at every look at the keys.
 bool sameCells(const std::array<std::uint8_t, CellCount>& a,
                const std::array<std::uint8_t, CellCount>& b) {
-    std::uint64_t differ = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= a.size(); i += 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        differ |= x ^ y;
-    }
-    for (; i < a.size(); ++i) differ |= a[i] ^ b[i];
-    return differ == 0;
+    return platform::sameBytes(a.data(), b.data(), a.size());
 }
 
 }  // namespace

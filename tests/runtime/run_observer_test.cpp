@@ -3,9 +3,11 @@
 // instruction that ended the run. The settings an observer changes take effect at once.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "run_fixture.h"
 #include "runtime/interpreter.h"
@@ -131,6 +133,63 @@ TEST_F(RunObserver, SettingsChangedByTheObserverTakeEffectAtOnce) {
     EXPECT_EQ(result.instructions, 3);
     EXPECT_EQ(worlds.working.direction, world::DirWest);  // two left turns from east
     EXPECT_EQ(stopping.message, "") << "an interruption raises no message";
+}
+
+}  // namespace
+
+namespace {
+
+// The screen's observer, watching its run, compares at a look only Karel's places where no
+// beeper moved since the last frame: every frame must still show what a full redraw shows.
+// Beepers move now and then between the looks, and Karel walks between them.
+class EveryFrameAsAFullRedraw final : public runtime::RunObserver {
+  public:
+    EveryFrameAsAFullRedraw(runtime::OnScreen& screen, world::WorldPane& pane)
+        : onScreen(screen), worldPane(pane) {}
+    void beforeStep(RunSettings& settings, compiler::Instruction record) override {
+        onScreen.beforeStep(settings, record);
+        check();
+    }
+    void lookAtKeys(RunSettings& settings, compiler::Instruction record, bool inLoop) override {
+        onScreen.lookAtKeys(settings, record, inLoop);
+        check();
+    }
+    void runEnded(const runtime::RunResult& result, compiler::Instruction endedBy) override {
+        onScreen.runEnded(result, endedBy);
+    }
+    int frames = 0;
+    int differing = 0;
+
+  private:
+    void check() {
+        ++frames;
+        const platform::CellMemory drawn = platform::videoMemory();
+        worldPane.drawAll();
+        if (std::memcmp(drawn.data(), platform::videoMemory().data(), sizeof drawn) != 0)
+            ++differing;
+    }
+    runtime::OnScreen& onScreen;
+    world::WorldPane& worldPane;
+};
+
+TEST_F(RunObserver, WatchedRunShowsAtEveryLookWhatAFullRedrawShows) {
+    ASSERT_TRUE(compile(program(
+        {"DEFINE-NEW-INSTRUCTION TURNAROUND AS BEGIN TURNLEFT; TURNLEFT END;"},
+        {"ITERATE 40 TIMES BEGIN WHILE FRONT-IS-CLEAR DO MOVE; TURNAROUND;",
+         "IF NEXT-TO-A-BEEPER THEN PICKBEEPER ELSE PUTBEEPER;", "ITERATE 37 TIMES TURNLEFT END"})));
+    for (const bool withHighlight : {false, true}) {
+        makeInitialWorld(worlds, WorldSetup().withBag(30).withBeepers({{38, 22, 2}}));
+        world::resetWorld(worlds, worldPane);
+        runtime::OnScreen screenObserver(screen, sourcePane, worldPane);
+        EveryFrameAsAFullRedraw checking(screenObserver, worldPane);
+        runtime::Run run(compiled, worlds.working, checking);
+        screenObserver.watch(run);
+        run.settings = runtime::unattendedSettings();
+        run.settings.highlight = withHighlight;
+        EXPECT_EQ(run.fromMain().end, RunEnd::Finished);
+        EXPECT_GT(checking.frames, 12) << withHighlight;
+        EXPECT_EQ(checking.differing, 0) << withHighlight;
+    }
 }
 
 }  // namespace

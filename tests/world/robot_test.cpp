@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,100 @@ TEST_F(RobotTest, ActionsDrawNothingAndAnUnchangedWorldIsNotDrawnAgain) {
     for (const platform::Cell& cell : platform::videoMemory()) {
         ASSERT_EQ(cell.character, 'X');
         ASSERT_EQ(cell.attribute, 7);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Karel as one cell index does on a world whose border holds it exactly what Karel as checked
+// coordinates does: random walls, beepers and headings, random actions and tests, both forms
+// side by side on copies of one world; and the worlds that would let Karel reach the ring are
+// told apart.
+TEST(KarelOnGrid, ActsAndAnswersAsKarelByCoordinates) {
+    std::mt19937 random(20270103);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 300; ++round) {
+        World start{};
+        world::clearWorld(start);
+        for (int n = below(120); n > 0; --n)
+            place(start, 2 + below(37), 2 + below(21),
+                  below(3) == 0 ? static_cast<std::uint8_t>(245 + below(11))
+                                : static_cast<std::uint8_t>(below(3) == 0 ? 244 : below(4)));
+        putKarel(start, 2 + 2 * below(19), 2 + 2 * below(11), static_cast<std::uint8_t>(below(4)));
+        start.beeperBag = below(3) == 0 ? world::MaxBeeperBag : below(3);
+        ASSERT_TRUE(world::onGrid(start));
+        World byCell = start;
+        World byPlace = start;
+        world::KarelOnGrid cell = world::karelOnGridIn(byCell);
+        world::Karel coordinates = world::karelIn(byPlace);
+        for (int move = 0; move < 200; ++move) {
+            int a = 0;  // what the action or the tests gave
+            int b = 0;
+            switch (below(8)) {
+                case 0:
+                case 1:
+                    a = world::moveKarel(byCell, cell);
+                    b = world::moveKarel(byPlace, coordinates);
+                    break;
+                case 2:
+                    world::turnLeft(cell);
+                    world::turnLeft(coordinates);
+                    break;
+                case 3:
+                    a = world::pickBeeper(byCell, cell);
+                    b = world::pickBeeper(byPlace, coordinates);
+                    break;
+                case 4:
+                    a = world::putBeeper(byCell, cell);
+                    b = world::putBeeper(byPlace, coordinates);
+                    break;
+                case 5:
+                    a = world::leftIsClear(byCell, cell) * 2 + world::rightIsClear(byCell, cell);
+                    b = world::leftIsClear(byPlace, coordinates) * 2 +
+                        world::rightIsClear(byPlace, coordinates);
+                    break;
+                case 6:
+                    a = world::frontIsClear(byCell, cell) && world::nextToABeeper(byCell, cell);
+                    b = world::frontIsClear(byPlace, coordinates) &&
+                        world::nextToABeeper(byPlace, coordinates);
+                    break;
+                default: {
+                    const auto d = static_cast<std::uint8_t>(below(4));
+                    a = world::facing(cell, d);
+                    b = world::facing(coordinates, d);
+                }
+            }
+            ASSERT_EQ(a, b) << "round " << round << " move " << move;
+            world::storeKarel(byCell, cell);
+            world::storeKarel(byPlace, coordinates);
+            ASSERT_EQ(0, std::memcmp(&byCell, &byPlace, sizeof byCell)) << "round " << round;
+        }
+    }
+
+    struct Case {
+        const char* name;
+        void (*arrange)(World&);
+        bool onGrid;
+    };
+    const Case cases[] = {
+        {"the empty world", [](World&) {}, true},
+        {"Karel on the last intersection", [](World& w) { putKarel(w, 38, 2, world::DirNorth); },
+         true},
+        {"an open place in the ring", [](World& w) { place(w, 17, 1, 0); }, false},
+        {"beepers in the ring", [](World& w) { place(w, 39, 9, 3); }, false},
+        {"Karel between intersections", [](World& w) { putKarel(w, 3, 22, world::DirEast); },
+         false},
+        {"Karel on the ring", [](World& w) { putKarel(w, 2, 23, world::DirEast); }, false},
+        {"Karel off the grid", [](World& w) { putKarel(w, 60, -4, world::DirEast); }, false},
+        {"a heading that is none", [](World& w) { w.direction = 7; }, false},
+    };
+    for (const Case& c : cases) {
+        World w{};
+        world::clearWorld(w);
+        c.arrange(w);
+        EXPECT_EQ(world::onGrid(w), c.onGrid) << c.name;
     }
 }
 
