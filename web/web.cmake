@@ -59,8 +59,9 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KAREL_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KAREL_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 set(KAREL_PAGE_SOURCES)
-foreach(file index.html page.css page.js storage.js file_tools.js offline.js touch.js manifest.json
-             sw.js make_site.py)
+foreach(file index.html page.css page.js storage.js file_tools.js offline.js touch.js classroom.js
+             classroom.css manifest.json sw.js make_site.py opettaja/index.html opettaja/teacher.js
+             opettaja/teacher.css)
   list(APPEND KAREL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/${file})
 endforeach()
 set(KAREL_SITE_STAMP ${CMAKE_BINARY_DIR}/site.version)
@@ -68,9 +69,11 @@ add_custom_command(
   OUTPUT ${KAREL_SITE_STAMP}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make_site.py assemble
           --web ${CMAKE_SOURCE_DIR}/web --app ${KAREL_APP} --font ${KAREL_FONT}
-          --font-licence ${KAREL_FONT_LICENCE} --lessons ${KAREL_LESSONS} --out ${KAREL_SITE}
+          --font-licence ${KAREL_FONT_LICENCE} --cp437 ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
+          --lessons ${KAREL_LESSONS} --out ${KAREL_SITE}
           --stamp ${KAREL_SITE_STAMP}
   DEPENDS karel_web ${KAREL_APP}/karel.js ${KAREL_PAGE_SOURCES} ${KAREL_LESSON_FILES}
+          ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
           ${KAREL_FONT} ${KAREL_FONT_LICENCE}
   COMMENT "Karel's site in ${KAREL_SITE}"
   VERBATIM)
