@@ -31,6 +31,14 @@
     if (!stays) noteTimer = setTimeout(() => { note.textContent = ''; note.title = ''; }, NoteMs);
   }
 
+  // A name as a message shows it: a character that is not seen or that turns the direction of
+  // the text (a right-to-left override, a zero-width space) as its code, so that it can
+  // neither hide nor mirror the rest of the line.
+  function visible(name) {
+    return name.replace(/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu,
+                        (c) => `<U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}>`);
+  }
+
   function listed(names) {
     return [...names].sort(KarelFolder.listingOrder);
   }
@@ -115,14 +123,21 @@
     return element;
   }
 
-  // One of the given files, chosen from a list in Karel's order; null when cancelled.
-  async function chooseFile(title, names) {
+  // One of the given files, chosen from a list in Karel's order; null when cancelled. An
+  // entry for all of them, when named, comes first and answers true.
+  async function chooseFile(title, names, all = null) {
     const dialog = byId('files-dialog');
     byId('files-title').textContent = title;
     const list = byId('files-list');
     list.replaceChildren(...listed(names).map((name) => button(name, () => dialog.close(`file:${name}`))));
+    if (all !== null && names.length > 0) {
+      const every = button(all, () => dialog.close('all'));
+      every.className = 'all';
+      list.prepend(every);
+    }
     if (names.length === 0) list.textContent = 'Kansio on tyhjä.';
     const answer = await openDialog(dialog);
+    if (answer === 'all') return true;
     return answer.startsWith('file:') ? answer.slice(5) : null;
   }
 
@@ -156,7 +171,7 @@
     byId('report-list').replaceChildren(...rows.map(([name, why]) => {
       const row = document.createElement('li');
       const strong = document.createElement('strong');
-      strong.textContent = name;
+      strong.textContent = visible(name);
       row.append(strong, `: ${why}.`);
       return row;
     }));
@@ -220,7 +235,7 @@
     const parts = [];
     if (taken.length > 0) parts.push(`Tuotu: ${taken.join(', ')}`);
     if (kept.length > 0) parts.push(`Ei korvattu: ${kept.join(', ')}`);
-    if (refused.length > 0) parts.push(`Ei tuotu: ${refused.map(([name]) => name).join(', ')}`);
+    if (refused.length > 0) parts.push(`Ei tuotu: ${refused.map(([name]) => visible(name)).join(', ')}`);
     if (parts.length > 0) showNote(`${parts.join('. ')}.`);
     updateCopies();
     // The import is over; the report stays until the pupil has read it.
@@ -275,6 +290,55 @@
     if (to !== null) showNote(`${from} on nyt ${to}.`);
   }
 
+  // ---- The lesson ----
+
+  function sameBytes(a, b) {
+    return a.length === b.length && a.every((byte, i) => byte === b[i]);
+  }
+
+  // The lesson's files as the site has them, one or all, into the folder: a file of the same
+  // name that differs is replaced only when the pupil says so.
+  async function restoreLesson() {
+    await KarelFolder.refresh();
+    const files = await KarelFolder.lessonFiles();
+    if (files === null || files.length === 0) {
+      showNote('Tehtäviä ei saatu palvelimelta: yritä uudelleen, kun verkko toimii.');
+      return;
+    }
+    const chosen = await chooseFile('Mikä tehtävän tiedosto palautetaan alkuperäiseksi?',
+                                    files.map((file) => file.name), 'Kaikki tehtävät');
+    if (chosen === null) return;
+    const wanted = chosen === true ? files : files.filter((file) => file.name === chosen);
+    const missing = [];
+    const differing = [];
+    for (const file of wanted) {
+      if (KarelFolder.isDirectory(file.name)) continue;
+      const existing = KarelFolder.find(file.name);
+      if (existing === null) missing.push([file, null]);
+      else if (existing !== file.name || !sameBytes(KarelFolder.read(existing), file.bytes)) {
+        differing.push([file, existing]);
+      }
+    }
+    let replacing = [];
+    if (differing.length > 0) {
+      const names = differing.map(([, existing]) => existing).join(', ');
+      const question = differing.length === 1
+        ? `Tiedosto ${names} on muuttunut. Korvataanko se tehtävän alkuperäisellä?`
+        : `Nämä tiedostot ovat muuttuneet: ${names}. Korvataanko ne tehtävien alkuperäisillä?`;
+      if (await ask(question, 'Korvaa', missing.length > 0 ? 'Vain puuttuvat' : 'Älä korvaa')) {
+        replacing = differing;
+      }
+    }
+    const restored = [];
+    for (const [file, existing] of [...missing, ...replacing]) {
+      await KarelFolder.store(file.name, file.bytes, existing);
+      restored.push(file.name);
+    }
+    if (restored.length > 0) showNote(`Palautettu: ${restored.join(', ')}.`);
+    else if (differing.length === 0) showNote('Tehtävän tiedostot ovat kansiossa alkuperäisinä.');
+    else showNote('Mitään ei korvattu.');
+  }
+
   // ---- Emergency copies ----
 
   function copies() {
@@ -290,11 +354,24 @@
     return `${date.getDate()}.${date.getMonth() + 1}.${date.getFullYear()} klo ${date.getHours()}.${minutes}`;
   }
 
-  // A copy becomes the program or world it was, under the name it had (or another one).
+  // The name a copy is proposed to get back: the name it had, or where that is taken (the
+  // lesson world it was made from, say) the first of NAME-2.KGB, NAME-3.KGB … that is free.
+  function freeName(original) {
+    if (KarelFolder.find(original) === null && !KarelFolder.isDirectory(original)) return original;
+    const dot = original.lastIndexOf('.');
+    const [stem, extension] = dot > 0 ? [original.slice(0, dot), original.slice(dot)] : [original, ''];
+    for (let n = 2; ; n++) {
+      const name = `${stem}-${n}${extension}`;
+      if (KarelFolder.find(name) === null && !KarelFolder.isDirectory(name)) return name;
+    }
+  }
+
+  // A copy becomes the program or world it was, under a name that replaces nothing unless the
+  // pupil types one that does (and then says so).
   async function restoreCopy(name) {
     const program = isProgram(name);
     const to = await renameTo(name, `Varakopio ${name} palautetaan ${program ? 'ohjelmaksi' : 'kentäksi'} nimellä:`,
-                              'Palauta', KarelFolder.original(name));
+                              'Palauta', freeName(KarelFolder.original(name)));
     if (to === null) return;
     showNote(`${to} on palautettu. Lataa se Karelissa: päävalikosta ` +
              `${program ? 'F2 (teksti) ja F1 (lataa)' : 'F1 (kenttä) ja F1 (lataa)'}.`, true);
@@ -350,6 +427,8 @@
           updateCopies();
         }
       })();
+      // What was written is kept once the tool at work has finished, too.
+      KarelFolder.track(running);
       return running;
     };
   }
@@ -366,13 +445,13 @@
   byId('rename').addEventListener('click', tool(renameFile));
   byId('delete').addEventListener('click', tool(deleteFile));
   copiesButton.addEventListener('click', tool(showCopies));
+  byId('lesson').addEventListener('click', tool(restoreLesson));
 
-  Module.karel.keysHeld = () => document.querySelector('dialog[open]') !== null;
-  // What was written is kept once the tool at work has finished, too.
-  const stored = Module.karel.saved;
-  Module.karel.saved = () => running.then(stored);
-
-  KarelFolder.setReporter((text) => showNote(text, true));
+  // A failure to store stays told until a later write goes through ('').
+  KarelFolder.setReporter((text) => {
+    if (text !== '') showNote(text, true);
+    else if (note.textContent.startsWith('Selain ei tallentanut')) showNote('');
+  });
   KarelFolder.onChange(updateCopies);
   KarelFolder.ready.then(() => {
     ready = true;

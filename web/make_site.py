@@ -6,9 +6,11 @@
       Puts the page (from web/) with the teacher's view (opettaja/, its characters from the
       program's code page table in --cp437), the program (karel.js and karel.wasm from --app), the font,
       the lesson (the .KAR, .TAVOITE and .KGB files at the top of --lessons, as lesson.json),
-      the icons and the service worker with the files it keeps into --out, and nothing else. The
-      worker's cache version comes from the content of every file, so a build that changes
-      any of them is a new version for the browsers that have the site.
+      the icons and the service worker with the files it keeps into --out, and nothing else.
+      Every file but the pages (index.html), the worker and the manifest is named by its
+      content (page.1a2b3c4d5e.js), and what refers to it by that name: a browser or a cache
+      that keeps a file keeps the right one, and never pairs a page with another build's
+      files. The worker knows each file's digest and takes in no file of another build.
   make_site.py archive --site DIR --out FILE.tar.gz
       The site as one folder, karel/, in a tarball.
 """
@@ -43,8 +45,8 @@ ICON_SIZES = [192, 512]
 MAX_NAME_LENGTH = 255
 MAX_FILE_BYTES = 1024 * 1024
 WORLD_BYTES = 1674
-LESSON_FILE = re.compile(r'.*\.(kar|kgb|tavoite)$', re.IGNORECASE)
-WORLD_FILE = re.compile(r'.*\.(kar|tavoite)$', re.IGNORECASE)
+LESSON_FILE = re.compile(r'.*\.(kar|kgb|tavoite)$', re.IGNORECASE | re.DOTALL)
+WORLD_FILE = re.compile(r'.*\.(kar|tavoite)$', re.IGNORECASE | re.DOTALL)
 
 
 class SiteError(Exception):
@@ -67,7 +69,7 @@ def name_problem(name):
         except UnicodeEncodeError:
             return f'"{c}" has no code page 437 form'
         if byte < 0x20:
-            return f'"{c}" cannot be typed in Karel'
+            return f'"{shown(c)}" cannot be typed in Karel'
     if re.match(r'[a-z]:', name, re.IGNORECASE):
         return f'"{name[:2]}" is a drive in Karel'
     if len(name) > MAX_NAME_LENGTH:
@@ -75,8 +77,14 @@ def name_problem(name):
     return None
 
 
-def lesson_files(directory):
-    """The lesson's files, [(name, bytes)] in order; SiteError for anything the page cannot use."""
+def shown(text):
+    """A name as a message can show it: a control character (a newline, say) escaped."""
+    return ''.join(c if c.isprintable() else repr(c)[1:-1] for c in text)
+
+
+def lesson_files(directory, skipped=None):
+    """The lesson's files, [(name, bytes)] in order; SiteError for anything the page cannot use.
+    The other files of the directory go to skipped, when given."""
     if not os.path.isdir(directory):
         raise SiteError(f'LESSONS={directory}: not a directory')
     files = []
@@ -84,6 +92,8 @@ def lesson_files(directory):
     for name in sorted(os.listdir(directory)):
         path = os.path.join(directory, name)
         if not LESSON_FILE.match(name) or not os.path.isfile(path):
+            if skipped is not None and os.path.isfile(path) and not name.startswith('.'):
+                skipped.append(name)
             continue
         size = os.path.getsize(path)
         problem = name_problem(name)
@@ -92,7 +102,7 @@ def lesson_files(directory):
         if problem is None and WORLD_FILE.match(name) and size < WORLD_BYTES:
             problem = f'{size} bytes: a world file has {WORLD_BYTES}'
         if problem is not None:
-            problems.append(f'{path}: {problem}')
+            problems.append(f'{shown(path)}: {problem}')
             continue
         with open(path, 'rb') as f:
             files.append((name, f.read()))
@@ -100,7 +110,7 @@ def lesson_files(directory):
     for name, _ in files:
         other = folded.setdefault(name.upper(), name)
         if other != name:
-            problems.append(f'{directory}: {other} and {name} differ only in case')
+            problems.append(f'{shown(directory)}: {shown(other)} and {shown(name)} differ only in case')
     if problems:
         raise SiteError('the lesson has files the page cannot use:\n  ' + '\n  '.join(problems))
     if not files:
@@ -252,6 +262,76 @@ def icon_png(pixels, size):
 
 # ---- The site ----
 
+# The files that keep their names: the addresses a browser asks for without having read
+# anything of the site (a page, the worker), and the manifest, which an installed app asks for
+# by the name it had.
+def keeps_name(name):
+    return os.path.basename(name) == 'index.html' or name in (WORKER, 'manifest.json')
+
+
+TEXT_FILE = re.compile(r'.*\.(html|js|css|json|svg|webmanifest)$')
+# A file name as the site's text quotes it: between quotes, or in a CSS url( ).
+REFERENCE = re.compile(r'(?:(?<=["\'`])|(?<=url\())([^"\'`()\s<>?#]+)(?=["\'`)])')
+
+
+def resolved(referrer, reference):
+    """The site's file that reference, in referrer, names, as a path inside the site."""
+    if reference.startswith(('/', 'data:', 'http:', 'https:', 'blob:')):
+        return None
+    path = os.path.normpath(os.path.join(os.path.dirname(referrer), reference))
+    return None if path.startswith('..') else path.replace(os.sep, '/')
+
+
+def content_name(name, data):
+    directory, base = os.path.split(name)
+    stem, dot, extension = base.partition('.')
+    digest = hashlib.sha256(data).hexdigest()[:10]
+    base = f'{stem}.{digest}.{extension}' if dot else f'{stem}.{digest}'
+    return f'{directory}/{base}' if directory else base
+
+
+def named_by_content(contents):
+    """The site's files under their final names: each file that refers to others with their
+    names in it, a file that may change named by its content."""
+    references = {}
+    for name, data in contents.items():
+        found = set()
+        if TEXT_FILE.match(name):
+            for match in REFERENCE.finditer(data.decode('utf-8', 'replace')):
+                target = resolved(name, match.group(1))
+                if target in contents and target != name:
+                    found.add(target)
+        references[name] = found
+    final = {}
+    result = {}
+    visiting = set()
+
+    def place(name):
+        if name in final:
+            return
+        if name in visiting:
+            raise SiteError(f'{name}: its files refer to each other in a circle')
+        visiting.add(name)
+        for target in sorted(references[name]):
+            place(target)
+        visiting.discard(name)
+        data = contents[name]
+        if references[name]:
+            def renamed(match):
+                target = resolved(name, match.group(1))
+                if target not in references[name]:
+                    return match.group(0)
+                relative = os.path.relpath(final[target], os.path.dirname(name) or '.')
+                return relative.replace(os.sep, '/')
+            data = REFERENCE.sub(renamed, data.decode('utf-8')).encode('utf-8')
+        final[name] = name if keeps_name(name) else content_name(name, data)
+        result[final[name]] = data
+
+    for name in sorted(contents):
+        place(name)
+    return result
+
+
 def version_of(contents):
     digest = hashlib.sha256()
     for name in sorted(contents):
@@ -260,10 +340,14 @@ def version_of(contents):
     return digest.hexdigest()[:20]
 
 
-def worker(template, version, names):
-    files = ['./'] + sorted(names)
+def worker(template, version, contents):
+    """The worker, with each file it keeps and that file's SHA-256; the site's own address
+    (./) is its index.html."""
+    digests = {name: hashlib.sha256(data).hexdigest() for name, data in sorted(contents.items())}
+    if 'index.html' in digests:
+        digests = {'./': digests['index.html'], **digests}
     text = template.replace("'@VERSION@'", json.dumps(version))
-    text = text.replace("['@FILES@']", json.dumps(files))
+    text = text.replace("{'@FILES@': ''}", json.dumps(digests, indent=0))
     if '@VERSION@' in text or '@FILES@' in text:
         raise SiteError('sw.js: the version or the file list has no place to go')
     return text.encode('utf-8')
@@ -280,15 +364,6 @@ def write_if_changed(path, data):
         f.write(data)
 
 
-def site_files(directory):
-    """Every file under directory, as names relative to it with '/' between folders, sorted."""
-    names = []
-    for root, _, files in os.walk(directory):
-        for name in files:
-            names.append(os.path.relpath(os.path.join(root, name), directory).replace(os.sep, '/'))
-    return sorted(names)
-
-
 def assemble(args):
     contents = {}
     for name in PAGE_FILES + TEACHER_FILES:
@@ -301,27 +376,36 @@ def assemble(args):
         with open(source, 'rb') as f:
             contents[name] = f.read()
     contents[CP437_SCRIPT] = cp437_script(cp437_glyphs(args.cp437))
-    contents[LESSON] = lesson_json(lesson_files(args.lessons))
+    skipped = []
+    contents[LESSON] = lesson_json(lesson_files(args.lessons, skipped))
+    if skipped:
+        print(f'make_site: not lesson files, left out: {", ".join(shown(name) for name in skipped)}',
+              file=sys.stderr)
     pixels = icon_pixels()
     contents['icon.svg'] = icon_svg(pixels)
     for size in ICON_SIZES:
         contents[f'icon-{size}.png'] = icon_png(pixels, size)
+    contents = named_by_content(contents)
     version = version_of(contents)
     with open(os.path.join(args.web, WORKER), encoding='utf-8') as f:
-        contents[WORKER] = worker(f.read(), version, contents.keys())
+        contents[WORKER] = worker(f.read(), version, contents)
 
     os.makedirs(args.out, exist_ok=True)
     for name, data in contents.items():
         os.makedirs(os.path.dirname(os.path.join(args.out, name)), exist_ok=True)
         write_if_changed(os.path.join(args.out, name), data)
     # What an earlier build put there and this one does not.
-    for name in site_files(args.out):
-        if name not in contents:
-            os.remove(os.path.join(args.out, name))
-    for top in os.listdir(args.out):
-        path = os.path.join(args.out, top)
-        if os.path.isdir(path) and not os.path.islink(path) and not site_files(path):
-            shutil.rmtree(path)
+    wanted = set(contents)
+    for directory, folders, files in os.walk(args.out, topdown=False):
+        for name in files + folders:
+            path = os.path.join(directory, name)
+            inside = os.path.relpath(path, args.out).replace(os.sep, '/')
+            if inside in wanted or any(other.startswith(inside + '/') for other in wanted):
+                continue
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
     if args.stamp:
         with open(args.stamp, 'w', encoding='utf-8') as f:
             f.write(version + '\n')
@@ -329,9 +413,15 @@ def assemble(args):
 
 def archive(args):
     """karel/ and the site's files, with the same owner, modes and time whatever the machine."""
-    names = site_files(args.site)
-    if WORKER not in names:
+    if not os.path.isfile(os.path.join(args.site, WORKER)):
         raise SiteError(f'{args.site}: no site there (build it first)')
+    entries = []
+    for directory, folders, files in os.walk(args.site):
+        folders.sort()
+        inside = os.path.relpath(directory, args.site).replace(os.sep, '/')
+        prefix = '' if inside == '.' else f'{inside}/'
+        entries += [(f'{prefix}{name}', True) for name in folders]
+        entries += [(f'{prefix}{name}', False) for name in files]
     stamp = int(os.path.getmtime(os.path.join(args.site, WORKER)))
     buffer = io.BytesIO()
     with tarfile.open(fileobj=buffer, mode='w', format=tarfile.PAX_FORMAT) as tar:
@@ -342,9 +432,10 @@ def archive(args):
             info.uname = info.gname = 'root'
             return info
         tar.addfile(entry('karel', tarfile.DIRTYPE, 0o755))
-        for folder in sorted({name.rsplit('/', 1)[0] for name in names if '/' in name}):
-            tar.addfile(entry(f'karel/{folder}', tarfile.DIRTYPE, 0o755))
-        for name in names:
+        for name, folder in sorted(entries):
+            if folder:
+                tar.addfile(entry(f'karel/{name}', tarfile.DIRTYPE, 0o755))
+                continue
             with open(os.path.join(args.site, name), 'rb') as f:
                 data = f.read()
             tar.addfile(entry(f'karel/{name}', tarfile.REGTYPE, 0o644, len(data)), io.BytesIO(data))

@@ -21,6 +21,39 @@ var Module = (() => {
   const screenText = document.getElementById('screen');
   const context = grid.getContext('2d', { alpha: false });
 
+  // All that the page holds while Karel runs, in one place.
+  const state = {
+    // Keys
+    keyWaiters: [],
+    // Sound
+    audio: null,
+    audioStarting: false,
+    // The screen
+    cellsAt: 0,  // the address of the video memory in the WebAssembly memory
+    cursorX: 1,
+    cursorY: 1,
+    shownValid: false,
+    shownBlink: true,
+    cursorDrawnAt: -1,
+    fontReady: false,
+    cellWidth: 8,
+    cellHeight: 16,
+    bandRows: 0,  // rows of the band between the title and the key line; 0: all 25 shown
+    bandFirst: 2,  // the band's first row
+    // Turns
+    frameAt: -Infinity,  // when the last frame's callback ran, on the page's clock
+    frameTime: null,  // and the time the browser gave that frame
+    framePeriod: 1000 / 60,
+    frameLag: 0,  // how long after its time a frame's callback runs at best
+    frameWaiters: [],
+    frameWaitTimer: 0,
+    turnWaiters: [],
+    // The page's life
+    restartPressed: false,
+    running: false,
+    hangupNotes: [],
+  };
+
   // ---- Keys ----
 
   const ExtendedKeys = {
@@ -80,21 +113,20 @@ var Module = (() => {
   }
 
   const keys = [];
-  let keyWaiters = [];
 
   // A key for Karel, or a tap (Pointer plus row * 256 + column); false when Karel takes none.
   function deliver(input) {
-    if (!running || Module.karel.keysHeld()) return false;
+    if (!state.running || Module.karel.keysHeld()) return false;
     startAudioSoon();
     keys.push(input);
-    const waiting = keyWaiters;
-    keyWaiters = [];
+    const waiting = state.keyWaiters;
+    state.keyWaiters = [];
     waiting.forEach((wake) => wake());
     return true;
   }
 
   function keyDown(event) {
-    if (!running || Module.karel.keysHeld()) return;
+    if (!state.running || Module.karel.keysHeld()) return;
     const key = pcKey(event);
     // The browser's own meaning of these is never wanted while Karel runs.
     if (key !== null || /^F\d+$/.test(event.key) || event.key in TopRowKeys ||
@@ -110,51 +142,40 @@ var Module = (() => {
 
   // ---- Sound ----
 
-  let audio = null;
 
-  let audioStarting = false;
 
   // Browsers let a page make sound only after the user has done something. Making the audio
   // takes a tenth of a second, so the first key's screen is painted before it.
   function startAudioSoon() {
-    if (audio !== null) {
-      if (audio.state === 'suspended') audio.resume();
+    if (state.audio !== null) {
+      if (state.audio.state === 'suspended') state.audio.resume();
       return;
     }
-    if (audioStarting || typeof AudioContext === 'undefined') return;
-    audioStarting = true;
-    requestAnimationFrame(() => setTimeout(() => { audio = new AudioContext(); }));
+    if (state.audioStarting || typeof AudioContext === 'undefined') return;
+    state.audioStarting = true;
+    requestAnimationFrame(() => setTimeout(() => { state.audio = new AudioContext(); }));
   }
 
   function chirp(fromHz, toHz) {
-    if (audio === null || audio.state !== 'running') return;
-    const at = audio.currentTime;
+    if (state.audio === null || state.audio.state !== 'running') return;
+    const at = state.audio.currentTime;
     const length = 0.12;
-    const tone = audio.createOscillator();
-    const volume = audio.createGain();
+    const tone = state.audio.createOscillator();
+    const volume = state.audio.createGain();
     tone.type = 'square';
     tone.frequency.setValueAtTime(Math.max(fromHz, 19), at);
     tone.frequency.linearRampToValueAtTime(Math.max(toHz, 19), at + length);
     volume.gain.setValueAtTime(0.08, at);
     volume.gain.setValueAtTime(0, at + length);
-    tone.connect(volume).connect(audio.destination);
+    tone.connect(volume).connect(state.audio.destination);
     tone.start(at);
     tone.stop(at + length);
   }
 
   // ---- The screen ----
 
-  let cellsAt = 0;  // the address of the video memory in the WebAssembly memory
-  let cursorX = 1;
-  let cursorY = 1;
   const glyphs = [];
   const shown = new Uint8Array(Cells * 2);
-  let shownValid = false;
-  let shownBlink = true;
-  let cursorDrawnAt = -1;
-  let fontReady = false;
-  let cellWidth = 8;
-  let cellHeight = 16;
   const metrics = { ascent: 0, height: 1, advance: 1 };
   const FontSize = 100;
   const FontName = `${FontSize}px KarelMono, monospace`;
@@ -167,7 +188,7 @@ var Module = (() => {
     metrics.ascent = measured.fontBoundingBoxAscent;
     metrics.height = measured.fontBoundingBoxAscent + measured.fontBoundingBoxDescent;
     metrics.advance = measured.width;
-    fontReady = true;
+    state.fontReady = true;
     layout();
   });
 
@@ -184,20 +205,74 @@ var Module = (() => {
     return { width: wide, height: Math.min(height / Rows, wide * 2) };
   }
 
+  // Where even the flattest legible cells would not fit 25 rows (a phone with its keyboard up),
+  // the screen shows a band of rows instead: the title, the rows around the cursor and the key
+  // line, in legible cells across the whole width.
+  const LegibleCellHeight = 12;
+  const bandWanted = window.matchMedia('(any-pointer: coarse)');
+  const rowPlace = new Int8Array(Rows + 1);  // each row's place on the grid, or -1
+
+  function placeRows() {
+    for (let y = 1; y <= Rows; y++) {
+      if (state.bandRows === 0) rowPlace[y] = y - 1;
+      else if (y === 1) rowPlace[y] = 0;
+      else if (y === Rows) rowPlace[y] = state.bandRows + 1;
+      else rowPlace[y] = y >= state.bandFirst && y < state.bandFirst + state.bandRows ? y - state.bandFirst + 1 : -1;
+    }
+  }
+
+  // The rows on the grid from its top, 1-based.
+  function shownRows() {
+    const rows = [];
+    for (let y = 1; y <= Rows; y++) if (rowPlace[y] >= 0) rows[rowPlace[y]] = y;
+    return rows;
+  }
+
+  // The band follows the cursor: moved only when the cursor leaves it, with the cursor's row
+  // in its middle then. In a menu the cursor stands on the title, and the band stays.
+  function followCursor() {
+    if (state.bandRows === 0 || state.cursorY <= 1 || state.cursorY >= Rows) return;
+    if (state.cursorY >= state.bandFirst && state.cursorY < state.bandFirst + state.bandRows) return;
+    state.bandFirst = Math.min(Math.max(state.cursorY - (state.bandRows >> 1), 2), Rows - state.bandRows);
+    placeRows();
+    state.shownValid = false;
+    state.cursorDrawnAt = -1;
+  }
+
+  // Where a finger or the device's keyboard is at work: a desktop window made low keeps the
+  // whole screen.
+  function bandAllowed() {
+    return bandWanted.matches || document.activeElement === document.getElementById('typing') ||
+           document.getElementById('stage')?.classList.contains('compact') === true;
+  }
+
   // The cells fill the display box. They are drawn at whole pixels (so that neighbours meet
   // without seams) at least as large as shown, and the grid is scaled to fit.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const display = document.getElementById('display');
-    const fit = cellSize(display.clientWidth, display.clientHeight);
-    cellWidth = Math.max(4, Math.ceil(fit.width * ratio));
-    cellHeight = Math.max(8, Math.ceil(fit.height * ratio));
-    grid.width = cellWidth * Columns;
-    grid.height = cellHeight * Rows;
+    let fit = cellSize(display.clientWidth, display.clientHeight);
+    state.bandRows = 0;
+    if (fit.height < LegibleCellHeight && bandAllowed()) {
+      const width = display.clientWidth / Columns;
+      const height = Math.min(width * 2, Math.max(LegibleCellHeight, width * FlattestCell));
+      const rows = Math.floor(display.clientHeight / height);
+      if (rows >= 3 && rows < Rows) {
+        fit = { width, height };
+        state.bandRows = rows - 2;
+        state.bandFirst = Math.min(Math.max(state.bandFirst, 2), Rows - state.bandRows);
+      }
+    }
+    placeRows();
+    const shown = state.bandRows === 0 ? Rows : state.bandRows + 2;
+    state.cellWidth = Math.max(4, Math.ceil(fit.width * ratio));
+    state.cellHeight = Math.max(8, Math.ceil(fit.height * ratio));
+    grid.width = state.cellWidth * Columns;
+    grid.height = state.cellHeight * shown;
     grid.style.width = `${Math.floor(fit.width * Columns)}px`;
-    grid.style.height = `${Math.floor(fit.height * Rows)}px`;
-    shownValid = false;
-    cursorDrawnAt = -1;
+    grid.style.height = `${Math.floor(fit.height * shown)}px`;
+    state.shownValid = false;
+    state.cursorDrawnAt = -1;
     // A canvas given a new size is empty: drawn now, it is never shown so for a frame.
     draw(performance.now());
   }
@@ -208,37 +283,41 @@ var Module = (() => {
   }
 
   function drawCell(index, byte, attribute, blinkOn) {
-    const x = (index % Columns) * cellWidth;
-    const y = Math.floor(index / Columns) * cellHeight;
+    const place = rowPlace[Math.floor(index / Columns) + 1];
+    if (place < 0) return;
+    const x = (index % Columns) * state.cellWidth;
+    const y = place * state.cellHeight;
     const background = Palette[(attribute >> 4) & 7];
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.fillStyle = background;
-    context.fillRect(x, y, cellWidth, cellHeight);
+    context.fillRect(x, y, state.cellWidth, state.cellHeight);
     const glyph = glyphs[byte];
     if (glyph === ' ' || ((attribute & 0x80) && !blinkOn)) return;
     context.save();
     context.beginPath();
-    context.rect(x, y, cellWidth, cellHeight);
+    context.rect(x, y, state.cellWidth, state.cellHeight);
     context.clip();
-    const sx = cellWidth / metrics.advance;
-    const sy = cellHeight / metrics.height;
+    const sx = state.cellWidth / metrics.advance;
+    const sy = state.cellHeight / metrics.height;
     // Lines and blocks are drawn a little larger than the cell and cut at its edges, so that
     // they meet their neighbours without a seam at any size.
     const grow = isLineDrawing(glyph) ? 1.08 : 1;
-    context.setTransform(sx * grow, 0, 0, sy * grow, x + (cellWidth * (1 - grow)) / 2,
-                         y + (cellHeight * (1 - grow)) / 2 + metrics.ascent * sy * grow);
+    context.setTransform(sx * grow, 0, 0, sy * grow, x + (state.cellWidth * (1 - grow)) / 2,
+                         y + (state.cellHeight * (1 - grow)) / 2 + metrics.ascent * sy * grow);
     context.fillStyle = Palette[attribute & 15];
     context.fillText(glyph, 0, 0);
     context.restore();
   }
 
   function drawCursor(index, attribute) {
-    const x = (index % Columns) * cellWidth;
-    const y = Math.floor(index / Columns) * cellHeight;
-    const thickness = Math.max(2, Math.round(cellHeight / 8));
+    const place = rowPlace[Math.floor(index / Columns) + 1];
+    if (place < 0) return;
+    const x = (index % Columns) * state.cellWidth;
+    const y = place * state.cellHeight;
+    const thickness = Math.max(2, Math.round(state.cellHeight / 8));
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.fillStyle = Palette[attribute & 15];
-    context.fillRect(x, y + cellHeight - thickness - Math.floor(cellHeight / 16), cellWidth,
+    context.fillRect(x, y + state.cellHeight - thickness - Math.floor(state.cellHeight / 16), state.cellWidth,
                      thickness);
   }
 
@@ -263,22 +342,23 @@ var Module = (() => {
   // Once per animation frame and after a new layout: the cells that changed since they were
   // last drawn, the blinking ones when they turn, and the cursor.
   function draw(now) {
-    if (cellsAt === 0 || !fontReady) return;
+    if (state.cellsAt === 0 || !state.fontReady) return;
+    followCursor();
     const heap = Module.HEAPU8;
     const blinkOn = Math.floor(now / BlinkMs) % 2 === 0;
-    const blinkTurned = blinkOn !== shownBlink;
-    shownBlink = blinkOn;
+    const blinkTurned = blinkOn !== state.shownBlink;
+    state.shownBlink = blinkOn;
     context.font = FontName;
-    let rowsChanged = shownValid ? 0 : (1 << Rows) - 1;  // a bit for each row whose text changed
-    const cursorAt = (cursorY - 1) * Columns + (cursorX - 1);
+    let rowsChanged = state.shownValid ? 0 : (1 << Rows) - 1;  // a bit for each row whose text changed
+    const cursorAt = (state.cursorY - 1) * Columns + (state.cursorX - 1);
     const cursorOn = Math.floor(now / CursorMs) % 2 === 0 &&
-                     cursorAt >= 0 && cursorAt < Cells && cursorX >= 1 && cursorX <= Columns;
+                     cursorAt >= 0 && cursorAt < Cells && state.cursorX >= 1 && state.cursorX <= Columns;
     let cursorCellDrawn = false;
     for (let i = 0; i < Cells; i++) {
-      const byte = heap[cellsAt + i * 2];
-      const attribute = heap[cellsAt + i * 2 + 1];
+      const byte = heap[state.cellsAt + i * 2];
+      const attribute = heap[state.cellsAt + i * 2 + 1];
       const same = byte === shown[i * 2] && attribute === shown[i * 2 + 1];
-      if (shownValid && same && !(blinkTurned && (attribute & 0x80)) && i !== cursorDrawnAt) {
+      if (state.shownValid && same && !(blinkTurned && (attribute & 0x80)) && i !== state.cursorDrawnAt) {
         continue;
       }
       if (byte !== shown[i * 2]) rowsChanged |= 1 << Math.floor(i / Columns);
@@ -287,13 +367,13 @@ var Module = (() => {
       drawCell(i, byte, attribute, blinkOn);
       if (i === cursorAt) cursorCellDrawn = true;
     }
-    shownValid = true;
-    cursorDrawnAt = -1;
+    state.shownValid = true;
+    state.cursorDrawnAt = -1;
     if (cursorOn) {
       drawCursor(cursorAt, shown[cursorAt * 2 + 1]);
-      cursorDrawnAt = cursorAt;
+      state.cursorDrawnAt = cursorAt;
     } else if (cursorCellDrawn) {
-      cursorDrawnAt = -1;
+      state.cursorDrawnAt = -1;
     }
     for (let y = 0; rowsChanged !== 0; y++, rowsChanged >>>= 1) {
       if (rowsChanged & 1) showRowText(y);
@@ -312,31 +392,24 @@ var Module = (() => {
   const SliceMs = 12;
   const MinStretchMs = 4;        // what a run gets even when painting takes the whole frame
   const FramesStoppedMs = 100;   // no frame for this long: the page is not being painted
-  let frameAt = -Infinity;       // when the last frame's callback ran, on the page's clock
-  let frameTime = null;          // and the time the browser gave that frame
-  let framePeriod = 1000 / 60;
-  let frameLag = 0;              // how long after its time a frame's callback runs at best
   const periods = [];            // the last few frames' lengths
-  let frameWaiters = [];
-  let frameWaitTimer = 0;
 
   const channel = new MessageChannel();
-  let turnWaiters = [];
   channel.port1.onmessage = () => {
-    const waiting = turnWaiters;
-    turnWaiters = [];
+    const waiting = state.turnWaiters;
+    state.turnWaiters = [];
     waiting.forEach((wake) => wake());
   };
 
   function afterThisTask(wake) {
-    turnWaiters.push(wake);
+    state.turnWaiters.push(wake);
     channel.port2.postMessage(null);
   }
 
   function wakeFrameWaiters() {
-    clearTimeout(frameWaitTimer);
-    const waiting = frameWaiters;
-    frameWaiters = [];
+    clearTimeout(state.frameWaitTimer);
+    const waiting = state.frameWaiters;
+    state.frameWaiters = [];
     waiting.forEach(afterThisTask);
   }
 
@@ -346,27 +419,27 @@ var Module = (() => {
   // would add to the next until one is missed. A frame's length is the median of the last
   // few, so that a missed frame does not change it.
   function frameBegun(time) {
-    frameAt = performance.now();
-    if (frameTime !== null && time - frameTime < FramesStoppedMs) {
-      periods.push(time - frameTime);
+    state.frameAt = performance.now();
+    if (state.frameTime !== null && time - state.frameTime < FramesStoppedMs) {
+      periods.push(time - state.frameTime);
       if (periods.length > 9) periods.shift();
-      framePeriod = [...periods].sort((a, b) => a - b)[periods.length >> 1];
-      frameLag = Math.min(frameLag, frameAt - time);
+      state.framePeriod = [...periods].sort((a, b) => a - b)[periods.length >> 1];
+      state.frameLag = Math.min(state.frameLag, state.frameAt - time);
     } else {
-      frameLag = frameAt - time;
+      state.frameLag = state.frameAt - time;
     }
-    frameTime = time;
+    state.frameTime = time;
     wakeFrameWaiters();
   }
 
   function framesPainted(now) {
-    return !document.hidden && now - frameAt < FramesStoppedMs;
+    return !document.hidden && now - state.frameAt < FramesStoppedMs;
   }
 
   function turnEnds() {
     const now = performance.now();
     if (!framesPainted(now)) return now + SliceMs;
-    return Math.max(frameTime + framePeriod + frameLag, now + MinStretchMs);
+    return Math.max(state.frameTime + state.framePeriod + state.frameLag, now + MinStretchMs);
   }
 
   function turn() {
@@ -375,16 +448,16 @@ var Module = (() => {
         afterThisTask(wake);
         return;
       }
-      frameWaiters.push(wake);
+      state.frameWaiters.push(wake);
       // Should the frame not come (the page hidden meanwhile), the run goes on all the same.
-      clearTimeout(frameWaitTimer);
-      frameWaitTimer = setTimeout(wakeFrameWaiters, FramesStoppedMs);
+      clearTimeout(state.frameWaitTimer);
+      state.frameWaitTimer = setTimeout(wakeFrameWaiters, FramesStoppedMs);
     });
   }
 
   function keyArrival() {
     if (keys.length > 0) return Promise.resolve();
-    return new Promise((wake) => keyWaiters.push(wake));
+    return new Promise((wake) => state.keyWaiters.push(wake));
   }
 
   // ---- The tool bar and the restart button ----
@@ -394,7 +467,13 @@ var Module = (() => {
     button.addEventListener('mousedown', (event) => event.preventDefault());
   }
   document.getElementById('guide').addEventListener('click', openGuide);
-  document.getElementById('restart').addEventListener('click', () => window.location.reload());
+  // The restart button comes up where the tap that ended Karel was, and that tap's click would
+  // land on it: only a press that begins on the button, or its keys, restarts.
+  const restart = document.getElementById('restart');
+  restart.addEventListener('pointerdown', () => { state.restartPressed = true; });
+  restart.addEventListener('click', (event) => {
+    if (state.restartPressed || event.detail === 0) window.location.reload();
+  });
 
   // ---- The language guide ----
 
@@ -412,7 +491,7 @@ var Module = (() => {
   document.getElementById('guide-close').addEventListener('click', () => guideDialog.close());
 
   function openGuide() {
-    if (!running) return;
+    if (!state.running) return;
     const text = document.getElementById('guide-text');
     if (text.textContent === '') {
       const at = Module._karel_language_guide();
@@ -425,31 +504,58 @@ var Module = (() => {
     text.scrollTop = 0;
   }
 
+  // ---- Karel's folder ----
+
+  // Kept in the browser by storage.js; without it (a page of its own, the benchmark), in
+  // memory only.
+  const MemoryFolder = {
+    load(path) {
+      Module.FS.mkdir(path);
+    },
+    save() {},
+    refresh() {},
+    store() {
+      return null;
+    },
+    paused(write) {
+      write();
+    },
+    saved() {
+      return Promise.resolve();
+    },
+  };
+
+  function folder() {
+    return typeof KarelFolder === 'undefined' ? MemoryFolder : KarelFolder.forKarel;
+  }
+
   // ---- The page's life ----
 
-  let running = false;
   // What the emergency copies of the last hiding had to say: where each went, or why it could
   // not go; a terminal writes the same lines to standard error.
-  let hangupNotes = [];
 
   // Hidden or closed with unsaved work: the same emergency copies as a terminal hang-up.
   function pageHidden() {
-    if (!running) return;
+    if (!state.running) return;
     Module.karel.paused(() => Module._karel_page_hidden());
   }
 
   function showEnded(text) {
-    running = false;
+    state.running = false;
+    state.restartPressed = false;
     document.getElementById('ended-text').textContent = text;
-    document.getElementById('ended').hidden = false;
-    document.getElementById('display').style.visibility = 'hidden';
+    const ended = document.getElementById('ended');
+    // Below the tool bar, however many rows it takes.
+    ended.style.top = `${document.getElementById('toolbar')?.offsetHeight ?? 0}px`;
+    ended.hidden = false;
+    document.getElementById('display').classList.add('ended');
   }
 
   // The browser's own stack is far smaller than the terminal program's: a program nested
   // thousands deep can overflow it. Karel cannot go on then, but its memory is intact, so the
   // unsaved work is still copied as on a hang-up.
   function stopped() {
-    if (!running) return;
+    if (!state.running) return;
     try {
       pageHidden();
     } catch (error) {
@@ -483,12 +589,12 @@ var Module = (() => {
         for (let byte = 0; byte < 256; byte++) {
           glyphs.push(String.fromCodePoint(Module._karel_unicode_of(byte)));
         }
-        cellsAt = cells;
-        running = true;
+        state.cellsAt = cells;
+        state.running = true;
       },
       cursorAt(x, y) {
-        cursorX = x;
-        cursorY = y;
+        state.cursorX = x;
+        state.cursorY = y;
       },
       keyArrival,
       turn,
@@ -496,43 +602,46 @@ var Module = (() => {
       pcKey,
       deliver,
       cellSize,
+      shownRows,
+      layout,
       chirp,
+      touchFirst() {
+        return window.matchMedia('(any-pointer: coarse)').matches;
+      },
+      // The cells where a tap means typing (left 0: none); touch.js brings up the device's
+      // keyboard for a tap there.
+      typing: { left: 0, top: 0, right: 0, bottom: 0 },
+      typingArea(left, top, right, bottom) {
+        Object.assign(Module.karel.typing, { left, top, right, bottom });
+      },
       ended() {
         showEnded('Karel on päättynyt.');
       },
       hangupNotes(text) {
-        hangupNotes = text.split('\n').filter((line) => line !== '');
-        for (const line of hangupNotes) console.info(line);
+        state.hangupNotes = text.split('\n').filter((line) => line !== '');
+        for (const line of state.hangupNotes) console.info(line);
       },
       // For tests: the notes of the last hiding.
       lastHangupNotes() {
-        return hangupNotes.slice();
+        return state.hangupNotes.slice();
       },
-      // The folder, in memory only unless storage.js replaces these.
-      loadFolder(path) {
-        Module.FS.mkdir(path);
-      },
-      saveFolder() {},
-      refreshFolder() {},
-      storeFile() {
-        return null;
-      },
+      // Karel's folder (web_console.cpp, library_karel.js).
+      loadFolder: (path) => folder().load(path),
+      saveFolder: () => folder().save(),
+      refreshFolder: () => folder().refresh(),
+      storeFile: (path, bytes) => folder().store(path, bytes),
       // Emergency copies are written inside write().
-      paused(write) {
-        write();
-      },
+      paused: (write) => folder().paused(write),
       // For tests: resolves once what was written is kept.
-      saved() {
-        return Promise.resolve();
-      },
+      saved: () => folder().saved(),
       // For tests: whether the program waits for a key with none left to take, all that the
       // keys so far asked for done (a save's writes included).
       idle() {
-        return keyWaiters.length > 0 && keys.length === 0;
+        return state.keyWaiters.length > 0 && keys.length === 0;
       },
       // Whether a dialog of the page has the keys instead of Karel.
       keysHeld() {
-        return false;
+        return document.querySelector('dialog[open]') !== null;
       },
     },
   };

@@ -7,8 +7,12 @@
 // file that Karel saves counts as saved once IndexedDB has it. Two tabs that save one name
 // behave like two terminals: the last save holds the file.
 //
-// It takes the place of page.js's folder in memory (Module.karel) and offers the tool bar
-// (file_tools.js) the folder as KarelFolder.
+// Every change of a file reaches the storage through one function, commit: a save of Karel's
+// (before the save puts the bytes in memory), what Karel otherwise writes, renames or removes
+// in memory (seen where the file system closes, renames and unlinks), and the tool bar's
+// imports, renames and removals. Whatever keeps the files elsewhere too listens there
+// (onCommit). page.js asks this folder for Karel's (KarelFolder.forKarel); the tool bar
+// (file_tools.js) uses the rest.
 
 const KarelFolder = (() => {
   // The database of emscripten's IDBFS, which earlier versions of the page used, so that a
@@ -24,59 +28,73 @@ const KarelFolder = (() => {
   const ClaimMs = 60000;
   // Work kept when the page went away: PROGRAM.KGB.save, world.KAR.save.2, GOAL.TAVOITE.save …
   const CopyName = /\.(kgb|kar|tavoite)\.save(\.\d+)?$/i;
+  const StorageDenied = 'Selain ei anna Karelin tallentaa tiedostoja: ne katoavat, kun sivu ' +
+                        'suljetaan. Vie työsi talteen Vie tiedosto -painikkeella.';
+  const PrivateWindow = 'Yksityinen ikkuna: tiedostot katoavat, kun ikkuna suljetaan. Vie työsi ' +
+                        'talteen Vie tiedosto -painikkeella.';
 
   const lesson = fetchLesson();
-  let FS = null;
-  let folder = '';
-  let db = null;
-  let channel = null;
-  let report = () => {};
-  const listeners = [];
   let opened;
   const ready = new Promise((resolve) => { opened = resolve; });
 
-  // What this tab knows of the storage: each path's timestamp there, as last seen or written.
-  const known = new Map();
-  // Local changes not yet sent, and when each path last changed here (a running count).
-  const dirty = new Set();
-  const changedAt = new Map();
-  let changes = 0;
-  // Writes sent and not yet settled: how many for each path; for each path the last one's
-  // outcome and transaction; all of them.
-  const inFlight = new Map();
-  const lastWrite = new Map();
-  const latestWrite = new Map();
-  const unsettled = new Set();
-  // The content of Karel's saves, stored before the save put it in memory.
-  const savedBytes = new Map();
-  // New copies that another tab had stored under the same name first: theirs stays.
-  const collided = new Set();
-  // Set while the tab puts the storage's files into memory itself: those are no changes.
-  let applying = false;
-  let flushQueued = false;
-  let emergency = false;
+  // All that this tab holds of the folder.
+  const state = {
+    FS: null,
+    folder: '',
+    db: null,          // null: the browser keeps nothing (denied, or closed for a newer page)
+    channel: null,     // to the other tabs
+    report: () => {},  // the tool bar's note
+    listeners: [],     // told when the folder changed under Karel (other tabs, the tool bar)
+    committed: [],     // told of every change the storage took
+    // Each path's timestamp in the storage, as this tab last saw or wrote it.
+    known: new Map(),
+    // Local changes not yet sent, and when each path last changed here (a running count).
+    dirty: new Set(),
+    changedAt: new Map(),
+    changes: 0,
+    // Commits sent and not yet settled: how many for each path; the last one for each path;
+    // all of them, and the tool bar's work that may still commit.
+    inFlight: new Map(),
+    latestCommit: new Map(),
+    unsettled: new Set(),
+    // Paths whose new content a save of Karel's committed before putting it in memory: the
+    // watch leaves the save's own writes of them alone.
+    savedByKarel: new Set(),
+    // New copies that another tab had stored under the same name first: theirs stays.
+    collided: new Set(),
+    // Set while the tab puts the storage's files into memory itself: those are no changes.
+    applying: false,
+    flushQueued: false,
+    emergency: false,
+    // Once the storage has said it is full, Firefox refuses the next writes as if the database
+    // were closing: those are the same full storage.
+    full: false,
+    failureShown: false,
+    lastRefresh: Promise.resolve(),
+    nextRefresh: null,
+  };
 
   // ---- Names ----
 
   function pathOf(name) {
-    return `${folder}/${name}`;
+    return `${state.folder}/${name}`;
   }
 
   function nameOf(path) {
-    return path.slice(folder.length + 1);
+    return path.slice(state.folder.length + 1);
   }
 
   // A file of the folder itself that Karel lists. Hidden names are the program's scratch
   // files (a save's new file before it takes the old one's name): they stay in memory.
   function isFolderFile(path) {
-    if (typeof path !== 'string' || !path.startsWith(`${folder}/`)) return false;
+    if (typeof path !== 'string' || !path.startsWith(`${state.folder}/`)) return false;
     const name = nameOf(path);
     return name !== '' && !name.includes('/') && !name.startsWith('.');
   }
 
   function absolute(path) {
     const parts = [];
-    for (const part of (path.startsWith('/') ? path : `${FS.cwd()}/${path}`).split('/')) {
+    for (const part of (path.startsWith('/') ? path : `${state.FS.cwd()}/${path}`).split('/')) {
       if (part === '..') parts.pop();
       else if (part !== '' && part !== '.') parts.push(part);
     }
@@ -84,12 +102,12 @@ const KarelFolder = (() => {
   }
 
   function exists(path) {
-    return FS.analyzePath(path).exists;
+    return state.FS.analyzePath(path).exists;
   }
 
   function isFile(path) {
     try {
-      return FS.isFile(FS.stat(path).mode);
+      return state.FS.isFile(state.FS.stat(path).mode);
     } catch (error) {
       return false;
     }
@@ -97,7 +115,7 @@ const KarelFolder = (() => {
 
   // The folder's files as Karel lists them, in no particular order.
   function names() {
-    return FS.readdir(folder).filter((name) => isFolderFile(pathOf(name)) && isFile(pathOf(name)));
+    return state.FS.readdir(state.folder).filter((name) => isFolderFile(pathOf(name)) && isFile(pathOf(name)));
   }
 
   // Karel's order and matching of names: code page 437, case aside (file_system.cpp).
@@ -134,8 +152,8 @@ const KarelFolder = (() => {
   }
 
   function isDirectory(name) {
-    const found = FS.analyzePath(pathOf(name));
-    return found.exists && FS.isDir(found.object.mode);
+    const found = state.FS.analyzePath(pathOf(name));
+    return found.exists && state.FS.isDir(found.object.mode);
   }
 
   // ---- The storage ----
@@ -166,9 +184,9 @@ const KarelFolder = (() => {
         // A later version of the page wants the database: this tab lets it go.
         database.onversionchange = () => {
           database.close();
-          if (db !== database) return;
-          db = null;
-          report('Karelin uudempi versio on avattu toisessa välilehdessä: tämä välilehti ei enää ' +
+          if (state.db !== database) return;
+          state.db = null;
+          state.report('Karelin uudempi versio on avattu toisessa välilehdessä: tämä välilehti ei enää ' +
                  'tallenna tiedostoja. Lataa sivu uudelleen.');
         };
         resolve(database);
@@ -191,12 +209,12 @@ const KarelFolder = (() => {
 
   // Runs fn with the folder's watch off: what it changes in memory is the storage's already.
   function quietly(fn) {
-    const was = applying;
-    applying = true;
+    const was = state.applying;
+    state.applying = true;
     try {
       return fn();
     } finally {
-      applying = was;
+      state.applying = was;
     }
   }
 
@@ -204,23 +222,23 @@ const KarelFolder = (() => {
   // open goes on reading that. A directory of the same name stays.
   function putInMemory(path, entry) {
     if (exists(path) && !isFile(path)) return false;
-    const scratch = `${folder}/.karel-storage`;
+    const scratch = `${state.folder}/.karel-storage`;
     const time = timeOf(entry);
     quietly(() => {
-      FS.writeFile(scratch, new Uint8Array(entry.contents.buffer, entry.contents.byteOffset,
+      state.FS.writeFile(scratch, new Uint8Array(entry.contents.buffer, entry.contents.byteOffset,
                                            entry.contents.byteLength));
-      FS.utime(scratch, time, time);
-      FS.rename(scratch, path);
+      state.FS.utime(scratch, time, time);
+      state.FS.rename(scratch, path);
     });
-    known.set(path, time);
+    state.known.set(path, time);
     return true;
   }
 
   function removeFromMemory(path) {
     quietly(() => {
-      if (isFile(path)) FS.unlink(path);
+      if (isFile(path)) state.FS.unlink(path);
     });
-    known.delete(path);
+    state.known.delete(path);
   }
 
   // What every tab's storage request comes to: true or the error.
@@ -234,7 +252,7 @@ const KarelFolder = (() => {
   // A transaction on the store, or null when the storage is gone (closed for a newer page).
   function begin(mode) {
     try {
-      return db === null ? null : db.transaction([StoreName], mode);
+      return state.db === null ? null : state.db.transaction([StoreName], mode);
     } catch (error) {
       return null;
     }
@@ -256,35 +274,165 @@ const KarelFolder = (() => {
 
   function tellOtherTabs() {
     try {
-      channel?.postMessage('changed');
+      state.channel?.postMessage('changed');
     } catch (error) {
       // A closed channel: the others look again before their next listing anyway.
     }
   }
 
+  // A private window keeps the storage only while it is open. Some browsers then run no
+  // service workers for the page, where a page of the same origin otherwise has them.
+  function privateWindow() {
+    try {
+      return window.isSecureContext && !('serviceWorker' in navigator && navigator.serviceWorker);
+    } catch (error) {
+      return false;
+    }
+  }
+
   function problemOf(error) {
-    if (error?.name === 'QuotaExceededError') return 'selaimen tallennustila on täynnä';
-    if (FS !== null && error instanceof FS.ErrnoError) return `kansioon ei voitu kirjoittaa (virhe ${error.errno})`;
+    if (error?.name === 'QuotaExceededError') state.full = true;
+    if (error?.name === 'QuotaExceededError' || (state.full && error?.name === 'InvalidStateError')) {
+      return 'selaimen tallennustila on täynnä';
+    }
+    if (state.FS !== null && error instanceof state.FS.ErrnoError) {
+      return `kansioon ei voitu kirjoittaa (virhe ${error.errno})`;
+    }
     return `selain ei tallentanut sitä (${error?.name ?? 'tuntematon virhe'})`;
   }
 
-  // ---- Local changes to the storage ----
+  // A failure is told until a later write goes through.
+  function reportFailure(text) {
+    state.failureShown = true;
+    state.report(text);
+  }
+
+  function succeeded() {
+    state.full = false;
+    if (!state.failureShown) return;
+    state.failureShown = false;
+    state.report('');
+  }
+
+  // ---- Every change: commit ----
+
+  // A newer version always has a later time in the storage, or other tabs would take it for
+  // the one they have already.
+  function storedTime(path, time) {
+    return Math.max(time, (state.known.get(path) ?? 0) + 1);
+  }
+
+  function entryOf(path, contents, time = Date.now(), mode = 0o100666) {
+    return { timestamp: new Date(storedTime(path, time)), mode, contents };
+  }
+
+  // Removes the stored file if it is still the one this tab knew: another tab's newer file of
+  // that name stays. A page that is going away has no time to look first; the names it removes
+  // then are its own emergency copies.
+  function removeStored(store, path, time, emergency) {
+    if (emergency) {
+      if (!state.collided.delete(path)) store.delete(path);
+      return;
+    }
+    const look = store.get(path);
+    look.onsuccess = () => {
+      if (timeOf(look.result) === time) store.delete(path);
+    };
+  }
+
+  // The one way a change of the folder reaches the storage, whoever made it: changes are
+  // [path, entry] for a file's new content and [path, null] for its removal, in one
+  // transaction. A page going away (emergency) makes its requests at once and never puts a
+  // new copy over another tab's copy of the same name. Resolves to null, or to the error of a
+  // refusal (a path refused alone leaves the others stored); the known times go back for what
+  // was refused, and the tool bar hears why.
+  function commit(changes, emergency = false) {
+    if (state.db === null || changes.length === 0) return Promise.resolve(null);
+    const before = new Map(changes.map(([path]) => [path, state.known.get(path)]));
+    const transaction = begin('readwrite');
+    if (transaction === null) {
+      return Promise.resolve(settle(changes, before, new DOMException('', 'InvalidStateError')));
+    }
+    const store = transaction.objectStore(StoreName);
+    const refused = new Map();
+    for (const [path, entry] of changes) {
+      try {
+        if (entry !== null && emergency && before.get(path) === undefined) {
+          const request = store.add(entry, path);
+          request.onerror = (event) => {
+            event.preventDefault();
+            state.collided.add(path);
+            state.known.delete(path);
+          };
+        } else if (entry !== null) {
+          store.put(entry, path);
+        } else if (before.get(path) !== undefined) {
+          removeStored(store, path, before.get(path), emergency);
+        }
+        if (entry !== null) state.known.set(path, timeOf(entry));
+        else state.known.delete(path);
+      } catch (error) {
+        refused.set(path, error);
+      }
+    }
+    // A page being closed may not live to see a transaction's later steps.
+    if (emergency && transaction.commit) transaction.commit();
+    for (const [path] of changes) state.inFlight.set(path, (state.inFlight.get(path) ?? 0) + 1);
+    const done = transactionDone(transaction).then((error) => settle(changes, before, error, refused, done));
+    state.unsettled.add(done);
+    for (const [path] of changes) state.latestCommit.set(path, done);
+    return done;
+  }
+
+  // The outcome of a commit: null when it and every path in it went through.
+  function settle(changes, before, error, refused = new Map(), done = undefined) {
+    state.unsettled.delete(done);
+    const paths = changes.map(([path]) => path);
+    if (done !== undefined) {
+      for (const path of paths) {
+        const left = (state.inFlight.get(path) ?? 1) - 1;
+        if (left > 0) state.inFlight.set(path, left);
+        else state.inFlight.delete(path);
+      }
+    }
+    const failed = paths.filter((path) => error !== null || refused.has(path));
+    if (failed.length < paths.length) {
+      tellOtherTabs();
+      const taken = changes.filter(([path]) => !failed.includes(path));
+      state.committed.forEach((listener) => listener(taken));
+    }
+    if (failed.length === 0) {
+      succeeded();
+      return null;
+    }
+    for (const path of failed) {
+      if (done !== undefined && state.latestCommit.get(path) !== done) continue;  // a later one counts
+      if (before.get(path) === undefined) state.known.delete(path);
+      else state.known.set(path, before.get(path));
+    }
+    const why = error ?? refused.get(failed[0]);
+    reportFailure(`Selain ei tallentanut: ${failed.map(nameOf).join(', ')}: ${problemOf(why)}.`);
+    return why;
+  }
+
+  // ---- What Karel writes in memory ----
 
   function touched(path) {
-    if (applying || !isFolderFile(path)) return;
-    dirty.add(path);
-    changedAt.set(path, ++changes);
-    if (flushQueued) return;
-    flushQueued = true;
+    if (state.applying || !isFolderFile(path)) return;
+    state.dirty.add(path);
+    state.changedAt.set(path, ++state.changes);
+    if (state.flushQueued) return;
+    state.flushQueued = true;
     // After the program's current stretch, which may still be renaming the file it wrote.
     Promise.resolve().then(() => {
-      flushQueued = false;
+      state.flushQueued = false;
       flush();
     });
   }
 
-  // Every file closed after writing, renamed or removed in the folder goes to the storage.
+  // Every file closed after writing, renamed or removed in the folder is a change.
   function watch() {
+    const FS = state.FS;
     const { close, rename, unlink } = FS;
     FS.close = function (stream) {
       const path = stream.path;
@@ -305,164 +453,51 @@ const KarelFolder = (() => {
     };
   }
 
-  // A newer version always has a later time in the storage, or other tabs would take it for
-  // the one they have already.
-  function storedTime(path, time) {
-    return Math.max(time, (known.get(path) ?? 0) + 1);
-  }
-
-  function localEntry(path) {
-    const stat = FS.stat(path);
-    return { timestamp: new Date(storedTime(path, stat.mtime.getTime())), mode: stat.mode,
-             contents: FS.readFile(path) };
-  }
-
-  function newEntry(path, contents) {
-    return { timestamp: new Date(storedTime(path, Date.now())), mode: 0o100666, contents };
-  }
-
-  function sameBytes(a, b) {
-    return a.length === b.length && a.every((byte, i) => byte === b[i]);
-  }
-
-  // Removes the stored file if it is still the one this tab knew: another tab's newer file of
-  // that name stays. A page that is going away has no time to look first; the names it removes
-  // then are its own emergency copies.
-  function removeStored(store, path, time) {
-    if (emergency) {
-      if (!collided.delete(path)) store.delete(path);
-      return;
-    }
-    const look = store.get(path);
-    look.onsuccess = () => {
-      if (timeOf(look.result) === time) store.delete(path);
-    };
-  }
-
-  // The local changes to the storage, in one transaction; resolves to null or its error.
+  // The changes in memory since the last flush, committed; a path a save of Karel's committed
+  // already is left out. Resolves as commit does.
   function flush() {
-    if (dirty.size === 0) return Promise.resolve(null);
-    const paths = [...dirty];
-    dirty.clear();
-    if (db === null) return Promise.resolve(null);
-    const before = new Map(paths.map((path) => [path, known.get(path)]));
-    const transaction = begin('readwrite');
-    if (transaction === null) {
-      const refused = Promise.resolve(settled(paths, before, new DOMException('', 'InvalidStateError')));
-      for (const path of paths) lastWrite.set(path, refused);
-      return refused;
-    }
-    const store = transaction.objectStore(StoreName);
-    const refusedPaths = new Map();
+    if (state.dirty.size === 0) return Promise.resolve(null);
+    const paths = [...state.dirty];
+    const saved = state.savedByKarel;
+    state.dirty.clear();
+    state.savedByKarel = new Set();
+    const changes = [];
     for (const path of paths) {
-      try {
-        // What a save of Karel's put here, which the storage took before the save went on.
-        const saved = savedBytes.get(path);
-        savedBytes.delete(path);
-        if (saved !== undefined && (!isFile(path) || sameBytes(FS.readFile(path), saved))) continue;
-        if (isFile(path)) {
-          const entry = localEntry(path);
-          if (emergency && before.get(path) === undefined) {
-            // A new copy never takes the place of another tab's copy of the same name.
-            const request = store.add(entry, path);
-            request.onerror = (event) => {
-              event.preventDefault();
-              collided.add(path);
-              known.delete(path);
-            };
-          } else {
-            store.put(entry, path);
-          }
-          known.set(path, timeOf(entry));
-        } else if (before.get(path) !== undefined) {
-          removeStored(store, path, before.get(path));
-          known.delete(path);
-        }
-      } catch (error) {
-        // This path fails on its own; the transaction keeps the others.
-        refusedPaths.set(path, error);
+      if (saved.has(path)) continue;
+      if (isFile(path)) {
+        const stat = state.FS.stat(path);
+        changes.push([path, entryOf(path, state.FS.readFile(path), stat.mtime.getTime(), stat.mode)]);
+      } else {
+        changes.push([path, null]);
       }
     }
-    // A page being closed may not live to see a transaction's later steps.
-    if (emergency && transaction.commit) transaction.commit();
-    for (const path of paths) inFlight.set(path, (inFlight.get(path) ?? 0) + 1);
-    const done = transactionDone(transaction).then((error) => settled(paths, before, error, refusedPaths, done));
-    unsettled.add(done);
-    for (const path of paths) {
-      latestWrite.set(path, done);
-      lastWrite.set(path, done.then((error) => error ?? refusedPaths.get(path) ?? null));
-    }
-    return done;
-  }
-
-  // Resolves the transaction's outcome: null when it and every path in it went through.
-  function settled(paths, before, error, refusedPaths = new Map(), done = undefined) {
-    unsettled.delete(done);
-    for (const path of paths) {
-      const left = (inFlight.get(path) ?? 1) - 1;
-      if (left > 0) inFlight.set(path, left);
-      else inFlight.delete(path);
-    }
-    const failed = paths.filter((path) => error !== null || refusedPaths.has(path));
-    if (failed.length < paths.length) tellOtherTabs();
-    if (failed.length === 0) return null;
-    for (const path of failed) {
-      if (done !== undefined && latestWrite.get(path) !== done) continue;  // a later write counts
-      if (before.get(path) === undefined) known.delete(path);
-      else known.set(path, before.get(path));
-    }
-    const why = error ?? refusedPaths.get(failed[0]);
-    report(`Selain ei tallentanut: ${failed.map(nameOf).join(', ')}: ${problemOf(why)}.`);
-    return error;
+    return commit(changes, state.emergency);
   }
 
   // Before Karel's save puts bytes at path: null once the storage has them, or 'full' or
   // 'failed', and then the save leaves the file as it was, as a save to a full disk does.
   async function storeFile(path, bytes) {
     path = absolute(path);
-    if (db === null || !isFolderFile(path)) return null;
+    if (state.db === null || !isFolderFile(path)) return null;
     flush();  // what changed before goes first
-    const entry = newEntry(path, bytes);
-    const transaction = begin('readwrite');
-    let error = transaction === null ? new DOMException('', 'InvalidStateError') : null;
-    if (error === null) {
-      try {
-        transaction.objectStore(StoreName).put(entry, path);
-      } catch (refusal) {
-        error = refusal;
-        transaction.abort();
-      }
-    }
-    inFlight.set(path, (inFlight.get(path) ?? 0) + 1);
-    const done = error === null ? transactionDone(transaction) : Promise.resolve(error);
-    unsettled.add(done);
-    error = await done;
-    unsettled.delete(done);
-    if (inFlight.get(path) > 1) inFlight.set(path, inFlight.get(path) - 1);
-    else inFlight.delete(path);
-    if (error !== null) {
-      report(`Selain ei tallentanut: ${nameOf(path)}: ${problemOf(error)}.`);
-      return error.name === 'QuotaExceededError' ? 'full' : 'failed';
-    }
-    known.set(path, timeOf(entry));
-    savedBytes.set(path, bytes);
-    tellOtherTabs();
+    if (await commit([[path, entryOf(path, bytes)]]) !== null) return state.full ? 'full' : 'failed';
+    state.savedByKarel.add(path);
     return null;
   }
 
   // ---- The other tabs' changes ----
 
   function untouchedSince(path, since) {
-    return !dirty.has(path) && !inFlight.has(path) && !((changedAt.get(path) ?? 0) > since) &&
-           !collided.has(path);
+    return !state.dirty.has(path) && !state.inFlight.has(path) && !((state.changedAt.get(path) ?? 0) > since) &&
+           !state.collided.has(path);
   }
 
   // The storage's files as they are now: new and newer ones into memory, and those removed
   // there out of it. A file this tab changed meanwhile is left as it is here.
   function refreshOnce() {
-    if (db === null) return Promise.resolve();
+    if (state.db === null) return Promise.resolve();
     flush();  // this tab's own changes go first; the read below comes after them
-    const since = changes;
+    const since = state.changes;
     const transaction = begin('readonly');
     if (transaction === null) return Promise.resolve();
     const store = transaction.objectStore(StoreName);
@@ -479,7 +514,7 @@ const KarelFolder = (() => {
         return;
       }
       for (const [path, time] of stored) {
-        if (known.get(path) === time || !untouchedSince(path, since)) continue;
+        if (state.known.get(path) === time || !untouchedSince(path, since)) continue;
         const request = store.get(path);
         request.onsuccess = () => {
           if (isStoredFile(request.result)) fetched.set(path, request.result);
@@ -494,27 +529,25 @@ const KarelFolder = (() => {
       }
       for (const name of names()) {
         const path = pathOf(name);
-        if (!stored.has(path) && known.has(path) && untouchedSince(path, since)) {
+        if (!stored.has(path) && state.known.has(path) && untouchedSince(path, since)) {
           removeFromMemory(path);
           changed = true;
         }
       }
-      if (changed) listeners.forEach((listener) => listener());
+      if (changed) state.listeners.forEach((listener) => listener());
     });
   }
 
   // Each call is answered by a look that starts after it; calls that wait together share one.
-  let lastRefresh = Promise.resolve();
-  let nextRefresh = null;
   function refresh() {
-    if (nextRefresh === null) {
-      nextRefresh = lastRefresh.then(() => {
-        nextRefresh = null;
+    if (state.nextRefresh === null) {
+      state.nextRefresh = state.lastRefresh.then(() => {
+        state.nextRefresh = null;
         return refreshOnce().catch(() => {});
       });
-      lastRefresh = nextRefresh;
+      state.lastRefresh = state.nextRefresh;
     }
-    return nextRefresh;
+    return state.nextRefresh;
   }
 
   // ---- The emergency copies ----
@@ -531,7 +564,7 @@ const KarelFolder = (() => {
     try {
       localStorage.setItem(key, JSON.stringify(value));
     } catch (error) {
-      // Without localStorage the lesson is given to a new folder only, and copies are claimed
+      // Without localStorage the lesson is given to a new state.folder only, and copies are claimed
       // by their name in the storage alone.
     }
   }
@@ -544,21 +577,21 @@ const KarelFolder = (() => {
     const now = Date.now();
     const claims = Object.entries(readJson(ClaimsKey) ?? {}).filter(([, until]) => until > now);
     const held = claims.map(([path]) => path).filter((path) => isFolderFile(path) && !exists(path));
-    quietly(() => held.forEach((path) => FS.writeFile(path, new Uint8Array(0))));
+    quietly(() => held.forEach((path) => state.FS.writeFile(path, new Uint8Array(0))));
     const before = new Set(names());
     try {
       write();
     } finally {
       quietly(() => held.forEach((path) => {
-        if (isFile(path)) FS.unlink(path);
+        if (isFile(path)) state.FS.unlink(path);
       }));
       const made = names().filter((name) => !before.has(name)).map(pathOf);
       writeJson(ClaimsKey, Object.fromEntries([...claims, ...made.map((path) => [path, now + ClaimMs])]));
-      emergency = true;
+      state.emergency = true;
       try {
         flush();
       } finally {
-        emergency = false;
+        state.emergency = false;
       }
     }
   }
@@ -586,7 +619,7 @@ const KarelFolder = (() => {
     const files = await lesson;
     const present = names();
     if (files === null) {
-      if (present.length === 0) report('Tehtäviä ei saatu ladattua: kansio on tyhjä.');
+      if (present.length === 0) state.report('Tehtäviä ei saatu ladattua: kansio on tyhjä.');
       return;
     }
     const list = readJson(LessonKey);
@@ -597,81 +630,82 @@ const KarelFolder = (() => {
       if (given.has(file.name)) continue;
       given.add(file.name);
       if (present.some((name) => sameName(name, file.name)) || isDirectory(file.name)) continue;
-      FS.writeFile(pathOf(file.name), file.bytes);
+      state.FS.writeFile(pathOf(file.name), file.bytes);
     }
     writeJson(LessonKey, [...given]);
   }
 
-  // ---- For Karel (Module.karel) ----
+  // ---- For Karel (page.js) ----
 
   async function loadFolder(path) {
-    FS = Module.FS;
-    folder = path;
-    FS.mkdir(path);
-    db = await openDatabase(path);
-    if (db === null) report('Selain ei tallenna tiedostoja: ne katoavat, kun sivu suljetaan.');
-    else await loadAll();
+    state.FS = Module.FS;
+    state.folder = path;
+    state.FS.mkdir(path);
+    state.db = await openDatabase(path);
+    if (state.db === null) state.report(StorageDenied);
+    else if (privateWindow()) state.report(PrivateWindow);
+    if (state.db !== null) await loadAll();
     watch();
     try {
       await giveLesson();
     } catch (error) {
-      report(`Kaikkia tehtäviä ei saatu kansioon: ${problemOf(error)}.`);
+      state.report(`Kaikkia tehtäviä ei saatu kansioon: ${problemOf(error)}.`);
     }
     // Nothing outside the folder would be kept: Karel may not write there.
     for (const dir of ['/', '/tmp', '/home', '/home/web_user']) {
-      if (FS.analyzePath(dir).exists) FS.chmod(dir, 0o555);
+      if (state.FS.analyzePath(dir).exists) state.FS.chmod(dir, 0o555);
     }
-    if (typeof BroadcastChannel === 'function') {
-      channel = new BroadcastChannel(`karel ${path}`);
-      channel.onmessage = () => refresh();
+    try {
+      state.channel = new BroadcastChannel(`karel ${path}`);
+      state.channel.onmessage = () => refresh();
+    } catch (error) {
+      // None where the browser has no channel, or denies the page its storage (a school's
+      // setting to block site data): the other tabs' changes are still seen before each
+      // listing.
+      state.channel = null;
     }
     opened();
   }
 
-  // Resolves once everything written so far is in the storage.
+  // Resolves once everything written so far is in the storage, the tool bar's work included.
   function settledAll() {
     flush();
-    return Promise.all([...unsettled]).then(() => {});
+    return Promise.all([...state.unsettled]).then(() => {});
   }
-
-  Object.assign(Module.karel, {
-    loadFolder,
-    saveFolder: settledAll,
-    refreshFolder: refresh,
-    storeFile,
-    paused,
-    saved: () => Promise.resolve().then(settledAll),
-  });
 
   // ---- For the tool bar ----
 
   // One change made by the tool bar: the storage first, then the folder in memory, so that a
   // refusal leaves both as they were.
-  function change(operations, inMemory) {
-    const done = (async () => {
-      if (db !== null) {
-        const transaction = begin('readwrite');
-        if (transaction === null) throw new DOMException('', 'InvalidStateError');
-        const store = transaction.objectStore(StoreName);
-        for (const [kind, path, entry] of operations) {
-          if (kind === 'put') store.put(entry, path);
-          else store.delete(path);
-        }
-        const error = await transactionDone(transaction);
-        if (error !== null) throw error;
-      }
-      inMemory();
-      tellOtherTabs();
-      listeners.forEach((listener) => listener());
-    })();
-    const settledChange = done.then(() => {}, () => {});
-    unsettled.add(settledChange);
-    settledChange.then(() => unsettled.delete(settledChange));
-    return done;
+  async function change(changes, inMemory) {
+    const error = await commit(changes);
+    if (error !== null) throw error;
+    inMemory();
+    state.listeners.forEach((listener) => listener());
+  }
+
+  // Work of the tool bar's that may still change files: a save of everything waits for it.
+  function track(work) {
+    const settledWork = Promise.resolve(work).then(() => {}, () => {});
+    state.unsettled.add(settledWork);
+    settledWork.then(() => state.unsettled.delete(settledWork));
   }
 
   return {
     ready,
+    // What page.js calls for Karel, and the test harness through it.
+    forKarel: {
+      load: loadFolder,
+      save: settledAll,
+      refresh,
+      store: storeFile,
+      paused,
+      saved: () => Promise.resolve().then(settledAll),
+    },
+    // Whether the browser keeps the folder (it may deny the page its storage).
+    kept: () => state.db !== null,
+    // The lesson's files, [{ name, bytes }], or null when they could not be fetched.
+    lessonFiles: () => lesson,
     names,
     listingOrder,
     sameName,
@@ -679,44 +713,43 @@ const KarelFolder = (() => {
     isDirectory,
     refresh,
     problemOf,
+    track,
     isCopy: (name) => CopyName.test(name),
     // The name a copy had as a program or a world: LOOP.KGB for LOOP.KGB.save.2.
     original: (name) => name.replace(/\.save(\.\d+)?$/i, ''),
-    read: (name) => FS.readFile(pathOf(name)),
-    modified: (name) => FS.stat(pathOf(name)).mtime,
-    onChange: (listener) => listeners.push(listener),
-    setReporter: (fn) => { report = fn; },
+    read: (name) => state.FS.readFile(pathOf(name)),
+    modified: (name) => state.FS.stat(pathOf(name)).mtime,
+    onChange: (listener) => state.listeners.push(listener),
+    // Every change the storage took, from whichever side: listener(changes), each
+    // [path, entry] or [path, null] for a removal.
+    onCommit: (listener) => state.committed.push(listener),
+    setReporter: (fn) => { state.report = fn; },
     // bytes as the file name; replacing is the folder's file that it replaces (the same name
     // or the same apart from case), or null.
     store(name, bytes, replacing) {
       const path = pathOf(name);
-      const entry = newEntry(path, bytes);
-      const operations = [['put', path, entry]];
-      if (replacing !== null && replacing !== name) operations.push(['delete', pathOf(replacing)]);
-      return change(operations, () => {
+      const entry = entryOf(path, bytes);
+      const changes = [[path, entry]];
+      if (replacing !== null && replacing !== name) changes.push([pathOf(replacing), null]);
+      return change(changes, () => {
         if (replacing !== null && replacing !== name) removeFromMemory(pathOf(replacing));
         putInMemory(path, entry);
-        if (db === null) known.delete(path);
       });
     },
     remove(name) {
       const path = pathOf(name);
-      return change([['delete', path]], () => removeFromMemory(path));
+      return change([[path, null]], () => removeFromMemory(path));
     },
     rename(from, to, replacing) {
       const path = pathOf(to);
-      const entry = newEntry(path, FS.readFile(pathOf(from)));
-      const operations = [['put', path, entry], ['delete', pathOf(from)]];
-      if (replacing !== null && replacing !== to && replacing !== from) {
-        operations.push(['delete', pathOf(replacing)]);
-      }
-      return change(operations, () => {
-        if (replacing !== null && replacing !== to && replacing !== from) {
-          removeFromMemory(pathOf(replacing));
-        }
+      const entry = entryOf(path, state.FS.readFile(pathOf(from)));
+      const changes = [[path, entry], [pathOf(from), null]];
+      const other = replacing !== null && replacing !== to && replacing !== from;
+      if (other) changes.push([pathOf(replacing), null]);
+      return change(changes, () => {
+        if (other) removeFromMemory(pathOf(replacing));
         removeFromMemory(pathOf(from));
         putInMemory(path, entry);
-        if (db === null) known.delete(path);
       });
     },
   };

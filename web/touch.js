@@ -8,6 +8,7 @@
   const Rows = 25;
   const Pointer = 0x10000;
   const LegibleCellWidth = 8;
+  const LegibleCellHeight = 12;  // as page.js has it
   const TapSlop = 10;  // CSS pixels a finger may move and still tap
   const RepeatAfterMs = 450;
   const RepeatEveryMs = 70;
@@ -33,10 +34,24 @@
   function cellOf(event) {
     const box = grid.getBoundingClientRect();
     if (box.width === 0 || box.height === 0) return null;
+    const rows = karel.shownRows();
     const x = Math.floor(((event.clientX - box.left) / box.width) * Columns) + 1;
-    const y = Math.floor(((event.clientY - box.top) / box.height) * Rows) + 1;
-    if (x < 1 || x > Columns || y < 1 || y > Rows) return null;
-    return { x, y };
+    const place = Math.floor(((event.clientY - box.top) / box.height) * rows.length);
+    if (x < 1 || x > Columns || place < 0 || place >= rows.length) return null;
+    return { x, y: rows[place] };
+  }
+
+  // A key typed while the hidden field is not focused comes from a keyboard of the device's
+  // own, and the device's on-screen one is then not wanted for a tap on the text.
+  let physicalKeyboard = false;
+  window.addEventListener('keydown', (event) => {
+    if (event.target !== typing && event.key !== 'Unidentified') physicalKeyboard = true;
+  }, true);
+
+  function typingAt(cell) {
+    const area = karel.typing;
+    return area.left !== 0 && cell.x >= area.left && cell.x <= area.right && cell.y >= area.top &&
+           cell.y <= area.bottom;
   }
 
   // A tap is one finger (or the mouse's main button) pressed and lifted where it went down; a
@@ -56,6 +71,11 @@
     press = null;
     if (tap === null || tap.cell === null || event.pointerId !== tap.id) return;
     if (Math.hypot(event.clientX - tap.x, event.clientY - tap.y) > TapSlop) return;
+    // Inside the lifting finger's handler, where a browser lets a page bring up its keyboard.
+    if (event.pointerType !== 'mouse' && !physicalKeyboard && typingAt(tap.cell) &&
+        document.activeElement !== typing) {
+      typing.focus({ preventScroll: true });
+    }
     karel.deliver(Pointer | (tap.cell.y << 8) | tap.cell.x);
   });
   grid.addEventListener('pointercancel', () => { press = null; });
@@ -98,11 +118,11 @@
   }
 
   keybar.addEventListener('contextmenu', (event) => event.preventDefault());
-  keybar.addEventListener('pointerdown', (event) => {
-    const button = event.target.closest('button');
-    // Keeps the focus where it is, and with it the device's keyboard.
-    event.preventDefault();
-    if (button === null || event.button !== 0) return;
+  // A key goes as the finger goes down, and repeats while it stays, except on the one-row bar:
+  // there a finger may be scrolling the bar, and the key goes as a tap's finger lifts.
+  let pending = null;
+
+  function pressKey(button) {
     stopRepeat();
     if (button.dataset.modifier) {
       latch(button.dataset.modifier, !latched[button.dataset.modifier]);
@@ -110,8 +130,23 @@
     }
     const name = button.dataset.key;
     if (name === undefined) return;
-    button.classList.add('down');
     send(name);
+    return name;
+  }
+
+  keybar.addEventListener('pointerdown', (event) => {
+    const button = event.target.closest('button');
+    // Keeps the focus where it is, and with it the device's keyboard.
+    event.preventDefault();
+    pending = null;
+    if (button === null || event.button !== 0) return;
+    if (stage.classList.contains('compact')) {
+      pending = { button, id: event.pointerId, x: event.clientX, y: event.clientY };
+      return;
+    }
+    const name = pressKey(button);
+    if (name === undefined) return;
+    button.classList.add('down');
     repeat = { button, timer: 0, interval: 0 };
     if ('repeat' in button.dataset) {
       repeat.timer = setTimeout(() => {
@@ -119,6 +154,14 @@
       }, RepeatAfterMs);
     }
   });
+  keybar.addEventListener('pointerup', (event) => {
+    const tap = pending;
+    pending = null;
+    if (tap === null || event.pointerId !== tap.id) return;
+    if (Math.hypot(event.clientX - tap.x, event.clientY - tap.y) > TapSlop) return;
+    if (event.target.closest('button') === tap.button) pressKey(tap.button);
+  });
+  keybar.addEventListener('pointercancel', () => { pending = null; });
   for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
     keybar.addEventListener(type, stopRepeat);
   }
@@ -164,8 +207,12 @@
   typing.addEventListener('focus', () => {
     emptyField();
     deviceKeyboard.setAttribute('aria-pressed', 'true');
+    arrange();
   });
-  typing.addEventListener('blur', () => deviceKeyboard.setAttribute('aria-pressed', 'false'));
+  typing.addEventListener('blur', () => {
+    deviceKeyboard.setAttribute('aria-pressed', 'false');
+    arrange();
+  });
   deviceKeyboard.addEventListener('click', () => {
     if (document.activeElement === typing) typing.blur();
     else typing.focus({ preventScroll: true });
@@ -179,23 +226,28 @@
 
   // The bar goes below the screen or beside it, wherever the screen's cells come out larger.
   // Below, it stands right under the screen, so that the room left at the bottom is where the
-  // device's keyboard comes up. A phone held upright is asked to turn, since 80 columns cannot
-  // be legible across it.
+  // device's keyboard comes up. Where neither leaves legible cells (a phone with its keyboard
+  // up), the bar is one row that scrolls sideways, and the screen shows the rows around the
+  // cursor (page.js). A phone held upright is asked to turn, since 80 columns cannot be legible
+  // across it.
   function arrange() {
     display.style.flex = '';
     display.style.height = '';
-    stage.classList.remove('turn');
+    stage.classList.remove('turn', 'compact');
     if (!keybar.hidden) {
       stage.classList.add('keys-beside');
       const beside = cellWidth();
+      const besideHeight = karel.cellSize(display.clientWidth, display.clientHeight).height;
       stage.classList.remove('keys-beside');
-      if (beside > cellWidth()) {
+      const screenHeight = karel.cellSize(display.clientWidth, display.clientHeight).height;
+      if (Math.max(besideHeight, screenHeight) < LegibleCellHeight) {
+        stage.classList.add('compact');
+      } else if (beside > cellWidth()) {
         stage.classList.add('keys-beside');
       } else {
         // It may still shrink, should the tool bar above grow.
-        const screenHeight = karel.cellSize(display.clientWidth, display.clientHeight).height * Rows;
         display.style.flex = '0 1 auto';
-        display.style.height = `${Math.ceil(screenHeight)}px`;
+        display.style.height = `${Math.ceil(screenHeight * Rows)}px`;
       }
     }
     const upright = document.documentElement.clientHeight > document.documentElement.clientWidth;
@@ -204,10 +256,11 @@
       // Nothing but the request: the keys would be of no use yet.
       display.style.flex = '';
       display.style.height = '';
-      stage.classList.remove('keys-beside');
+      stage.classList.remove('keys-beside', 'compact');
       stage.classList.add('turn');
     }
     turnNotice.hidden = !turn;
+    karel.layout();
   }
 
   function showKeyBar(on) {

@@ -25,9 +25,10 @@ target_compile_definitions(karel_platform PUBLIC SEEK_DATA=3)
 # The worlds with their goals and the programs a new folder of the page starts with: the .KAR,
 # .TAVOITE and .KGB files at the top of this directory (`make web LESSONS=DIR` for a school's
 # own). They go to the site as lesson.json, beside the program rather than in it, so that a
-# school's site needs no build of the program of its own.
+# school's site needs no build of the program of its own. The directory's files are never
+# named to CMake or Make (any name may be in a teacher's folder): make_site.py looks at them at
+# every build and rewrites only what changed.
 set(KAREL_LESSONS ${CMAKE_SOURCE_DIR}/examples CACHE PATH "The lesson of the page's new folders")
-file(GLOB KAREL_LESSON_FILES CONFIGURE_DEPENDS ${KAREL_LESSONS}/*)
 
 # Asyncify lets the blocking waits stay blocking; its buffer holds the deepest stack that can
 # wait (a compile error reported from inside the most deeply nested program).
@@ -65,19 +66,18 @@ foreach(file index.html page.css page.js storage.js file_tools.js offline.js tou
   list(APPEND KAREL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/${file})
 endforeach()
 set(KAREL_SITE_STAMP ${CMAKE_BINARY_DIR}/site.version)
-add_custom_command(
-  OUTPUT ${KAREL_SITE_STAMP}
+add_custom_target(
+  karel_page ALL
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make_site.py assemble
           --web ${CMAKE_SOURCE_DIR}/web --app ${KAREL_APP} --font ${KAREL_FONT}
           --font-licence ${KAREL_FONT_LICENCE} --cp437 ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
           --lessons ${KAREL_LESSONS} --out ${KAREL_SITE}
           --stamp ${KAREL_SITE_STAMP}
-  DEPENDS karel_web ${KAREL_APP}/karel.js ${KAREL_PAGE_SOURCES} ${KAREL_LESSON_FILES}
-          ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
-          ${KAREL_FONT} ${KAREL_FONT_LICENCE}
+  DEPENDS karel_web ${KAREL_APP}/karel.js ${KAREL_PAGE_SOURCES} ${KAREL_FONT}
+          ${KAREL_FONT_LICENCE} ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
+  BYPRODUCTS ${KAREL_SITE_STAMP}
   COMMENT "Karel's site in ${KAREL_SITE}"
   VERBATIM)
-add_custom_target(karel_page ALL DEPENDS ${KAREL_SITE_STAMP})
 
 # The site as one tarball for a web server (`make site`).
 set(KAREL_SITE_ARCHIVE ${CMAKE_BINARY_DIR}/karel-site.tar.gz)

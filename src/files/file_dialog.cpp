@@ -11,6 +11,7 @@
 #include "ui/line_input.h"
 #include "ui/screen.h"
 #include "ui/status_lines.h"
+#include "ui/taps.h"
 
 namespace files {
 
@@ -27,6 +28,12 @@ constexpr int NameRow = 1;
 constexpr int PatternRow = 2;
 constexpr int FirstEntry = 3;
 constexpr int PageStep = 22;  // also the distance from the top index to the last row's
+
+// A tap on the dialog's rows (the name, the pattern, the listing) goes to the dialog.
+std::optional<ui::KeyEvent> tapOnRows(ui::KeyEvent tap) {
+    if (ui::tapInside(tap, Left, 2, Left + Width - 1, 2 + PageStep)) return tap;
+    return std::nullopt;
+}
 
 // Every entry of one search in the order the search gives them, filtered.
 void appendSearch(DirectoryListing& listing, const platform::Text& pattern, bool directories) {
@@ -128,8 +135,25 @@ struct Dialog {
         return true;
     }
 
+    // The index of the row on screen row y, or 0 for a row that shows nothing.
+    int indexOnRow(int y) const {
+        const int index = y == 2 ? NameRow : y == 3 ? PatternRow : y - 2 + top;
+        return index <= lastIndex() ? index : 0;
+    }
+
     // Acts on the key of the last step; returns the key that decides whether the dialog ends.
     ui::KeyEvent handleKey(ui::KeyEvent key) {
+        // A tap on a row puts the cursor there, as the arrows would; a tap on the entry under
+        // the cursor is its Enter.
+        if (key.isPointer()) {
+            const int index = indexOnRow(key.pointerY);
+            if (index == 0) return {};
+            if (index != cursor || index < FirstEntry) {
+                moveCursor(index - cursor);
+                return {};
+            }
+            key = ui::keys::Enter;
+        }
         if (key.extended) {
             switch (key.code) {
                 case ui::keys::F1.code:
@@ -205,6 +229,8 @@ bool chooseFile(ui::Screen& screen, const platform::Text& title, platform::Text&
     ui::showLeftTitle(screen, title, true);
     ui::showKeyLine(screen,
                     "F1=kopioi hakukaava tiedoston nimeksi, RET=valinta, ^P=hylkää, ^A=apu"_cp);
+    // The name and the pattern are typed.
+    ui::TapScope taps(screen, tapOnRows, {Left, 2, Left + Width - 1, 3});
     Dialog dialog{screen, pattern, fileName, {}};
     dialog.applyPattern();
     ui::KeyEvent key;

@@ -43,6 +43,8 @@ class Backend {
     virtual void pause(int milliseconds) = 0;
     virtual int randomBelow(int bound) = 0;
     virtual void disableBreak() = 0;
+    virtual bool touchFirst() { return false; }
+    virtual void typingArea(CellArea) {}
 };
 
 // Installs the backend used by every call of console.h from now on (not owned).

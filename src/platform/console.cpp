@@ -79,5 +79,9 @@ void toneOff() { current->toneOff(); }
 void pause(int milliseconds) { current->pause(milliseconds); }
 int randomBelow(int bound) { return current->randomBelow(bound); }
 void disableBreak() { current->disableBreak(); }
+bool touchFirst() { return current != nullptr && current->touchFirst(); }
+void setTypingArea(CellArea area) {
+    if (current != nullptr) current->typingArea(area);
+}
 
 }  // namespace platform

@@ -103,4 +103,20 @@ int randomBelow(int bound);
 // Ctrl+Break (here Ctrl+C and SIGINT) never ends the program.
 void disableBreak();
 
+// True where the display is touched rather than pointed at or typed on (a tablet, a phone):
+// what a tap does is then worth saying on the screen.
+bool touchFirst();
+
+// The cells from (left, top) to (right, bottom) where the program takes typed text, or none
+// (left 0). A page on a device without a keyboard of its own brings up the device's keyboard
+// for a tap there.
+struct CellArea {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const CellArea&) const = default;
+};
+void setTypingArea(CellArea area);
+
 }  // namespace platform

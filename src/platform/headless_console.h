@@ -50,6 +50,8 @@ class HeadlessConsole : public Backend {
     std::vector<int> tones;  // every frequency set, in order
     int bells = 0;           // tone starts after silence: one per beep
     bool monochromeDisplay = false;
+    bool touchDisplay = false;
+    CellArea typing;  // the typing area the program set last
 
     // Polls without a key read, after which a program that waits for nothing counts as hung.
     std::uint64_t pollLimit = 200'000'000;
@@ -77,6 +79,8 @@ class HeadlessConsole : public Backend {
     void pause(int milliseconds) override;
     int randomBelow(int bound) override;
     void disableBreak() override {}
+    bool touchFirst() override { return touchDisplay; }
+    void typingArea(CellArea area) override { typing = area; }
 
   private:
     struct ScriptedKey {

@@ -42,6 +42,9 @@ extern "C" void karel_folder_refresh();
 extern "C" int karel_folder_store(const char* path, const char* bytes, std::size_t size);
 EM_JS(void, page_chirp, (int fromHz, int toHz), { Module.karel.chirp(fromHz, toHz); });
 EM_JS(void, page_ended, (), { Module.karel.ended(); });
+EM_JS(int, page_touch_first, (), { return Module.karel.touchFirst() ? 1 : 0; });
+EM_JS(void, page_typing_area, (int left, int top, int right, int bottom),
+      { Module.karel.typingArea(left, top, right, bottom); });
 EM_JS(void, page_hangup_notes, (const char* utf8),
       { Module.karel.hangupNotes(UTF8ToString(utf8)); });
 // Whether the browser's own stack, which is far smaller than the C stack and cannot be asked
@@ -91,6 +94,10 @@ class PageConsole : public Backend {
     void pause(int milliseconds) override;
     int randomBelow(int bound) override;
     void disableBreak() override {}
+    bool touchFirst() override { return page_touch_first() != 0; }
+    void typingArea(CellArea area) override {
+        page_typing_area(area.left, area.top, area.right, area.bottom);
+    }
 
   private:
     void showCursor() { page_show_cursor(cursorColumn, cursorRow); }

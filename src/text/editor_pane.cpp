@@ -222,7 +222,7 @@ ui::KeyEvent TextPane::editStep() {
 }
 
 void TextPane::textEditor() {
-    ui::TapScope taps(screen, tapOnPane);
+    ui::TapScope taps(screen, tapOnPane, {PaneLeft, 2, PaneLeft + PaneWidth - 1, PaneRows + 1});
     // The user's own view and mark come back, drawn whole.
     runDrawingOwed = false;
     platform::forgetFramePainter(this);

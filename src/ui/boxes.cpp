@@ -7,6 +7,7 @@
 
 namespace ui {
 
+using platform::operator""_cp;
 using platform::Text;
 
 namespace {
@@ -45,21 +46,29 @@ void drawBox(Screen& screen, const Text& line1, const Text& line2, const Text& l
     drawBandLine(screen, 14, line3);
 }
 
+// A box that any key closes says on a touch display that a tap does too, on its last row.
+void drawClosingBox(Screen& screen, const Text& line1, const Text& line2, const Text& line3) {
+    drawBox(screen, line1, line2, line3);
+    if (platform::touchFirst())
+        drawBandLine(screen, BandBottom,
+                     "Sulje napauttamalla tätä tai painamalla jotakin näppäintä."_cp);
+}
+
 void showError(Screen& screen, const Text& message) {
-    TapScope taps(screen);
+    TapScope taps(screen, tapClosesBox);
     ScreenImage image;
     saveScreen(image);
-    drawBox(screen, Text(), message, Text());
+    drawClosingBox(screen, Text(), message, Text());
     beep();
     screen.readKey();
     restoreScreen(image);
 }
 
 void showInfo(Screen& screen, const Text& line1, const Text& line2, const Text& line3) {
-    TapScope taps(screen);
+    TapScope taps(screen, tapClosesBox);
     ScreenImage image;
     saveScreen(image);
-    drawBox(screen, line1, line2, line3);
+    drawClosingBox(screen, line1, line2, line3);
     screen.readKey();
     restoreScreen(image);
 }

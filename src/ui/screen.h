@@ -74,6 +74,7 @@ class Screen final : public platform::PointerMeaning {
     std::uint64_t refused = 0;
     bool inserting = true;
     TapMeaning tapMeaning = nullptr;  // of the innermost TapScope
+    platform::CellArea typingArea;    // and its cells that take typed text
 };
 
 // A copy of all 2000 cells, kept by every dialog while it is open.

@@ -110,12 +110,23 @@ std::optional<KeyEvent> keyOf(const Label& label, const Text& row, int x) {
 
 }  // namespace
 
-TapScope::TapScope(Screen& itsScreen, TapMeaning meaning)
-    : screen(itsScreen), outer(itsScreen.tapMeaning) {
+TapScope::TapScope(Screen& itsScreen, TapMeaning meaning, platform::CellArea typing)
+    : screen(itsScreen), outer(itsScreen.tapMeaning), outerTyping(itsScreen.typingArea) {
     screen.tapMeaning = meaning;
+    screen.typingArea = typing;
+    if (typing != outerTyping) platform::setTypingArea(typing);
 }
 
-TapScope::~TapScope() { screen.tapMeaning = outer; }
+TapScope::~TapScope() {
+    if (screen.typingArea != outerTyping) platform::setTypingArea(outerTyping);
+    screen.tapMeaning = outer;
+    screen.typingArea = outerTyping;
+}
+
+std::optional<KeyEvent> tapClosesBox(KeyEvent tap) {
+    if (tapInside(tap, 1, 11, platform::ScreenColumns, 15)) return keys::Enter;
+    return std::nullopt;
+}
 
 std::optional<KeyEvent> keyLineKey(int x) {
     const Text row = rowAsDrawn(KeyLineRow);

@@ -13,11 +13,12 @@
 
 namespace ui {
 
-// While it lives, taps off the key line on the screen mean what `meaning` says. A modal box
-// opens one with no meaning, so that a tap never reaches the screen beneath it.
+// While it lives, taps off the key line on the screen mean what `meaning` says, and `typing`
+// is where text is typed (platform::setTypingArea). A modal box opens one with no meaning, so
+// that a tap never reaches the screen beneath it.
 class TapScope {
   public:
-    explicit TapScope(Screen& screen, TapMeaning meaning = nullptr);
+    explicit TapScope(Screen& screen, TapMeaning meaning = nullptr, platform::CellArea typing = {});
     ~TapScope();
     TapScope(const TapScope&) = delete;
     TapScope& operator=(const TapScope&) = delete;
@@ -25,7 +26,11 @@ class TapScope {
   private:
     Screen& screen;
     TapMeaning outer;
+    platform::CellArea outerTyping;
 };
+
+// A tap on the message band (rows 11-15) is Enter: it closes a box that any key closes.
+std::optional<KeyEvent> tapClosesBox(KeyEvent tap);
 
 // The key of the key line's label at column x, if a label is drawn there.
 std::optional<KeyEvent> keyLineKey(int x);

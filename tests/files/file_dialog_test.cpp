@@ -99,6 +99,62 @@ TEST_F(FileDialog, EnterOnDirectoryEntersItAndOnFileChoosesIt) {
     EXPECT_EQ(name, "SUB/../SUB/robo.kgb");
 }
 
+// A tap on a row puts the cursor there; a second tap on it, or Enter, is its Enter.
+TEST_F(FileDialog, ATapChoosesARowAndASecondTapOrEnterConfirms) {
+    dir.write("a.kgb", "");
+    dir.write("b.kgb", "");
+    dir.makeDirectory("SUB");
+    dir.write("SUB/c.kgb", "");
+    const ui::KeyEvent Tap5 = platform::pointerPress(50, 5);  // b.kgb, the second entry
+    struct Case {
+        const char* what;
+        std::vector<ui::KeyEvent> keys;
+        bool chosen;
+        const char* name;
+    } cases[] = {
+        {"tap, tap", {Tap5, Tap5}, true, "b.kgb"},
+        {"tap, Enter", {Tap5, keys::Enter}, true, "b.kgb"},
+        {"tap a, tap b, tap b", {platform::pointerPress(41, 4), Tap5, Tap5}, true, "b.kgb"},
+        {"tap the directory twice, tap its file twice",
+         {platform::pointerPress(80, 6), platform::pointerPress(80, 6),
+          platform::pointerPress(45, 4), platform::pointerPress(45, 4)},
+         true,
+         "SUB/c.kgb"},
+        {"tap, then off the rows",
+         {Tap5, platform::pointerPress(40, 5), platform::pointerPress(60, 9), keys::CtrlP},
+         false,
+         ""},
+        {"the name row, then the entry",
+         {platform::pointerPress(41, 2), Tap5, keys::Enter},
+         true,
+         "b.kgb"},
+    };
+    for (const Case& c : cases) {
+        open("*.KGB");
+        for (ui::KeyEvent key : c.keys) headless().pushKey(key);
+        headless().resume();
+        ASSERT_TRUE(closed()) << c.what;
+        EXPECT_EQ(result, c.chosen) << c.what;
+        EXPECT_EQ(name, c.name) << c.what;
+        EXPECT_EQ(platform::videoMemory(), before) << c.what;
+    }
+}
+
+// The first tap on an entry moves the bar there, as the arrows do.
+TEST_F(FileDialog, ATapMovesTheBarToTheTappedEntry) {
+    dir.write("a.kgb", "");
+    dir.write("b.kgb", "");
+    open("*.KGB");
+    keys({platform::pointerPress(60, 5)});
+    ASSERT_FALSE(closed());
+    EXPECT_EQ(attrAt(41, 5), screen.colours.barAttr);
+    EXPECT_EQ(attrAt(41, 2), screen.colours.brightAttr);
+    keys({platform::pointerPress(60, 3)});  // the pattern row
+    EXPECT_EQ(attrAt(41, 3), screen.colours.barAttr);
+    EXPECT_EQ(attrAt(41, 5), screen.colours.paneAttr);
+    keys({keys::CtrlP});
+}
+
 TEST_F(FileDialog, F1CopiesPatternAsNameAndEnterReturnsIt) {
     open("*.KGB", "vanha.kgb");
     EXPECT_EQ(row(2), field("vanha.kgb", '_'));

@@ -85,6 +85,33 @@ TEST_F(BoxTest, InfoBoxShowsThreeCentredLinesThenRestores) {
     EXPECT_EQ(platform::cellAt(1, 1), before[0]);
 }
 
+// A box that any key closes closes on a tap on its band (rows 11-15) too; taps elsewhere are
+// dropped. On a touch display its last row says so; elsewhere the box is as it always was.
+TEST_F(BoxTest, TapOnTheBandClosesAnErrorOrInfoBox) {
+    for (bool touch : {false, true}) {
+        headless().touchDisplay = touch;
+        for (bool error : {false, true}) {
+            headless().pushKeys({platform::pointerPress(40, 10), platform::pointerPress(1, 16),
+                                 platform::pointerPress(80, 1)});
+            bool closing = false;
+            headless().beforeKeyRead = [this, touch, &closing] {
+                if (closing || headless().pendingKeys() != 1) return;
+                closing = true;
+                EXPECT_EQ(rowText(15, 1, 80).find("Sulje napauttamalla") != std::string::npos,
+                          touch);
+                headless().pushKey(platform::pointerPress(touch ? 80 : 1, touch ? 11 : 15));
+            };
+            if (error)
+                ui::showError(screen, "Virhe"_cp);
+            else
+                ui::showInfo(screen, "a", "b", "c");
+            headless().beforeKeyRead = nullptr;
+            EXPECT_EQ(headless().pendingKeys(), 0u);
+            EXPECT_EQ(platform::videoMemory(), before);
+        }
+    }
+}
+
 struct AnswerCase {
     std::vector<ui::KeyEvent> keys;
     bool yes;

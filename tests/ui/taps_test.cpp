@@ -139,20 +139,42 @@ TEST(Taps, TheKAndTheEOfAQuestionAnswerIt) {
 }
 
 // The task box over the text editor: a tap on the pane beside it is no key for the box.
-TEST(Taps, ABoxOverAnEditorStaysOpenUnderTapsOnThePaneAndClosesOnAKey) {
+TEST(Taps, ABoxOverAnEditorStaysOpenUnderTapsOffItAndClosesOnATapOnIt) {
     Session s;
     s.run({keys::F2, keys::F2});
     s.type("ABC");
     s.run({keys::CtrlO});
     const platform::CellMemory box = platform::videoMemory();
-    for (auto [x, y] : {std::pair{41, 2}, {40, 13}, {5, 5}}) s.tap(x, y);
+    for (auto [x, y] : {std::pair{41, 2}, {40, 10}, {5, 16}, {5, 5}}) s.tap(x, y);
     s.run();
     EXPECT_EQ(platform::videoMemory(), box);
-    s.run({keys::Esc});
+    s.tap(40, 15);
+    s.run();
     EXPECT_NE(platform::videoMemory(), box);
     s.type("D");
     s.run();
     EXPECT_EQ(s.rowText(2, 41, 44), "ABCD") << "the cursor stayed where it was";
+}
+
+// The editor's text pane and the file dialog's name and pattern rows take typed text, and
+// say so to the console; a box over them takes none.
+TEST(Taps, TypingAreaIsWhereTextIsTypedAndNowhereElse) {
+    Session s;
+    const platform::CellArea None{};
+    EXPECT_EQ(s.headless().typing, None);
+    s.run({keys::F2, keys::F2});
+    EXPECT_EQ(s.headless().typing, (platform::CellArea{41, 2, 80, 24}));
+    s.run({keys::CtrlO});
+    EXPECT_EQ(s.headless().typing, None);
+    s.run({keys::Esc});
+    EXPECT_EQ(s.headless().typing, (platform::CellArea{41, 2, 80, 24}));
+    s.run({keys::CtrlP});
+    EXPECT_EQ(s.headless().typing, None);
+    s.run({keys::F1});
+    EXPECT_EQ(s.rowText(1, 1, 15), "TEKSTIN LATAUS:");
+    EXPECT_EQ(s.headless().typing, (platform::CellArea{41, 2, 80, 3}));
+    s.run({keys::CtrlP});
+    EXPECT_EQ(s.headless().typing, None);
 }
 
 }  // namespace

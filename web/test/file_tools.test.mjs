@@ -192,13 +192,16 @@ test('emergency copies are announced when the page opens and come back as the wo
   await again.page.click('#copies');
   await again.page.waitForSelector('#copies-dialog[open]');
   assert.match(await again.page.$eval('#copies-list', (e) => e.textContent), /MAA\.KAR\.save\.2kenttä/);
+  // Its own name is taken (by the world it was made from): the name proposed replaces nothing.
   await again.clickButton('#copies-list button', 'Palauta');
   await again.page.waitForSelector('#name-dialog[open]');
-  assert.equal(await again.page.$eval('#name-input', (e) => e.value), 'MAA.KAR');
+  assert.equal(await again.page.$eval('#name-input', (e) => e.value), 'MAA-2.KAR');
   await again.page.click('#name-ok');
-  assert.equal(await answer(again, '#ask-yes'), 'Kansiossa on jo MAA.KAR. Korvataanko se?');
+  await again.page.waitForFunction(() => /palautettu/.test(document.getElementById('note').textContent));
+  assert.equal(await again.page.$eval('#ask-dialog', (e) => e.open), false, 'no question');
   await again.saved();
-  assert.deepEqual(await again.readFile('MAA.KAR'), Buffer.alloc(1674, 7));
+  assert.deepEqual(await again.readFile('MAA-2.KAR'), Buffer.alloc(1674, 7));
+  assert.deepEqual(await again.readFile('MAA.KAR'), World);
   assert.match(await again.note(), /päävalikosta F1 \(kenttä\) ja F1 \(lataa\)/);
   assert.deepEqual(again.errors, []);
   await karel.page.close();

@@ -147,3 +147,49 @@ test('a compile error highlights its word in the grid in the bar colours', async
   await karel.waitForRow(25, 'F1=alku F2=loppu');
   await karel.page.close();
 });
+
+test('every change of a file reaches the storage once, by one path, from Karel and the tool bar alike', async () => {
+  const karel = await site.openAtMainMenu();
+  const { page } = karel;
+  await page.evaluate(() => {
+    window.commits = [];
+    KarelFolder.onCommit((changes) => window.commits.push(
+      ...changes.map(([path, entry]) => `${entry === null ? 'remove' : 'put'} ${path.split('/').pop()}`)));
+  });
+  const commits = async () => {
+    await karel.saved();
+    return page.evaluate(() => window.commits.splice(0));
+  };
+  const Lines = ['BEGINNING-OF-PROGRAM', 'TURNOFF', 'END-OF-PROGRAM'];
+  // A save: the storage takes the file before the save writes it, and its writes in memory
+  // (a new file renamed over the old) are not taken again.
+  await karel.saveProgram(Lines, 'YKSI.KGB');
+  assert.deepEqual(await commits(), ['put YKSI.KGB']);
+  assert.deepEqual((await karel.readFile('YKSI.KGB')).toString('latin1'), `${Lines.join('\r\n')}\r\n`);
+  // The tool bar's rename.
+  await page.click('#rename');
+  await page.waitForSelector('#files-dialog[open]');
+  await karel.clickButton('#files-list button', 'YKSI.KGB');
+  await page.waitForSelector('#name-dialog[open]');
+  await page.$eval('#name-input', (input) => { input.value = 'KAKSI.KGB'; });
+  await page.click('#name-ok');
+  await page.waitForFunction(() => /KAKSI\.KGB/.test(document.getElementById('note').textContent));
+  assert.deepEqual(await commits(), ['put KAKSI.KGB', 'remove YKSI.KGB']);
+  // An emergency copy written as the page is hidden, and removed as Karel ends in order.
+  await karel.typeInEditor('MOVE');
+  await page.evaluate(() => Module.karel.paused(() => Module._karel_page_hidden()));
+  assert.deepEqual(await commits(), ['put YKSI.KGB.save']);
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.press('Ctrl+P');
+  await karel.waitFor('Olet nyt poistumassa Karelista.');
+  await karel.press('k');
+  await karel.waitFor('Ohjelmaan viimeksi tehtyjä muutoksia EI ole talletettu.');
+  await karel.press('e');
+  await page.waitForSelector('#ended:not([hidden])');
+  assert.deepEqual(await commits(), ['remove YKSI.KGB.save']);
+  assert.deepEqual(karel.errors, []);
+  await page.close();
+});

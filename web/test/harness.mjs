@@ -5,6 +5,7 @@
 // every test runs the same steps in each.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -74,15 +75,68 @@ export function startServer(directory = siteDir) {
   });
 }
 
+const Types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.json': 'application/json', '.wasm': 'application/wasm', '.ttf': 'font/ttf',
+  '.svg': 'image/svg+xml', '.png': 'image/png', '.txt': 'text/plain; charset=utf-8',
+};
+
+// A web server as a school's is set up: the site's files with the headers headersOf(path)
+// gives each answer (the CSP, Cache-Control), a directory's address without its final slash
+// redirected to it (permanently, as nginx and Apache do). server.files counts the requests
+// for each path.
+export function startStaticServer(directory, headersOf = () => ({})) {
+  return new Promise((resolve) => {
+    const requests = new Map();
+    const server = http.createServer((request, response) => {
+      const url = new URL(request.url, 'http://localhost');
+      const pathname = decodeURIComponent(url.pathname);
+      requests.set(pathname, (requests.get(pathname) ?? 0) + 1);
+      let file = path.join(directory, pathname);
+      if (!file.startsWith(directory)) {
+        response.writeHead(403).end();
+        return;
+      }
+      let stat = fs.statSync(file, { throwIfNoEntry: false });
+      if (stat?.isDirectory()) {
+        if (!pathname.endsWith('/')) {
+          response.writeHead(301, { Location: `${pathname}/`, ...headersOf(pathname, 301) }).end();
+          return;
+        }
+        file = path.join(file, 'index.html');
+        stat = fs.statSync(file, { throwIfNoEntry: false });
+      }
+      if (!stat?.isFile()) {
+        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+        return;
+      }
+      response.writeHead(200, {
+        'Content-Type': Types[path.extname(file)] ?? 'application/octet-stream',
+        'Content-Length': stat.size, ...headersOf(pathname, 200),
+      });
+      fs.createReadStream(file).pipe(response);
+    });
+    server.listen(0, '127.0.0.1', () => {
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}`,
+        requests,
+        stop: () => { server.close(); server.closeAllConnections(); },
+      });
+    });
+  });
+}
+
 // A new, empty profile unless one is given (to start the browser again on the same storage).
 // A profile made here is removed when the browser is closed.
-export async function launchBrowser(userDataDir, name = engine) {
+export async function launchBrowser(userDataDir, name = engine, firefoxPrefs = {}) {
   const executablePath = enginePath(name);
   if (executablePath === null) throw new Error(`no ${Engines[name].names.join(' or ')} on the PATH`);
   const ownProfile = userDataDir === undefined;
   userDataDir ??= fs.mkdtempSync(path.join(os.tmpdir(), `karel-${name}-`));
+  const options = Engines[name].options();
+  if (name === 'firefox') options.extraPrefsFirefox = { ...options.extraPrefsFirefox, ...firefoxPrefs };
   const browser = await puppeteer.launch({
-    ...Engines[name].options(), executablePath, headless: true, userDataDir,
+    ...options, executablePath, headless: true, userDataDir,
     protocol: 'webDriverBiDi',
   });
   browser.userDataDir = userDataDir;

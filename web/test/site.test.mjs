@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
-import { buildDir, Karel, launchBrowser, siteDir, startServer, tempDir } from './harness.mjs';
+import { buildDir, Karel, launchBrowser, startServer, tempDir } from './harness.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const tool = path.join(repo, 'web/make_site.py');
@@ -20,8 +20,8 @@ function run(...args) {
 // The site the build makes with this lesson, from the program already built.
 function assemble(lessons, out) {
   return run('assemble', '--web', path.join(repo, 'web'), '--app', path.join(buildDir, 'app'),
-             '--font', path.join(siteDir, 'DejaVuSansMono.ttf'),
-             '--font-licence', path.join(siteDir, 'DejaVuSansMono-LICENSE.txt'),
+             '--font', '/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf',
+             '--font-licence', '/usr/share/doc/fonts-dejavu-core/copyright',
              '--cp437', path.join(repo, 'src/platform/cp437.cpp'), '--lessons', lessons, '--out', out);
 }
 

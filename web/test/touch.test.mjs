@@ -43,9 +43,11 @@ class Fingers {
   async cellPoint(x, y) {
     const box = await this.page.$eval('#grid', (grid) => {
       const r = grid.getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };
+      return { left: r.left, top: r.top, width: r.width, height: r.height, rows: Module.karel.shownRows() };
     });
-    return [box.left + ((x - 0.5) * box.width) / 80, box.top + ((y - 0.5) * box.height) / 25];
+    const place = box.rows.indexOf(y);
+    assert.ok(place >= 0, `row ${y} is shown`);
+    return [box.left + ((x - 0.5) * box.width) / 80, box.top + ((place + 0.5) * box.height) / box.rows.length];
   }
 
   async tapCell(x, y) {
@@ -534,4 +536,182 @@ test('a pinch zoom leaves the layout as it was, and a tap still finds its cell',
   await cdp.send('Emulation.setPageScaleFactor', { pageScaleFactor: 1 });
   assert.deepEqual(karel.errors, []);
   await page.close();
+});
+
+// ---- No dead ends by touch ----
+
+const Phone = {
+  userAgent: KnownDevices['iPhone 13'].userAgent,
+  viewport: { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: true },
+};
+const TouchLaptop = {
+  userAgent: Tablet.userAgent,
+  viewport: { width: 1366, height: 768, deviceScaleFactor: 1, isMobile: false, hasTouch: true, isLandscape: true },
+};
+
+async function middleOf(page, selector) {
+  return page.$eval(selector, (element) => {
+    const r = element.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];
+  });
+}
+
+test('quitting by touch ends Karel and stays ended; only a press on the restart button restarts', async () => {
+  for (const [what, device] of [['a phone at 844x390', Phone], ['a touch laptop at 1366x768', TouchLaptop]]) {
+    const fingers = await openOnDevice(device);
+    const { karel, page } = fingers;
+    await page.evaluate(() => { window.notRestarted = true; });
+    await fingers.tapLabel('^P=poistuminen');
+    await karel.waitFor('(K/E)?');
+    const question = (await karel.screen()).split('\n');
+    const row = question.findIndex((line) => line.includes('(K/E)?'));
+    // The K lies where the restart button comes up.
+    await fingers.tapCell(question[row].indexOf('(K/E)?') + 2, row + 1);
+    await page.waitForSelector('#ended:not([hidden])');
+    await new Promise((resolve) => setTimeout(resolve, 700));
+    assert.equal(await page.evaluate(() => window.notRestarted), true, `${what}: Karel was not restarted`);
+    await karel.screenshot(`ended-${device.viewport.width}x${device.viewport.height}.png`);
+    const restart = await middleOf(page, '#restart');
+    await Promise.all([page.waitForNavigation(), page.touchscreen.tap(...restart)]);
+    await karel.waitForRow(1, 'PÄÄVALIKKO:');
+    assert.equal(await page.evaluate(() => window.notRestarted), undefined, `${what}: restarted by its button`);
+    assert.deepEqual(karel.errors, [], what);
+    await page.close();
+  }
+});
+
+test('a tap on a file name chooses it, and a second tap loads it', async () => {
+  const fingers = await openOnDevice(Tablet);
+  const { karel, page } = fingers;
+  await fingers.tapLabel('F1=kenttä');
+  await karel.waitForRow(1, 'KENTTÄ:');
+  await fingers.tapLabel('F1=lataa');
+  await karel.waitForRow(1, 'KENTÄN LATAUS:');
+  const listing = await karel.until((screen) => textPaneRow(screen, 5) === '02OIKEA.KAR', 'the listing');
+  assert.match(textPaneRow(listing, 2), /^_*$/, 'no name yet');
+  await fingers.tapCell(50, 5);
+  // The bar moves to the name, as the arrows would; a second tap is its Enter.
+  for (let i = 0; i < 100 && await karel.cellLook(60, 5) === await karel.cellLook(60, 6); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  assert.notEqual(await karel.cellLook(60, 5), await karel.cellLook(60, 6), 'the bar on the tapped name');
+  await fingers.tapCell(50, 5);
+  await karel.waitForRow(1, 'KENTTÄ:');
+  await fingers.tapLabel('F1=lataa');
+  await karel.waitForRow(1, 'KENTÄN LATAUS:');
+  await karel.until((screen) => textPaneRow(screen, 2).startsWith('02OIKEA.KAR'), 'the name chosen last');
+  assert.deepEqual(karel.errors, []);
+  await page.close();
+});
+
+test('a message box closes by a tap on it, and says so on a touch device', async () => {
+  const fingers = await openOnDevice(Tablet);
+  const { karel, page, emulated } = fingers;
+  await karel.typeInEditor('BEGINNING-OF-PROGRAM MOVE');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await fingers.tapLabel('F3=ajo');
+  const box = await karel.waitFor('Kirjoitusvirhe');
+  if (emulated) assert.match(box.split('\n')[14], /Sulje napauttamalla tätä tai painamalla jotakin näppäintä\./);
+  await karel.screenshot('box-on-touch.png');
+  // Off the box a tap does nothing; on it the box closes as a key would.
+  await fingers.tapCell(40, 5);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.match(await karel.screen(), /Kirjoitusvirhe/);
+  await fingers.tapCell(60, 12);
+  await karel.waitForGone('Kirjoitusvirhe');
+  await karel.waitForRow(25, 'F1=alku');
+  assert.deepEqual(karel.errors, []);
+  await page.close();
+});
+
+test('a tap on the text being edited brings up the device keyboard, unless the device has a keyboard', async () => {
+  const fingers = await openOnDevice(Tablet);
+  const { karel, page } = fingers;
+  const typing = () => page.evaluate(() => document.activeElement?.id === 'typing');
+  await fingers.tapLabel('F2=teksti');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await fingers.tapCell(50, 5);  // the menu's text pane takes no typing
+  assert.equal(await typing(), false, 'not in the text menu');
+  await fingers.tapLabel('F2=muokkaa');
+  await karel.waitForRow(25, 'F1=alku');
+  await page.waitForFunction(() => Module.karel.typing.left !== 0);  // the menu's flash is over
+  await fingers.tapCell(50, 5);
+  await page.waitForFunction(() => document.activeElement?.id === 'typing');
+  await fingers.typeOnDevice('MOVE');
+  await karel.waitForRow(2, 'MOVE');
+  // Typed on a keyboard of the device's own: a tap then leaves the on-screen one down.
+  await page.evaluate(() => document.activeElement.blur());
+  await karel.press('End');
+  await fingers.tapCell(50, 3);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.equal(await typing(), false, 'not with a keyboard of its own');
+  assert.deepEqual(karel.errors, []);
+  await page.close();
+});
+
+// The grid's rows from the top, its cells' size, and where the key bar's keys lie.
+function lowLayout() {
+  const grid = document.getElementById('grid');
+  const box = grid.getBoundingClientRect();
+  const rows = Module.karel.shownRows();
+  const keys = {};
+  for (const button of document.querySelectorAll('#keybar button')) {
+    const r = button.getBoundingClientRect();
+    keys[button.dataset.key ?? button.dataset.modifier ?? button.id] = { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+  }
+  return {
+    viewport: { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight },
+    rows, cell: { width: box.width / 80, height: box.height / rows.length },
+    grid: { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height },
+    bar: document.getElementById('keybar').getBoundingClientRect().toJSON(),
+    keys,
+  };
+}
+
+test('with the device keyboard up on a low display: legible rows around the cursor, the key bar in reach', async (t) => {
+  for (const height of [200, 320]) {
+    const device = { ...Phone, viewport: { ...Phone.viewport, height } };
+    const fingers = await openOnDevice(device);
+    const { karel, page } = fingers;
+    await fingers.tapLabel('F2=teksti');
+    await karel.waitForRow(1, 'TEKSTI:');
+    await fingers.tapLabel('F2=muokkaa');
+    await karel.waitForRow(25, 'F1=alku');
+    await fingers.showDeviceKeyboard();
+    for (let i = 1; i <= 14; i++) {
+      await fingers.typeOnDevice(`MOVE; { rivi ${i} }`);
+      await fingers.tapKey('Enter');
+    }
+    await karel.waitForRow(15, 'MOVE; { rivi 14 }');
+    await fingers.tapKey('ArrowUp');
+    await fingers.tapKey('ArrowUp');
+    const layout = await page.evaluate(`new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve((${lowLayout})()))))`);
+    await karel.screenshot(`keyboard-up-844x${height}.png`);
+    t.diagnostic(`844x${height}: rows ${layout.rows.join(' ')}, cells ${layout.cell.width.toFixed(1)} x ${layout.cell.height.toFixed(1)} px`);
+    // The title, the key line and the edited line (row 15: line 14) with its neighbours.
+    assert.equal(layout.rows[0], 1);
+    assert.equal(layout.rows.at(-1), 25);
+    for (const row of [14, 15, 16]) assert.ok(layout.rows.includes(row), `row ${row} in ${layout.rows}`);
+    assert.ok(layout.rows.length < 25, 'a band, not the whole screen');
+    assert.ok(layout.cell.height >= 12 && layout.cell.width >= 8, JSON.stringify(layout.cell));
+    inside(layout.grid, layout.viewport, `844x${height}: screen`);
+    for (const key of ['Escape', 'Enter', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Tab', 'device-keyboard']) {
+      inside(layout.keys[key], layout.viewport, `844x${height}: ${key}`);
+    }
+    // A tap on a row of the band finds its cell: the cursor goes to line 13's start.
+    const place = layout.rows.indexOf(14);
+    await page.touchscreen.tap(layout.grid.left + layout.cell.width * 40.5,
+                               layout.grid.top + layout.cell.height * (place + 0.5));
+    await fingers.typeOnDevice('X');
+    await karel.waitForRow(14, 'XMOVE; { rivi 13 }');
+    // The bar scrolls sideways to its function keys, and a tap there is a key.
+    await page.$eval('#keybar', (bar) => { bar.scrollLeft = bar.scrollWidth; });
+    await fingers.tapKey('F5');  // the editor's line delete
+    await karel.until((screen) => !screen.includes('XMOVE; { rivi 13 }'), 'the line deleted');
+    assert.deepEqual(karel.errors, []);
+    await page.close();
+  }
 });
