@@ -1,0 +1,395 @@
+// A pupil's files follow them: the real karel-server (built natively, a data folder of its own)
+// and one pupil on two devices, A and B, each a browser context of its own (its own storage and
+// cookies) that reaches the server through a proxy of its own, so that the test can take a
+// device's network away and give it back, in any engine, as a lost Wi-Fi does. A program saved
+// on A opens on B; changes made on both while A is offline are both kept, one under the name and
+// one as the named copy, on the server and both devices, and the page that made the copy says
+// so; a removal on B reaches A at its next contact unless A changed the file meanwhile; signing
+// out on B leaves nothing of the pupil in B's storage. Every step is checked byte for byte, and
+// the orders of the steps that matter run as a table.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, test } from 'node:test';
+import { Karel, launchBrowser, screenshotDir, siteDir, tempDir } from './harness.mjs';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const nativeBuild = path.join(repo, 'build');
+const Teacher = 'Opettaja';
+const File = 'P.KGB';
+
+// ---- The server and the devices' networks ----
+
+function serverBinary() {
+  const binary = process.env.KAREL_SERVER ?? path.join(nativeBuild, 'karel-server');
+  if (!fs.existsSync(binary) && process.env.KAREL_SERVER === undefined &&
+      fs.existsSync(path.join(nativeBuild, 'CMakeCache.txt'))) {
+    spawnSync('cmake', ['--build', nativeBuild, '-j4', '--target', 'karel-server'], { stdio: 'ignore' });
+  }
+  return fs.existsSync(binary) ? binary : null;
+}
+
+function listen(server) {
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve(server.address().port));
+  });
+}
+
+async function freePort() {
+  const probe = net.createServer();
+  const port = await listen(probe);
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+
+async function startClassServer(binary) {
+  const data = tempDir();
+  const made = spawnSync(binary, ['--add-teacher', Teacher, '--data', data], { encoding: 'utf8' });
+  assert.equal(made.status, 0, `--add-teacher: ${made.stderr}`);
+  const last = made.stdout.trim().split('\n').at(-1);
+  const password = last.slice(last.lastIndexOf(':') + 1).trim();
+  const port = await freePort();
+  const server = spawn(binary, ['--listen', `127.0.0.1:${port}`, '--data', data, '--site', siteDir],
+                       { stdio: ['ignore', 'ignore', 'pipe'] });
+  let errors = '';
+  server.stderr.on('data', (chunk) => { errors += chunk; });
+  const url = `http://127.0.0.1:${port}/`;
+  for (const end = Date.now() + 20000; ;) {
+    if (server.exitCode !== null) throw new Error(`karel-server ended (${server.exitCode}): ${errors}`);
+    try {
+      if ((await fetch(`${url}api/session`)).status === 401) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > end) throw new Error(`karel-server never answered: ${errors}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return {
+    port, url, password,
+    stop: () => new Promise((resolve) => {
+      if (server.exitCode !== null) return resolve();
+      server.on('exit', resolve);
+      server.kill('SIGTERM');
+    }),
+  };
+}
+
+// A device's network: a TCP proxy to the server that can be cut (every connection dropped,
+// new ones refused) and mended.
+async function network(serverPort) {
+  const open = new Set();
+  let cut = false;
+  const proxy = net.createServer((socket) => {
+    if (cut) return socket.destroy();
+    const upstream = net.connect(serverPort, '127.0.0.1');
+    for (const end of [socket, upstream]) {
+      open.add(end);
+      end.on('error', () => {});
+      end.on('close', () => { open.delete(end); socket.destroy(); upstream.destroy(); });
+    }
+    socket.pipe(upstream);
+    upstream.pipe(socket);
+  });
+  const port = await listen(proxy);
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    set online(on) {
+      cut = !on;
+      if (cut) for (const end of open) end.destroy();
+    },
+    close: () => { for (const end of open) end.destroy(); proxy.close(); },
+  };
+}
+
+// ---- The API from the test's side ----
+
+async function call(url, method, route, body, session = {}) {
+  const headers = { Accept: 'application/json' };
+  if (body !== undefined) headers['Content-Type'] = 'application/json';
+  if (session.cookie) headers.Cookie = session.cookie;
+  if (session.csrf) headers['X-Karel-CSRF'] = session.csrf;
+  const response = await fetch(`${url}api/${route}`, {
+    method, headers, body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const cookie = response.headers.get('set-cookie')?.split(';')[0];
+  const data = await response.json();
+  return { status: response.status, data, cookie };
+}
+
+// A class of one pupil: { code, id, word }.
+async function newPupil(url, password, className) {
+  const login = await call(url, 'POST', 'teacher/login', { name: Teacher, password });
+  assert.equal(login.status, 200, JSON.stringify(login.data));
+  const teacher = { cookie: login.cookie, csrf: login.data.csrf };
+  const made = await call(url, 'POST', 'classes', { name: className, pupils: ['Aino K'] }, teacher);
+  assert.equal(made.status, 201, JSON.stringify(made.data));
+  const pupil = made.data.pupils[0];
+  return { code: made.data.code, id: pupil.id, word: pupil.word, teacher };
+}
+
+// The pupil's files on the server: { name: bytes }.
+async function serverFiles(url, pupil) {
+  const login = await call(url, 'POST', 'pupil/login', { class_code: pupil.code, pupil_id: pupil.id, word: pupil.word });
+  assert.equal(login.status, 200);
+  const session = { cookie: login.cookie };
+  const list = await call(url, 'GET', 'files', undefined, session);
+  const files = {};
+  for (const file of list.data) {
+    const whole = await call(url, 'GET', `files/${encodeURIComponent(file.name)}`, undefined, session);
+    files[file.name] = Buffer.from(whole.data.data_b64, 'base64');
+  }
+  return files;
+}
+
+// ---- The devices ----
+
+function program(...lines) {
+  return ['BEGINNING-OF-PROGRAM', ...lines, 'TURNOFF', 'END-OF-PROGRAM'];
+}
+
+// The bytes Karel saves for these lines.
+function saved(lines) {
+  return Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'latin1');
+}
+
+// A device: its own context, the page through its own network, signed in as the pupil.
+async function device(browser, serverPort, pupil) {
+  const net = await network(serverPort);
+  const context = await browser.createBrowserContext();
+  const karel = await Karel.open(context, net.url);
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  const page = karel.page;
+  await page.click('#class-login');
+  await page.waitForSelector('#class-dialog[open]');
+  await page.waitForFunction(() => !document.getElementById('class-code').disabled);
+  await page.type('#class-code', pupil.code);
+  await page.click('#class-names');
+  await page.waitForFunction(() => document.getElementById('class-pupil').options.length > 1);
+  await page.select('#class-pupil', String(pupil.id));
+  await page.type('#class-word', pupil.word);
+  await page.click('#class-ok');
+  await page.waitForFunction(() => !document.getElementById('class-dialog').open);
+  await karel.page.bringToFront();
+  return {
+    karel, page, net, context,
+    name: await page.evaluate(() => KarelSync.device),
+    // Everything committed so far sent, and the server's state taken in.
+    synced: () => page.evaluate(() => KarelSync.settled()),
+    syncState: () => page.$eval('#sync-state', (label) => label.textContent),
+    async files(...names) {
+      const folder = await karel.folder();
+      const out = {};
+      for (const name of names) out[name] = folder.includes(name) ? await karel.readFile(name) : null;
+      return out;
+    },
+    async save(lines) {
+      await page.bringToFront();
+      await karel.saveProgram(lines, File);
+      await karel.saved();
+    },
+    remove: (name) => page.evaluate((file) => KarelFolder.remove(file), name),
+    told: () => page.evaluate(() => KarelSync.told()),
+    close: async () => { await context.close(); net.close(); },
+  };
+}
+
+function copyName(deviceName) {
+  return `P (kopio laitteelta ${deviceName}).KGB`;
+}
+
+// Resolves once the device has sent everything and says so.
+async function backOnline(dev) {
+  dev.net.online = true;
+  await dev.page.waitForFunction(() => document.getElementById('sync-state').textContent === 'Tallennettu palvelimelle',
+                                 { timeout: 15000 });
+  await dev.synced();
+}
+
+function assertFiles(actual, expected, where) {
+  for (const [name, bytes] of Object.entries(expected)) {
+    if (bytes === null) assert.equal(actual[name] ?? null, null, `${where}: ${name} is gone`);
+    else assert.ok(actual[name] && Buffer.compare(actual[name], bytes) === 0,
+                   `${where}: ${name} is ${JSON.stringify(bytes.toString('latin1'))}, not ` +
+                   `${JSON.stringify(actual[name]?.toString('latin1') ?? null)}`);
+  }
+}
+
+// ---- The tests ----
+
+let classServer = null;
+let browser = null;
+const binary = serverBinary();
+const missing = binary === null
+  ? 'no build/karel-server (cmake --build build --target karel-server)' : false;
+if (missing && process.env.CI === 'true') throw new Error(`CI: ${missing}`);
+
+before(async () => {
+  if (missing) return;
+  classServer = await startClassServer(binary);
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await classServer?.stop();
+});
+
+const First = program('MOVE;');
+const OnA = program('MOVE;', 'TURNLEFT;');
+const OnB = program('MOVE;', 'MOVE;');
+
+// Changes of P.KGB on both devices while A is offline, in the orders that matter. `kept` is the
+// device whose version keeps the name; the other's is the named copy, and that device is told.
+const Conflicts = [
+  { name: 'B saves online, then A offline, A comes back', steps: ['A offline', 'B saves', 'A saves', 'A online'], kept: 'B' },
+  { name: 'A saves offline first, then B online, A comes back', steps: ['A offline', 'A saves', 'B saves', 'A online'], kept: 'B' },
+  { name: 'both offline, A comes back first', steps: ['A offline', 'B offline', 'B saves', 'A saves', 'A online', 'B online'], kept: 'A' },
+];
+
+test('a program saved on device A opens on device B, and changes on both are both kept', { skip: missing, timeout: 300000 }, async (t) => {
+  let n = 0;
+  for (const row of Conflicts) {
+    await t.test(row.name, async () => {
+      const pupil = await newPupil(classServer.url, classServer.password, `S${++n}`);
+      const a = await device(browser, classServer.port, pupil);
+      await a.save(First);
+      await a.synced();
+      assertFiles(await serverFiles(classServer.url, pupil), { [File]: saved(First) }, 'the server after A saved');
+      assert.equal(await a.syncState(), 'Tallennettu palvelimelle');
+
+      const b = await device(browser, classServer.port, pupil);
+      await b.synced();
+      assertFiles(await b.files(File), { [File]: saved(First) }, 'B after signing in');
+      await b.page.bringToFront();
+      await b.karel.loadProgram(File);
+      await b.karel.press('F2');
+      await b.karel.waitFor('MOVE;');
+      await b.karel.press('Ctrl+P');
+      await b.karel.waitForRow(1, 'PÄÄVALIKKO:');
+
+      const devices = { A: a, B: b };
+      for (const step of row.steps) {
+        const [who, what] = step.split(' ');
+        const dev = devices[who];
+        if (what === 'offline') dev.net.online = false;
+        else if (what === 'online') await backOnline(dev);
+        else {
+          await dev.save(who === 'A' ? OnA : OnB);
+          const waiting = await dev.page.evaluate(() => KarelSync.waiting());
+          if (waiting > 0) {
+            await dev.page.waitForFunction(() => document.getElementById('sync-state').textContent === 'Odottaa yhteyttä: 1 tiedosto');
+          } else {
+            await dev.synced();
+          }
+        }
+      }
+      await a.synced();
+      await b.synced();
+      const keeper = devices[row.kept];
+      const copier = row.kept === 'A' ? b : a;
+      const kept = row.kept === 'A' ? OnA : OnB;
+      const copied = row.kept === 'A' ? OnB : OnA;
+      const copy = copyName(copier.name);
+      const expected = { [File]: saved(kept), [copy]: saved(copied) };
+      assertFiles(await serverFiles(classServer.url, pupil), expected, 'the server');
+      assertFiles(await a.files(File, copy), expected, 'device A');
+      assertFiles(await b.files(File, copy), expected, 'device B');
+      const told = await copier.told();
+      assert.ok(told.some((line) => line.includes(File) && line.includes(copy)), told.join(' | '));
+      assert.ok((await copier.karel.note()).includes(copy));
+      assert.deepEqual(await keeper.told(), []);
+      if (n === 1) {
+        fs.mkdirSync(screenshotDir, { recursive: true });
+        await a.page.screenshot({ path: path.join(screenshotDir, 'sync-conflict.png') });
+      }
+      await a.close();
+      await b.close();
+    });
+  }
+});
+
+// A removal on B while A is offline; `changedOnA`: A changed the file meanwhile.
+const Removals = [
+  { name: 'removed on B, unchanged on A: gone from A at its next contact', changedOnA: false },
+  { name: 'removed on B, changed on A meanwhile: kept and A is told', changedOnA: true },
+];
+
+test('a file removed on one device goes from the other unless it was changed there', { skip: missing, timeout: 240000 }, async (t) => {
+  let n = 0;
+  for (const row of Removals) {
+    await t.test(row.name, async () => {
+      const pupil = await newPupil(classServer.url, classServer.password, `R${++n}`);
+      const a = await device(browser, classServer.port, pupil);
+      await a.save(First);
+      await a.synced();
+      const b = await device(browser, classServer.port, pupil);
+      await b.synced();
+      assertFiles(await b.files(File), { [File]: saved(First) }, 'B after signing in');
+      a.net.online = false;
+      await b.remove(File);
+      await b.synced();
+      assertFiles(await serverFiles(classServer.url, pupil), { [File]: null }, 'the server after B removed it');
+      if (row.changedOnA) await a.save(OnA);
+      await backOnline(a);
+      const left = row.changedOnA ? saved(OnA) : null;
+      assertFiles(await a.files(File), { [File]: left }, 'device A');
+      assertFiles(await serverFiles(classServer.url, pupil), { [File]: left }, 'the server');
+      await b.synced();
+      assertFiles(await b.files(File), { [File]: left }, 'device B');
+      const told = await a.told();
+      if (row.changedOnA) assert.ok(told.some((line) => line.includes(`${File} oli poistettu toisella laitteella`)), told.join(' | '));
+      else assert.deepEqual(told, []);
+      await a.close();
+      await b.close();
+    });
+  }
+});
+
+// What the browser keeps of the folder, its names and bytes, read from IndexedDB itself.
+function storedFolder(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/karel');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const store = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+      const keys = store.getAllKeys();
+      keys.onsuccess = () => { resolve(keys.result.map((key) => String(key).replace(/^\/karel\//, ''))); open.result.close(); };
+    };
+  }));
+}
+
+test('signing out on a shared device leaves none of the pupil\'s files, but only once all is sent', { skip: missing, timeout: 120000 }, async () => {
+  const pupil = await newPupil(classServer.url, classServer.password, 'U1');
+  const b = await device(browser, classServer.port, pupil);
+  await b.save(First);
+  await b.synced();
+  const lessonFiles = (await storedFolder(b.page)).filter((name) => name !== File);
+  assert.ok((await storedFolder(b.page)).includes(File));
+
+  // Offline: the file cannot be sent, so nothing is removed and the pupil stays signed in.
+  b.net.online = false;
+  await b.save(OnB);
+  await b.page.click('#class-logout');
+  await b.page.waitForFunction(() => document.getElementById('note').textContent.includes('odottaa yhteyttä'));
+  assert.ok(!(await b.page.$eval('#class-logout', (button) => button.hidden)), 'still signed in');
+  assertFiles(await b.files(File), { [File]: saved(OnB) }, 'B offline, after the refused sign-out');
+
+  b.net.online = true;
+  await b.page.click('#class-logout');
+  await b.page.waitForFunction(() => document.getElementById('note').textContent.includes('poistettiin tästä selaimesta'));
+  assertFiles(await serverFiles(classServer.url, pupil), { [File]: saved(OnB) }, 'the server');
+  assert.deepEqual((await storedFolder(b.page)).sort(), lessonFiles.sort(), 'only the lesson\'s files stay');
+  assert.ok(!(await b.karel.folder()).includes(File));
+  const record = await b.page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('karel-sync');
+    open.onsuccess = () => {
+      const keys = open.result.transaction(['pupils'], 'readonly').objectStore('pupils').getAllKeys();
+      keys.onsuccess = () => resolve(keys.result);
+    };
+  }));
+  assert.deepEqual(record, []);
+  await b.close();
+});
