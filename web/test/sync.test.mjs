@@ -8,142 +8,15 @@
 // out on B leaves nothing of the pupil in B's storage. Every step is checked byte for byte, and
 // the orders of the steps that matter run as a table.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { Karel, launchBrowser, screenshotDir, siteDir, tempDir } from './harness.mjs';
+import { Karel, launchBrowser, screenshotDir } from './harness.mjs';
+import {
+  Teacher, network, newPupil, serverBinary, serverFiles, signIn, startClassServer,
+} from './class_server.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const nativeBuild = path.join(repo, 'build');
-const Teacher = 'Opettaja';
 const File = 'P.KGB';
-
-// ---- The server and the devices' networks ----
-
-function serverBinary() {
-  const binary = process.env.KAREL_SERVER ?? path.join(nativeBuild, 'karel-server');
-  if (!fs.existsSync(binary) && process.env.KAREL_SERVER === undefined &&
-      fs.existsSync(path.join(nativeBuild, 'CMakeCache.txt'))) {
-    spawnSync('cmake', ['--build', nativeBuild, '-j4', '--target', 'karel-server'], { stdio: 'ignore' });
-  }
-  return fs.existsSync(binary) ? binary : null;
-}
-
-function listen(server) {
-  return new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve(server.address().port));
-  });
-}
-
-async function freePort() {
-  const probe = net.createServer();
-  const port = await listen(probe);
-  await new Promise((resolve) => probe.close(resolve));
-  return port;
-}
-
-async function startClassServer(binary) {
-  const data = tempDir();
-  const made = spawnSync(binary, ['--add-teacher', Teacher, '--data', data], { encoding: 'utf8' });
-  assert.equal(made.status, 0, `--add-teacher: ${made.stderr}`);
-  const last = made.stdout.trim().split('\n').at(-1);
-  const password = last.slice(last.lastIndexOf(':') + 1).trim();
-  const port = await freePort();
-  const server = spawn(binary, ['--listen', `127.0.0.1:${port}`, '--data', data, '--site', siteDir],
-                       { stdio: ['ignore', 'ignore', 'pipe'] });
-  let errors = '';
-  server.stderr.on('data', (chunk) => { errors += chunk; });
-  const url = `http://127.0.0.1:${port}/`;
-  for (const end = Date.now() + 20000; ;) {
-    if (server.exitCode !== null) throw new Error(`karel-server ended (${server.exitCode}): ${errors}`);
-    try {
-      if ((await fetch(`${url}api/session`)).status === 401) break;
-    } catch {
-      // not listening yet
-    }
-    if (Date.now() > end) throw new Error(`karel-server never answered: ${errors}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  return {
-    port, url, password,
-    stop: () => new Promise((resolve) => {
-      if (server.exitCode !== null) return resolve();
-      server.on('exit', resolve);
-      server.kill('SIGTERM');
-    }),
-  };
-}
-
-// A device's network: a TCP proxy to the server that can be cut (every connection dropped,
-// new ones refused) and mended.
-async function network(serverPort) {
-  const open = new Set();
-  let cut = false;
-  const proxy = net.createServer((socket) => {
-    if (cut) return socket.destroy();
-    const upstream = net.connect(serverPort, '127.0.0.1');
-    for (const end of [socket, upstream]) {
-      open.add(end);
-      end.on('error', () => {});
-      end.on('close', () => { open.delete(end); socket.destroy(); upstream.destroy(); });
-    }
-    socket.pipe(upstream);
-    upstream.pipe(socket);
-  });
-  const port = await listen(proxy);
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    set online(on) {
-      cut = !on;
-      if (cut) for (const end of open) end.destroy();
-    },
-    close: () => { for (const end of open) end.destroy(); proxy.close(); },
-  };
-}
-
-// ---- The API from the test's side ----
-
-async function call(url, method, route, body, session = {}) {
-  const headers = { Accept: 'application/json' };
-  if (body !== undefined) headers['Content-Type'] = 'application/json';
-  if (session.cookie) headers.Cookie = session.cookie;
-  if (session.csrf) headers['X-Karel-CSRF'] = session.csrf;
-  const response = await fetch(`${url}api/${route}`, {
-    method, headers, body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const cookie = response.headers.get('set-cookie')?.split(';')[0];
-  const data = await response.json();
-  return { status: response.status, data, cookie };
-}
-
-// A class of one pupil: { code, id, word }.
-async function newPupil(url, password, className) {
-  const login = await call(url, 'POST', 'teacher/login', { name: Teacher, password });
-  assert.equal(login.status, 200, JSON.stringify(login.data));
-  const teacher = { cookie: login.cookie, csrf: login.data.csrf };
-  const made = await call(url, 'POST', 'classes', { name: className, pupils: ['Aino K'] }, teacher);
-  assert.equal(made.status, 201, JSON.stringify(made.data));
-  const pupil = made.data.pupils[0];
-  return { code: made.data.code, id: pupil.id, word: pupil.word, teacher };
-}
-
-// The pupil's files on the server: { name: bytes }.
-async function serverFiles(url, pupil) {
-  const login = await call(url, 'POST', 'pupil/login', { class_code: pupil.code, pupil_id: pupil.id, word: pupil.word });
-  assert.equal(login.status, 200);
-  const session = { cookie: login.cookie };
-  const list = await call(url, 'GET', 'files', undefined, session);
-  const files = {};
-  for (const file of list.data) {
-    const whole = await call(url, 'GET', `files/${encodeURIComponent(file.name)}`, undefined, session);
-    files[file.name] = Buffer.from(whole.data.data_b64, 'base64');
-  }
-  return files;
-}
 
 // ---- The devices ----
 
@@ -163,16 +36,7 @@ async function device(browser, serverPort, pupil) {
   const karel = await Karel.open(context, net.url);
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
   const page = karel.page;
-  await page.click('#class-login');
-  await page.waitForSelector('#class-dialog[open]');
-  await page.waitForFunction(() => !document.getElementById('class-code').disabled);
-  await page.type('#class-code', pupil.code);
-  await page.click('#class-names');
-  await page.waitForFunction(() => document.getElementById('class-pupil').options.length > 1);
-  await page.select('#class-pupil', String(pupil.id));
-  await page.type('#class-word', pupil.word);
-  await page.click('#class-ok');
-  await page.waitForFunction(() => !document.getElementById('class-dialog').open);
+  await signIn(page, pupil);
   await karel.page.bringToFront();
   return {
     karel, page, net, context,
@@ -195,6 +59,36 @@ async function device(browser, serverPort, pupil) {
     told: () => page.evaluate(() => KarelSync.told()),
     close: async () => { await context.close(); net.close(); },
   };
+}
+
+// The teacher's view of the pupil's files: the names listed, their times, and the program of
+// the file shown first (the list is in the server's order of names; the test's names sort the
+// same way).
+async function teacherSeesFiles(browser, server, pupil) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(`${server.url}opettaja/`);
+  await page.waitForSelector('#login-view:not([hidden])');
+  await page.type('#login-name', Teacher);
+  await page.type('#login-password', server.password);
+  await page.click('#login-form button[type="submit"]');
+  await page.waitForSelector('#classes-view:not([hidden]) #class-list button');
+  await page.evaluate((code) => [...document.querySelectorAll('#class-list button')].at(-1).click(), pupil.code);
+  await page.waitForSelector('#pupil-rows tr');
+  await page.evaluate(() => [...document.querySelectorAll('#pupil-rows button')]
+    .find((b) => b.textContent.startsWith('Tiedostot')).click());
+  await page.waitForSelector('#cell-dialog[open] #tries li');
+  await page.waitForFunction(() => document.getElementById('try-program').textContent !== '');
+  const seen = await page.evaluate(() => ({
+    names: [...document.querySelectorAll('#tries li button')].map((b) => b.firstChild.textContent),
+    times: [...document.querySelectorAll('#tries li small')].map((t) => t.textContent),
+    first: document.getElementById('try-title').textContent,
+    program: document.getElementById('try-program').textContent,
+  }));
+  await page.screenshot({ path: path.join(screenshotDir, 'sync-teacher-files.png') });
+  await context.close();
+  return seen;
 }
 
 function copyName(deviceName) {
@@ -304,6 +198,12 @@ test('a program saved on device A opens on device B, and changes on both are bot
       if (n === 1) {
         fs.mkdirSync(screenshotDir, { recursive: true });
         await a.page.screenshot({ path: path.join(screenshotDir, 'sync-conflict.png') });
+        // The teacher sees both files as last synchronised, with their times and bytes.
+        const seen = await teacherSeesFiles(browser, classServer, pupil);
+        assert.deepEqual(seen.names, [copy, File].sort());
+        for (const time of seen.times) assert.match(time, /klo \d/);
+        assert.equal(seen.first, copy);
+        assert.equal(seen.program, copied.join('\n'));
       }
       await a.close();
       await b.close();
