@@ -64,6 +64,7 @@ async function measure(engine, server, base) {
       return times;
     }, 20, [...program]);
 
+    console.error('online done');
     // 200 files on a new device.
     const many = await newPupil(server.url, server.password, `M-${engine}`);
     const login = await call(server.url, 'POST', 'pupil/login', { class_code: many.code, pupil_id: many.id, word: many.word });
@@ -84,6 +85,7 @@ async function measure(engine, server, base) {
       return performance.now() - window.signInAt;
     }, Files);
 
+    console.error('200 done');
     // Offline saves, side by side.
     const alone = await openKarel(await browser.createBrowserContext(), server.url);
     const net = await network(server.port);
