@@ -172,7 +172,7 @@
       const row = document.createElement('li');
       const strong = document.createElement('strong');
       strong.textContent = visible(name);
-      row.append(strong, `: ${why}.`);
+      row.append(strong, `: ${visible(why)}.`);
       return row;
     }));
     return openDialog(byId('report-dialog'));

@@ -341,11 +341,12 @@ def version_of(contents):
 
 
 def worker(template, version, contents):
-    """The worker, with each file it keeps and that file's SHA-256; the site's own address
-    (./) is its index.html."""
+    """The worker, with each file it keeps and that file's SHA-256."""
     digests = {name: hashlib.sha256(data).hexdigest() for name, data in sorted(contents.items())}
-    if 'index.html' in digests:
-        digests = {'./': digests['index.html'], **digests}
+    # A folder's own address (./, opettaja/) is its index.html.
+    folders = {(name[:-len('index.html')] or './'): digest for name, digest in digests.items()
+               if os.path.basename(name) == 'index.html'}
+    digests = {**folders, **digests}
     text = template.replace("'@VERSION@'", json.dumps(version))
     text = text.replace("{'@FILES@': ''}", json.dumps(digests, indent=0))
     if '@VERSION@' in text or '@FILES@' in text:

@@ -217,3 +217,44 @@ test('a lesson folder with names no build tool likes: lesson files taken, the re
   assert.match(refused.stderr, /KANSIO\\A\.KAR: "\\" separates directories in Karel$/m);
   assert.match(refused.stderr, /RIVI\\nVAIHTO\.KGB: "\\n" cannot be typed in Karel$/m);
 });
+
+test('files are named by their content and so are the names that refer to them, in folders too', () => {
+  const script = `
+import json, sys
+sys.path.insert(0, ${JSON.stringify(path.join(repo, 'web'))})
+import make_site
+site = {
+    'index.html': b'<link href="page.css"><script src="a.js"></script><link rel="manifest" href="manifest.json">',
+    'a.js': b"fetch('b.json'); // a.js and b.json named in a comment stay as they are",
+    'b.json': b'{}',
+    'page.css': b'@font-face { src: url(f.ttf) }',
+    'f.ttf': b'font',
+    'manifest.json': b'{"icons": [{"src": "f.ttf"}]}',
+    'opettaja/index.html': b'<script src="../a.js"></script><link href="o.css"><a href="../index.html">',
+    'opettaja/o.css': b'x',
+}
+first = make_site.named_by_content(site)
+site['b.json'] = b'{"new": 1}'
+second = make_site.named_by_content(site)
+print(json.dumps([{name: data.decode() for name, data in run.items()} for run in (first, second)]))
+`;
+  const ran = spawnSync('python3', ['-c', script], { encoding: 'utf8' });
+  assert.equal(ran.status, 0, ran.stderr);
+  const [out, changed] = JSON.parse(ran.stdout);
+  const named = (pattern) => Object.keys(out).find((name) => pattern.test(name));
+  const [a, b, css, font, o] = [/^a\.\w{10}\.js$/, /^b\.\w{10}\.json$/, /^page\.\w{10}\.css$/, /^f\.\w{10}\.ttf$/,
+                                /^opettaja\/o\.\w{10}\.css$/].map(named);
+  assert.ok(a && b && css && font && o, Object.keys(out).join(' '));
+  assert.deepEqual(Object.keys(out).filter((name) => !/\.\w{10}\./.test(name)).sort(),
+                   ['index.html', 'manifest.json', 'opettaja/index.html']);
+  assert.equal(out['index.html'], `<link href="${css}"><script src="${a}"></script><link rel="manifest" href="manifest.json">`);
+  assert.equal(out[a], `fetch('${b}'); // a.js and b.json named in a comment stay as they are`);
+  assert.equal(out[css], `@font-face { src: url(${font}) }`);
+  assert.equal(out['manifest.json'], `{"icons": [{"src": "${font}"}]}`);
+  assert.equal(out['opettaja/index.html'], `<script src="../${a}"></script><link href="${o.slice('opettaja/'.length)}"><a href="../index.html">`);
+  // A file whose content is the same keeps its name; one that names a changed file is changed
+  // itself, and so on up to the page.
+  assert.ok(css in changed && font in changed, 'unchanged files keep their names');
+  assert.ok(!(a in changed) && !(b in changed), 'b.json and a.js, which names it, have new names');
+  assert.notEqual(changed['index.html'], out['index.html']);
+});

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { Karel, launchBrowser, sharedSite, tempDir } from './harness.mjs';
+import { engine, Karel, launchBrowser, sharedSite, startServer, tempDir } from './harness.mjs';
 
 const site = sharedSite();
 const Walk = Buffer.from('BEGINNING-OF-PROGRAM\r\nMOVE;\r\nTURNOFF\r\nEND-OF-PROGRAM\r\n', 'latin1');
@@ -233,6 +233,10 @@ test('every import refusal says its real reason, and the other files are importe
     ['LYHYT.KAR', World.subarray(0, 1673), 'tiedosto on liian lyhyt kentäksi (1673 tavua, kentässä on 1674)'],
     ['KANSIO.KGB', Walk, 'kansiossa on samanniminen kansio'],
     ['TAYSI.KGB', Walk, 'selaimen tallennustila on täynnä'],
+    // A character that turns the line's direction or is not seen shows as its code, in the
+    // name and the reason alike.
+    ['OIKEA\u202eBGK.KGB', Walk, 'merkkiä <U+202E> ei ole Karelin merkistössä (koodisivu 437)', 'OIKEA<U+202E>BGK.KGB'],
+    ['NOLLA\u200bVALI.KGB', Walk, 'merkkiä <U+200B> ei ole Karelin merkistössä (koodisivu 437)', 'NOLLA<U+200B>VALI.KGB'],
   ];
   // A name written with a combining mark (as macOS keeps them) is the same name.
   const taken = { 'HYVÄ.KGB': Walk, 'KENTTA\u0308.KAR': World };
@@ -240,7 +244,7 @@ test('every import refusal says its real reason, and the other files are importe
                           ...filesIn(dir, taken));
   // (Numbers are grouped with a no-break space.)
   const rows = (await reportRows(karel)).map((row) => row.replace(/[\u00a0\u202f]/g, ' '));
-  assert.deepEqual(rows, cases.map(([name, , reason]) => `${name}: ${reason}.`));
+  assert.deepEqual(rows, cases.map(([name, , reason, shown]) => `${shown ?? name}: ${reason}.`));
   const folder = await karel.folder();
   assert.ok(folder.includes('HYVÄ.KGB') && folder.includes('KENTTÄ.KAR'), folder.join());
   assert.ok(!folder.includes('TAYSI.KGB'), 'a file the storage refused is not in the folder either');
@@ -298,10 +302,104 @@ test('a save the browser\'s storage refuses is a disk error and leaves the file 
   await karel.press('Enter');
   await karel.waitForRow(1, 'TEKSTI:');
   await karel.idle();
+  assert.equal(await karel.note(), '', 'the failure no longer told once a save went through');
   const again = await Karel.open(site.browser, site.url);
   await again.waitForRow(1, 'PÄÄVALIKKO:');
   assert.deepEqual(await again.readFile('VANHA.KGB'), Walk);
   assert.equal((await again.readFile('UUSI.KGB')).toString('latin1'), text.map((l) => `${l}\r\n`).join(''));
+  assert.deepEqual(karel.errors, []);
+  await karel.page.close();
+  await again.page.close();
+});
+
+test('a full storage in Firefox is told as full, however Firefox refuses the writes after the first', async (t) => {
+  if (engine !== 'firefox') {
+    t.skip('a small storage is a setting of Firefox');
+    return;
+  }
+  const server = await startServer();
+  const browser = await launchBrowser(undefined, 'firefox', { 'dom.quotaManager.temporaryStorage.fixedLimit': 3000 });
+  try {
+    const karel = await Karel.open(browser, `${server.url}/`);
+    await karel.waitForRow(1, 'PÄÄVALIKKO:');
+    // Files that do not compress, until the storage is full.
+    const refusals = await karel.page.evaluate(async () => {
+      const seen = [];
+      for (let i = 0; i < 6; i++) {
+        const bytes = new Uint8Array(1000000);
+        for (let at = 0; at < bytes.length; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
+        try {
+          await KarelFolder.store(`ISO${i}.KGB`, bytes, null);
+        } catch (error) {
+          seen.push(KarelFolder.problemOf(error));
+        }
+      }
+      return seen;
+    });
+    assert.ok(refusals.length > 0);
+    for (const problem of refusals) assert.equal(problem, 'selaimen tallennustila on täynnä');
+    await karel.saveProgramAs(['BEGINNING-OF-PROGRAM', 'TURNOFF', 'END-OF-PROGRAM'], 'PIENI.KGB');
+    await karel.waitFor('L E V Y V I R H E !');
+    assert.equal(await karel.note(), 'Selain ei tallentanut: PIENI.KGB: selaimen tallennustila on täynnä.');
+    assert.deepEqual(karel.errors, []);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
+
+test('the lesson comes back from the tool bar: a file removed, then all, a changed one only when asked', async () => {
+  const dir = tempDir();
+  const karel = await site.openAtMainMenu();
+  const { page } = karel;
+  const lesson = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../examples');
+  const original = (name) => fs.readFileSync(path.join(lesson, name));
+  const note = () => page.waitForFunction(() => document.getElementById('note').textContent !== '').then(() => karel.note());
+  const clearNote = () => page.$eval('#note', (e) => { e.textContent = ''; });
+
+  // Removed by mistake, brought back by name.
+  await openTool(karel, '#delete', '03PORTA.KAR');
+  await answer(karel, '#ask-yes');
+  await karel.saved();
+  assert.ok(!(await karel.folder()).includes('03PORTA.KAR'));
+  await clearNote();
+  await openTool(karel, '#lesson', '03PORTA.KAR');
+  assert.equal(await note(), 'Palautettu: 03PORTA.KAR.');
+  await karel.saved();
+  assert.deepEqual(await karel.readFile('03PORTA.KAR'), original('03PORTA.KAR'));
+
+  // A world of the pupil's over the lesson's, and another removed: all of them back, the
+  // changed one only if the pupil says so.
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#import')]);
+  await chooser.accept(filesIn(dir, { '01SEINA.KAR': World }));
+  await answer(karel, '#ask-yes');
+  await karel.saved();
+  await openTool(karel, '#delete', '02OIKEA.TAVOITE');
+  await answer(karel, '#ask-yes');
+  await clearNote();
+  await page.click('#lesson');
+  await page.waitForSelector('#files-dialog[open]');
+  await karel.screenshot('lesson-restore.png');
+  await karel.clickButton('#files-list button', 'Kaikki tehtävät');
+  assert.equal(await answer(karel, '#ask-no'), 'Tiedosto 01SEINA.KAR on muuttunut. Korvataanko se tehtävän alkuperäisellä?');
+  assert.equal(await note(), 'Palautettu: 02OIKEA.TAVOITE.');
+  await karel.saved();
+  assert.deepEqual(await karel.readFile('01SEINA.KAR'), World);
+  assert.deepEqual(await karel.readFile('02OIKEA.TAVOITE'), original('02OIKEA.TAVOITE'));
+  // And now replaced too, asked once more.
+  await clearNote();
+  await openTool(karel, '#lesson', '01SEINA.KAR');
+  assert.match(await answer(karel, '#ask-yes'), /^Tiedosto 01SEINA\.KAR on muuttunut\./);
+  assert.equal(await note(), 'Palautettu: 01SEINA.KAR.');
+  await karel.saved();
+  assert.deepEqual(await karel.readFile('01SEINA.KAR'), original('01SEINA.KAR'));
+  // Everything as the lesson has it: nothing to do, nothing asked.
+  await clearNote();
+  await openTool(karel, '#lesson', 'Kaikki tehtävät');
+  assert.equal(await note(), 'Tehtävän tiedostot ovat kansiossa alkuperäisinä.');
+  // A new tab sees the same folder.
+  const again = await site.openAtMainMenu();
+  assert.deepEqual(await again.readFile('01SEINA.KAR'), original('01SEINA.KAR'));
   assert.deepEqual(karel.errors, []);
   await karel.page.close();
   await again.page.close();
