@@ -822,7 +822,9 @@ HttpResponse Api::route(Call& call) {
         }
         const std::string data = bytesOf(body, "data_b64", MaxFileBytes);
         std::string device = className(textOf(body, "device"));
-        if (device.empty()) device = "tuntematon";
+        // The device's name goes into a copy's name, which must be a name the page can keep.
+        if (device.empty() || storedFileName(conflictCopyName(name, device, 99)).empty())
+            device = "tuntematon";
         const std::int64_t base = body.value("base", std::int64_t{0});
         if (!store.file(s.pupilId, name) && store.filesOf(s.pupilId).size() >= MaxFilesPerPupil)
             refuse(413, "too_many_files",
