@@ -20,7 +20,8 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const worst = (values) => Math.max(...values);
 const ms = (value) => `${value.toFixed(1)} ms`;
 
-// Saves through Karel's own save function, one after another: each save's time.
+// Saves as Karel makes them, one after another: the storage first (the function Karel's save
+// calls), then the file in memory; each save's time.
 function timedSaves(page, count, prefix) {
   return page.evaluate(async (n, name, bytes) => {
     const data = Uint8Array.from(bytes);
@@ -28,7 +29,9 @@ function timedSaves(page, count, prefix) {
     for (let i = 0; i < n; i++) {
       data[data.length - 20] = 65 + (i % 26);
       const start = performance.now();
-      const problem = await Module.karel.storeFile(`/karel/${name}${i % 5}.KGB`, data);
+      const path = `/karel/${name}${i % 5}.KGB`;
+      const problem = await Module.karel.storeFile(path, data);
+      Module.FS.writeFile(path, data);  // what the save does once the storage has the bytes
       times.push(performance.now() - start);
       if (problem !== null) throw new Error(`save refused: ${problem}`);
     }
@@ -58,13 +61,13 @@ async function measure(engine, server, base) {
         data[data.length - 20] = 65 + (i % 26);
         const start = performance.now();
         await Module.karel.storeFile('/karel/ONLINE.KGB', data);
+        Module.FS.writeFile('/karel/ONLINE.KGB', data);
         while ((KarelSync.versions()['ONLINE.KGB'] ?? 0) === before) await new Promise((r) => setTimeout(r, 2));
         times.push(performance.now() - start);
       }
       return times;
     }, 20, [...program]);
 
-    console.error('online done');
     // 200 files on a new device.
     const many = await newPupil(server.url, server.password, `M-${engine}`);
     const login = await call(server.url, 'POST', 'pupil/login', { class_code: many.code, pupil_id: many.id, word: many.word });
@@ -85,7 +88,6 @@ async function measure(engine, server, base) {
       return performance.now() - window.signInAt;
     }, Files);
 
-    console.error('200 done');
     // Offline saves, side by side.
     const alone = await openKarel(await browser.createBrowserContext(), server.url);
     const net = await network(server.port);
