@@ -316,10 +316,12 @@
         return;
       }
     }
-    const removed = syncing ? await KarelSync.signedOut() : 0;
+    const files = syncing ? await KarelSync.signedOut() : null;
     forget();
+    const kept = files?.kept.length > 0
+      ? ` Palvelin ei ottanut vastaan tiedostoja ${files.kept.join(', ')}: ne jäivät tähän selaimeen.` : '';
     showNote(syncing
-      ? `Olet kirjautunut ulos luokasta. Tiedostosi (${removed}) ovat tallessa palvelimella, ja ne poistettiin tästä selaimesta.`
+      ? `Olet kirjautunut ulos luokasta. Tiedostosi (${files.removed}) ovat tallessa palvelimella, ja ne poistettiin tästä selaimesta.${kept}`
       : 'Olet kirjautunut ulos luokasta. Karel toimii kuten ennenkin, ja tiedostosi ovat tallessa tässä selaimessa.');
   }
 

@@ -30,6 +30,7 @@ const KarelSync = (() => {
     record: { versions: {}, queue: [] },
     changes: new Map(),  // name → a count of changes, to see one made while it is being sent
     applying: new Set(), // names the sync itself is writing into the folder
+    refused: new Set(),  // names the server refused (too large, too many): only in this browser
     running: null,       // the contact in progress
     again: false,
     reachable: true,
@@ -315,8 +316,10 @@ const KarelSync = (() => {
       const before = state.changes.get(name) ?? 0;
       try {
         await send(name);
+        state.refused.delete(name);
       } catch (error) {
         if (!final(error)) throw error;
+        state.refused.add(name);
         tell(`${name} jäi vain tähän selaimeen: ${error.message}`);
       }
       // A change made while it was on its way goes next, on the new version.
@@ -439,6 +442,7 @@ const KarelSync = (() => {
     state.key = key;
     state.record = record ?? { versions: {}, queue: [] };
     state.changes = new Map();
+    state.refused = new Set();
     showState();
     soon(0);
   }
@@ -459,13 +463,15 @@ const KarelSync = (() => {
   }
 
   // After signing out on a shared device: the pupil's files leave this browser, all of them
-  // on the server already (finish).
+  // on the server already (finish). Resolves to how many went, and the names of those the
+  // server refused, which stay.
   async function clear(key) {
     const names = Object.keys(state.record.versions);
+    const kept = [...state.refused].filter(inFolder);
     stop();
     for (const name of names) await removeFromFolder(name);
     if (key !== null) await request('readwrite', (store) => store.delete(key));
-    return names.length;
+    return { removed: names.length, kept };
   }
 
   if (typeof KarelFolder !== 'undefined') KarelFolder.onCommit(committed);

@@ -293,3 +293,25 @@ test('signing out on a shared device leaves none of the pupil\'s files, but only
   assert.deepEqual(record, []);
   await b.close();
 });
+
+test('a file over the server\'s limit stays in the browser, and the page says why', { skip: missing, timeout: 60000 }, async () => {
+  const pupil = await newPupil(classServer.url, classServer.password, 'L1');
+  const dev = await device(browser, classServer.port, pupil);
+  // A program of 300 kB, more than the server keeps (256 KiB) but less than the page takes.
+  const big = Buffer.from(`BEGINNING-OF-PROGRAM\r\n${'MOVE;\r\n'.repeat(50000)}TURNOFF\r\nEND-OF-PROGRAM\r\n`, 'latin1');
+  await dev.page.evaluate((bytes) => KarelFolder.store('BIG.KGB', Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)), null),
+                          big.toString('base64'));
+  await dev.save(First);
+  await dev.synced();
+  const told = await dev.told();
+  assert.ok(told.some((line) => line.startsWith('BIG.KGB jäi vain tähän selaimeen: Tiedosto on liian suuri')), told.join(' | '));
+  assertFiles(await dev.files('BIG.KGB'), { 'BIG.KGB': big }, 'the device');
+  assertFiles(await serverFiles(classServer.url, pupil), { [File]: saved(First), 'BIG.KGB': null }, 'the server');
+  assert.equal(await dev.page.evaluate(() => KarelSync.waiting()), 0);
+  // Signing out removes only what the server has: the big file stays.
+  await dev.page.click('#class-logout');
+  await dev.page.waitForFunction(() => document.getElementById('note').textContent.includes('poistettiin tästä selaimesta'));
+  assert.match(await dev.karel.note(), /Palvelin ei ottanut vastaan tiedostoja BIG\.KGB: ne jäivät tähän selaimeen\./);
+  assertFiles(await dev.files('BIG.KGB', File), { 'BIG.KGB': big, [File]: null }, 'the device after signing out');
+  await dev.close();
+});
