@@ -341,6 +341,7 @@ const KarelSync = (() => {
       if (queued(file.name) || state.record.versions[file.name] === file.version) continue;
       names.push(file.name);
     }
+    const lessons = await KarelFolder.lessonFiles();
     let next = 0;
     const worker = async () => {
       while (next < names.length) {
@@ -350,8 +351,13 @@ const KarelSync = (() => {
           // A file of this name that this device had before the pupil signed in: the same
           // bytes agree, other bytes are both kept through the conflict rule.
           const file = await api('GET', fileUrl(name));
-          if (sameBytes(KarelFolder.read(name), bytesOf(file.data_b64))) {
+          const here = KarelFolder.read(name);
+          const lesson = lessons?.find((given) => given.name === name);
+          if (sameBytes(here, bytesOf(file.data_b64))) {
             state.record.versions[name] = file.version;
+          } else if (lesson !== undefined && sameBytes(here, lesson.bytes)) {
+            // The lesson's file as it came, never changed here: the pupil's own version wins.
+            await fetchInto(name);
           } else if (!queued(name)) {
             state.record.queue.push(name);
           }

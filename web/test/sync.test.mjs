@@ -315,3 +315,22 @@ test('a file over the server\'s limit stays in the browser, and the page says wh
   assertFiles(await dev.files('BIG.KGB', File), { 'BIG.KGB': big, [File]: null }, 'the device after signing out');
   await dev.close();
 });
+
+test('a lesson file changed on one device replaces the untouched lesson file on the next', { skip: missing, timeout: 60000 }, async () => {
+  const pupil = await newPupil(classServer.url, classServer.password, 'K1');
+  const a = await device(browser, classServer.port, pupil);
+  const world = (await a.karel.folder()).find((name) => /\.KAR$/i.test(name));
+  assert.ok(world, 'the lesson has a world');
+  const changed = Buffer.from(await a.karel.readFile(world));
+  changed[changed.length - 1] ^= 1;
+  await a.page.evaluate((name, bytes) => KarelFolder.store(name, Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)), name),
+                        world, changed.toString('base64'));
+  await a.synced();
+  const b = await device(browser, classServer.port, pupil);
+  await b.synced();
+  assertFiles(await b.files(world), { [world]: changed }, 'device B');
+  assert.deepEqual(Object.keys(await serverFiles(classServer.url, pupil)), [world], 'no copy of the lesson\'s file');
+  assert.deepEqual(await b.told(), []);
+  await a.close();
+  await b.close();
+});
