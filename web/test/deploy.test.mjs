@@ -18,6 +18,7 @@ function assemble(lessons, out) {
                                '--app', path.join(buildDir, 'app'),
                                '--font', '/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf',
                                '--font-licence', '/usr/share/doc/fonts-dejavu-core/copyright',
+                               '--cp437', path.join(repo, 'src/platform/cp437.cpp'),
                                '--lessons', lessons, '--out', out], { encoding: 'utf8' });
 }
 
