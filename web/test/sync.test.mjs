@@ -1,10 +1,9 @@
 // A pupil's files follow them: the real karel-server (built natively, a data folder of its own)
 // and one pupil on two devices, A and B, each a browser context of its own (its own storage and
-// cookies) that reaches the server through a proxy of its own, so that the test can take a
-// device's network away and give it back, in any engine, as a lost Wi-Fi does. A program saved
-// on A opens on B; changes made on both while A is offline are both kept, one under the name and
-// one as the named copy, on the server and both devices, and the page that made the copy says
-// so; a removal on B reaches A at its next contact unless A changed the file meanwhile; signing
+// cookies) whose network the test takes away and gives back with the browser's offline mode
+// (over WebDriver BiDi in both engines). A program saved on A opens on B; changes made on both
+// while A is offline are both kept, one under the name and one as the named copy, on the server
+// and both devices, and the page that made the copy says so; a removal on B reaches A at its next contact unless A changed the file meanwhile; signing
 // out on B leaves nothing of the pupil in B's storage. Every step is checked byte for byte, and
 // the orders of the steps that matter run as a table.
 import assert from 'node:assert/strict';
@@ -13,7 +12,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { Karel, launchBrowser, screenshotDir } from './harness.mjs';
 import {
-  Teacher, network, newPupil, serverBinary, serverFiles, signIn, startClassServer,
+  Teacher, newPupil, serverBinary, serverFiles, signIn, startClassServer,
 } from './class_server.mjs';
 
 const File = 'P.KGB';
@@ -29,17 +28,19 @@ function saved(lines) {
   return Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'latin1');
 }
 
-// A device: its own context, the page through its own network, signed in as the pupil.
-async function device(browser, serverPort, pupil) {
-  const net = await network(serverPort);
+// A device: a context of its own with Karel's page, signed in as the pupil.
+async function device(browser, server, pupil) {
   const context = await browser.createBrowserContext();
-  const karel = await Karel.open(context, net.url);
+  const karel = await Karel.open(context, server.url);
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
   const page = karel.page;
   await signIn(page, pupil);
   await karel.page.bringToFront();
   return {
-    karel, page, net, context,
+    karel, page, context,
+    // The device's network, taken away and given back (the browser's own offline mode: every
+    // request fails at once, and the page hears "offline" and "online").
+    online: (on) => page.setOfflineMode(!on),
     name: await page.evaluate(() => KarelSync.device),
     // Everything committed so far sent, and the server's state taken in.
     synced: () => page.evaluate(() => KarelSync.settled()),
@@ -57,7 +58,7 @@ async function device(browser, serverPort, pupil) {
     },
     remove: (name) => page.evaluate((file) => KarelFolder.remove(file), name),
     told: () => page.evaluate(() => KarelSync.told()),
-    close: async () => { await context.close(); net.close(); },
+    close: () => context.close(),
   };
 }
 
@@ -97,7 +98,7 @@ function copyName(deviceName) {
 
 // Resolves once the device has sent everything and says so.
 async function backOnline(dev) {
-  dev.net.online = true;
+  await dev.online(true);
   await dev.page.waitForFunction(() => document.getElementById('sync-state').textContent === 'Tallennettu palvelimelle',
                                  { timeout: 15000 });
   await dev.synced();
@@ -148,13 +149,13 @@ test('a program saved on device A opens on device B, and changes on both are bot
   for (const row of Conflicts) {
     await t.test(row.name, async () => {
       const pupil = await newPupil(classServer.url, classServer.password, `S${++n}`);
-      const a = await device(browser, classServer.port, pupil);
+      const a = await device(browser, classServer, pupil);
       await a.save(First);
       await a.synced();
       assertFiles(await serverFiles(classServer.url, pupil), { [File]: saved(First) }, 'the server after A saved');
       assert.equal(await a.syncState(), 'Tallennettu palvelimelle');
 
-      const b = await device(browser, classServer.port, pupil);
+      const b = await device(browser, classServer, pupil);
       await b.synced();
       assertFiles(await b.files(File), { [File]: saved(First) }, 'B after signing in');
       await b.page.bringToFront();
@@ -168,7 +169,7 @@ test('a program saved on device A opens on device B, and changes on both are bot
       for (const step of row.steps) {
         const [who, what] = step.split(' ');
         const dev = devices[who];
-        if (what === 'offline') dev.net.online = false;
+        if (what === 'offline') await dev.online(false);
         else if (what === 'online') await backOnline(dev);
         else {
           await dev.save(who === 'A' ? OnA : OnB);
@@ -222,13 +223,13 @@ test('a file removed on one device goes from the other unless it was changed the
   for (const row of Removals) {
     await t.test(row.name, async () => {
       const pupil = await newPupil(classServer.url, classServer.password, `R${++n}`);
-      const a = await device(browser, classServer.port, pupil);
+      const a = await device(browser, classServer, pupil);
       await a.save(First);
       await a.synced();
-      const b = await device(browser, classServer.port, pupil);
+      const b = await device(browser, classServer, pupil);
       await b.synced();
       assertFiles(await b.files(File), { [File]: saved(First) }, 'B after signing in');
-      a.net.online = false;
+      await a.online(false);
       await b.remove(File);
       await b.synced();
       assertFiles(await serverFiles(classServer.url, pupil), { [File]: null }, 'the server after B removed it');
@@ -263,21 +264,21 @@ function storedFolder(page) {
 
 test('signing out on a shared device leaves none of the pupil\'s files, but only once all is sent', { skip: missing, timeout: 120000 }, async () => {
   const pupil = await newPupil(classServer.url, classServer.password, 'U1');
-  const b = await device(browser, classServer.port, pupil);
+  const b = await device(browser, classServer, pupil);
   await b.save(First);
   await b.synced();
   const lessonFiles = (await storedFolder(b.page)).filter((name) => name !== File);
   assert.ok((await storedFolder(b.page)).includes(File));
 
   // Offline: the file cannot be sent, so nothing is removed and the pupil stays signed in.
-  b.net.online = false;
+  await b.online(false);
   await b.save(OnB);
   await b.page.click('#class-logout');
   await b.page.waitForFunction(() => document.getElementById('note').textContent.includes('odottaa yhteyttä'));
   assert.ok(!(await b.page.$eval('#class-logout', (button) => button.hidden)), 'still signed in');
   assertFiles(await b.files(File), { [File]: saved(OnB) }, 'B offline, after the refused sign-out');
 
-  b.net.online = true;
+  await b.online(true);
   await b.page.click('#class-logout');
   await b.page.waitForFunction(() => document.getElementById('note').textContent.includes('poistettiin tästä selaimesta'));
   assertFiles(await serverFiles(classServer.url, pupil), { [File]: saved(OnB) }, 'the server');
@@ -296,7 +297,7 @@ test('signing out on a shared device leaves none of the pupil\'s files, but only
 
 test('a file over the server\'s limit stays in the browser, and the page says why', { skip: missing, timeout: 60000 }, async () => {
   const pupil = await newPupil(classServer.url, classServer.password, 'L1');
-  const dev = await device(browser, classServer.port, pupil);
+  const dev = await device(browser, classServer, pupil);
   // A program of 300 kB, more than the server keeps (256 KiB) but less than the page takes.
   const big = Buffer.from(`BEGINNING-OF-PROGRAM\r\n${'MOVE;\r\n'.repeat(50000)}TURNOFF\r\nEND-OF-PROGRAM\r\n`, 'latin1');
   await dev.page.evaluate((bytes) => KarelFolder.store('BIG.KGB', Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)), null),
@@ -318,7 +319,7 @@ test('a file over the server\'s limit stays in the browser, and the page says wh
 
 test('a lesson file changed on one device replaces the untouched lesson file on the next', { skip: missing, timeout: 60000 }, async () => {
   const pupil = await newPupil(classServer.url, classServer.password, 'K1');
-  const a = await device(browser, classServer.port, pupil);
+  const a = await device(browser, classServer, pupil);
   const world = (await a.karel.folder()).find((name) => /\.KAR$/i.test(name));
   assert.ok(world, 'the lesson has a world');
   const changed = Buffer.from(await a.karel.readFile(world));
@@ -326,7 +327,7 @@ test('a lesson file changed on one device replaces the untouched lesson file on 
   await a.page.evaluate((name, bytes) => KarelFolder.store(name, Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)), name),
                         world, changed.toString('base64'));
   await a.synced();
-  const b = await device(browser, classServer.port, pupil);
+  const b = await device(browser, classServer, pupil);
   await b.synced();
   assertFiles(await b.files(world), { [world]: changed }, 'device B');
   assert.deepEqual(Object.keys(await serverFiles(classServer.url, pupil)), [world], 'no copy of the lesson\'s file');
