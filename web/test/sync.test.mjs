@@ -276,6 +276,8 @@ test('signing out on a shared device leaves none of the pupil\'s files, but only
   await b.page.click('#class-logout');
   await b.page.waitForFunction(() => document.getElementById('note').textContent.includes('odottaa yhteyttä'));
   assert.ok(!(await b.page.$eval('#class-logout', (button) => button.hidden)), 'still signed in');
+  assert.equal(await b.syncState(), 'Odottaa yhteyttä: 1 tiedosto');
+  await b.karel.screenshot('sync-waiting.png');
   assertFiles(await b.files(File), { [File]: saved(OnB) }, 'B offline, after the refused sign-out');
 
   await b.online(true);
