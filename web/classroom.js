@@ -127,6 +127,7 @@
     signedIn = { name: session.name, class_name: session.class_name, class_code: session.class_code };
     write(RememberKey, signedIn);
     showState();
+    if (typeof KarelSync !== 'undefined') KarelSync.start(session);
   }
 
   function forget(why) {
@@ -135,6 +136,7 @@
     write(RememberKey, null);
     write(ExerciseKey, null);
     showState();
+    if (typeof KarelSync !== 'undefined') KarelSync.stop();
     if (why) showNote(why);
   }
 
@@ -296,7 +298,16 @@
     await answer;
   }
 
+  // On a shared device the pupil's files leave the browser, but only once the server has
+  // them all: otherwise nothing is removed and the pupil stays signed in.
   async function signOut() {
+    const syncing = typeof KarelSync !== 'undefined';
+    const unsent = syncing ? await KarelSync.finish() : 0;
+    if (unsent > 0) {
+      showNote(`Et ole vielä kirjautunut ulos: ${unsent === 1 ? '1 tiedosto' : `${unsent} tiedostoa`} ` +
+               'odottaa yhteyttä palvelimeen. Ne ovat tallessa tässä selaimessa; kirjaudu ulos, kun yhteys toimii.');
+      return;
+    }
     try {
       await change('POST', 'logout', {});
     } catch (error) {
@@ -305,8 +316,13 @@
         return;
       }
     }
+    const files = syncing ? await KarelSync.signedOut() : null;
     forget();
-    showNote('Olet kirjautunut ulos luokasta. Karel toimii kuten ennenkin, ja tiedostosi ovat tallessa tässä selaimessa.');
+    const kept = files?.kept.length > 0
+      ? ` Palvelin ei ottanut vastaan tiedostoja ${files.kept.join(', ')}: ne jäivät tähän selaimeen.` : '';
+    showNote(syncing
+      ? `Olet kirjautunut ulos luokasta. Tiedostosi (${files.removed}) ovat tallessa palvelimella, ja ne poistettiin tästä selaimesta.${kept}`
+      : 'Olet kirjautunut ulos luokasta. Karel toimii kuten ennenkin, ja tiedostosi ovat tallessa tässä selaimessa.');
   }
 
   // ---- The exercises ----

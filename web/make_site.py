@@ -29,7 +29,7 @@ import tarfile
 import zlib
 
 PAGE_FILES = ['index.html', 'page.css', 'page.js', 'storage.js', 'file_tools.js', 'offline.js',
-              'touch.js', 'classroom.js', 'classroom.css', 'manifest.json']
+              'touch.js', 'sync.js', 'classroom.js', 'classroom.css', 'manifest.json']
 # The teacher's view of a class, which the class server serves at /opettaja/; its programs are
 # shown with the screen's characters (opettaja/cp437.js, from the program's own table).
 TEACHER_FILES = ['opettaja/index.html', 'opettaja/teacher.js', 'opettaja/teacher.css']

@@ -26,6 +26,9 @@ namespace {
 constexpr std::size_t MaxProgramBytes = 64 * 1024;
 constexpr std::size_t MaxPupilsAtOnce = 100;
 constexpr std::size_t MaxFileBytes = 256 * 1024;
+// A pupil's own files on the server: enough for every lesson and far more, few enough that a
+// new device takes them all in at once.
+constexpr std::size_t MaxFilesPerPupil = 500;
 constexpr std::size_t MinPasswordLength = 8;
 constexpr const char* CookieName = "karel_session";
 
@@ -564,6 +567,30 @@ HttpResponse Api::route(Call& call) {
                                                           std::to_string(p.id) + ".json\"");
         return r;
     }
+    // A pupil's files as last synchronised from their devices.
+    if (call.is("GET", {"pupils", "*", "files"})) {
+        ClassInfo c;
+        const Pupil p = ownPupil(call.path[1], c);
+        json out = json::array();
+        for (const StoredFile& f : store.filesOf(p.id))
+            out.push_back({{"name", f.name},
+                           {"version", f.version},
+                           {"size", f.size},
+                           {"time", f.time},
+                           {"device", f.device}});
+        return jsonAnswer(out);
+    }
+    if (call.is("GET", {"pupils", "*", "files", "*"})) {
+        ClassInfo c;
+        const Pupil p = ownPupil(call.path[1], c);
+        std::optional<StoredFile> f = store.file(p.id, storedFileName(call.path[3]));
+        if (!f) notFound();
+        return jsonAnswer({{"name", f->name},
+                           {"version", f->version},
+                           {"time", f->time},
+                           {"device", f->device},
+                           {"data_b64", platform::base64Encode(f->data)}});
+    }
     if (call.is("GET", {"pupils", "*", "handins"})) {
         ClassInfo c;
         const Pupil p = ownPupil(call.path[1], c);
@@ -795,8 +822,14 @@ HttpResponse Api::route(Call& call) {
         }
         const std::string data = bytesOf(body, "data_b64", MaxFileBytes);
         std::string device = className(textOf(body, "device"));
-        if (device.empty()) device = "tuntematon";
+        // The device's name goes into a copy's name, which must be a name the page can keep.
+        if (device.empty() || storedFileName(conflictCopyName(name, device, 99)).empty())
+            device = "tuntematon";
         const std::int64_t base = body.value("base", std::int64_t{0});
+        if (!store.file(s.pupilId, name) && store.filesOf(s.pupilId).size() >= MaxFilesPerPupil)
+            refuse(413, "too_many_files",
+                   "Palvelimella on jo " + std::to_string(MaxFilesPerPupil) +
+                       " tiedostoasi, enempää ei mahdu: poista ensin jokin tiedosto.");
         Store::FileWrite w = store.writeFile(s.pupilId, name, base, device, data);
         if (w.written) return jsonAnswer({{"version", w.version}});
         // Both are kept: this device's version under a name of its own.

@@ -40,6 +40,8 @@ const Route Routes[] = {
     {"DELETE", "/api/pupils/{pupil}", Allowed::OwnTeacher},
     {"GET", "/api/pupils/{pupil}/data", Allowed::OwnTeacher},
     {"GET", "/api/pupils/{pupil}/handins?assignment=01SEINA", Allowed::OwnTeacher},
+    {"GET", "/api/pupils/{pupil}/files", Allowed::OwnTeacher},
+    {"GET", "/api/pupils/{pupil}/files/P.KGB", Allowed::OwnTeacher},
     {"GET", "/api/lessons", Allowed::Teacher},
     {"POST", "/api/classes/{code}/assignments", Allowed::OwnTeacher},
     {"DELETE", "/api/classes/{code}/assignments/01SEINA", Allowed::OwnTeacher},

@@ -357,6 +357,48 @@ TEST_P(Api, FilesKeepBothVersionsWhenTwoDevicesChangeOne) {
     // Written anew after its removal, from the version the removal left.
     EXPECT_EQ(save(tablet, "tabletti", 0, "uusi").json["version"], 4);
     EXPECT_EQ(tablet.put("/api/files/..", {{"base", 0}, {"data_b64", ""}}).status, 400);
+
+    // The teacher sees the files as last synchronised, with their times and bytes.
+    const std::string files = "/api/pupils/" + std::to_string(c.ids[0]) + "/files";
+    Reply seen = t.get(files);
+    ASSERT_EQ(seen.status, 200) << seen.body;
+    ASSERT_EQ(seen.json.size(), 3u);
+    EXPECT_EQ(seen.json[2]["name"], "P.KGB");
+    EXPECT_EQ(seen.json[2]["version"], 4);
+    EXPECT_EQ(seen.json[2]["device"], "tabletti");
+    EXPECT_FALSE(seen.json[2]["time"].get<std::string>().empty());
+    EXPECT_EQ(t.get(files + "/P.KGB").json["data_b64"], base64("uusi"));
+    EXPECT_EQ(t.get(files + "/Q.KGB").status, 404);
+}
+
+TEST_P(Api, APupilsFilesHaveADocumentedLimitOfSizeAndNumber) {
+    Client t = teacher();
+    MadeClass c = makeClass(t, "9D", {"Aino K"});
+    Client aino = client();
+    ASSERT_EQ(aino.pupilLogin(c.code, c.ids[0], c.words[0]).status, 200);
+    EXPECT_EQ(aino.put("/api/files/BIG.KGB",
+                       {{"base", 0}, {"data_b64", base64(std::string(256 * 1024 + 1, 'x'))}})
+                  .status,
+              413);
+    EXPECT_EQ(aino.put("/api/files/MAX.KGB",
+                       {{"base", 0}, {"data_b64", base64(std::string(256 * 1024, 'x'))}})
+                  .status,
+              200);
+    for (int i = 1; i < 500; ++i)
+        ASSERT_EQ(aino.put("/api/files/F" + std::to_string(i) + ".KGB",
+                           {{"base", 0}, {"data_b64", base64("x")}})
+                      .status,
+                  200)
+            << i;
+    Reply full = aino.put("/api/files/ONEMORE.KGB", {{"base", 0}, {"data_b64", base64("x")}});
+    EXPECT_EQ(full.status, 413);
+    EXPECT_EQ(full.json["error"], "too_many_files");
+    EXPECT_NE(full.json["message"].get<std::string>().find("500"), std::string::npos);
+    // A file it has already is still saved; one removed makes room.
+    EXPECT_EQ(aino.put("/api/files/F1.KGB", {{"base", 1}, {"data_b64", base64("y")}}).status, 200);
+    EXPECT_EQ(aino.del("/api/files/F2.KGB?base=1").status, 200);
+    EXPECT_EQ(aino.put("/api/files/ONEMORE.KGB", {{"base", 0}, {"data_b64", base64("x")}}).status,
+              200);
 }
 
 TEST_P(Api, TheSiteAndEveryAnswerCarryTheSecurityHeaders) {

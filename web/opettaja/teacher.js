@@ -369,7 +369,8 @@
         element('td', {}, element('div', { class: 'actions' },
           button(['Uusi sana', hiddenText(`: ${pupil.name}`)], () => newWord(pupil)),
           data,
-          button(['Poista', hiddenText(`: ${pupil.name}`)], () => removePupil(pupil), { class: 'danger' }))));
+          button(['Poista', hiddenText(`: ${pupil.name}`)], () => removePupil(pupil), { class: 'danger' }),
+          button(['Tiedostot', hiddenText(`: ${pupil.name}`)], () => openFiles(pupil)))));
     }));
   }
 
@@ -667,6 +668,7 @@
     const asked = ++cellRequest;
     const dialog = byId('cell-dialog');
     byId('cell-title').textContent = `${pupil.name} – tehtävä ${assignment.name}`;
+    byId('tries-title').textContent = 'Yritykset';
     byId('tries').replaceChildren();
     showTry(null);
     const list = await act(() => api('GET', `pupils/${path(pupil.id)}/handins?assignment=${encodeURIComponent(assignment.name)}`));
@@ -698,6 +700,39 @@
     for (const item of byId('tries').querySelectorAll('button')) item.removeAttribute('aria-current');
     const chosen = byId('tries').querySelectorAll('button')[byId('tries').children.length - number];
     chosen?.setAttribute('aria-current', 'true');
+  }
+
+  // The pupil's own files as their devices last synchronised them, each with its time.
+  async function openFiles(pupil) {
+    const asked = ++cellRequest;
+    byId('cell-title').textContent = `${pupil.name} – tiedostot`;
+    byId('tries-title').textContent = 'Tiedostot';
+    byId('tries').replaceChildren();
+    showTry(null);
+    const files = await act(() => api('GET', `pupils/${path(pupil.id)}/files`));
+    if (files === undefined || asked !== cellRequest) return;
+    byId('tries').replaceChildren(...files.map((file) => element('li', {},
+      button([file.name, element('small', {}, ` ${clock(file.time)}`)], () => loadFile(pupil, file)))));
+    if (files.length === 0) byId('try-title').textContent = 'Oppilaalla ei ole tiedostoja palvelimella.';
+    if (!byId('cell-dialog').open) byId('cell-dialog').showModal();
+    if (files.length > 0) await loadFile(pupil, files[0]);
+    byId('cell-close').focus();
+  }
+
+  async function loadFile(pupil, file) {
+    const asked = cellRequest;
+    const whole = await act(() => api('GET', `pupils/${path(pupil.id)}/files/${encodeURIComponent(file.name)}`));
+    if (whole === undefined || asked !== cellRequest) return;
+    showTry(null);
+    byId('try-title').textContent = whole.name;
+    byId('try-steps').textContent = `Tallennettu ${clock(whole.time)} laitteelta ${whole.device} ` +
+                                    `(versio ${whole.version}, ${file.size} tavua).`;
+    byId('try-program').textContent = /\.kgb(\.save(\.\d+)?)?$/i.test(whole.name)
+      ? programText(bytesOf(whole.data_b64)) : 'Kenttä tai tavoite: sen näkee Karelissa.';
+    for (const item of byId('tries').querySelectorAll('button')) {
+      if (item.firstChild.textContent === whole.name) item.setAttribute('aria-current', 'true');
+      else item.removeAttribute('aria-current');
+    }
   }
 
   byId('cell-close').addEventListener('click', () => byId('cell-dialog').close());
