@@ -50,7 +50,7 @@ if(TARGET karel-server)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/karel-server COMPONENT server)
   # The page's font is Debian's own (fonts-dejavu-core): a link to it rather than a copy, relative
   # within /usr as Debian wants it.
-  set(site_dir ${CMAKE_INSTALL_DATADIR}/karel-server/site)
+  set(site_dir ${CMAKE_INSTALL_DATADIR}/karel/site)
   install(DIRECTORY ${KAREL_SERVER_SITE_BUILD}/ DESTINATION ${site_dir} COMPONENT server OPTIONAL
           PATTERN DejaVuSansMono.ttf EXCLUDE)
   install(CODE "
@@ -94,7 +94,8 @@ if(KAREL_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_KAREL_PACKAGE_DEPENDS "libc6, libstdc++6, libncursesw6, libtinfo6")
-  set(KAREL_SERVER_LIBRARIES ", libc6, libstdc++6, libsqlite3-0, libpq5, libsodium23, libssl3")
+  string(JOIN ", " KAREL_SERVER_LIBRARIES "" libc6 libstdc++6 libsqlite3-0 libpq5 libsodium23 libssl3
+         libzip4 libcpp-httplib0.11)
 endif()
 
 # One package per group: karel, and karel-server when the server is built. Both come from one
