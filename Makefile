@@ -5,7 +5,7 @@ PACKAGES := g++ cmake make libncurses-dev libgtest-dev dpkg-dev
 # The class server's libraries (HTTP, JSON, the two databases, password hashing, TLS).
 SERVER_PACKAGES := libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libsodium-dev \
   libssl-dev libzip-dev
-TEST_PACKAGES := tmux clang groff man-db file lintian acl libxml2-utils
+TEST_PACKAGES := tmux clang groff man-db file lintian acl libxml2-utils curl
 # Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
 TOOLS := cmake c++
 # Installs missing packages (waiting for another package manager's lock) or says what to do.
@@ -129,14 +129,11 @@ deb: build
 SERVER_LISTEN ?= 127.0.0.1:8080
 server: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
-	cmake --build build -j $(JOBS) --target karel-server karel-check
+	cmake --build build -j $(JOBS) --target karel-server
 	@$(MAKE) --no-print-directory site-if-possible
-	@mkdir -p build/server-data
-	@if [ -f build-web/site/index.html ]; then site="--site build-web/site"; else \
-	  echo "make server: no page (emscripten is not installed): the server answers the API alone"; \
-	  site="--site build/server-data/no-site"; fi; \
-	echo "Karel's class server: http://$(SERVER_LISTEN)/ (the teacher: http://$(SERVER_LISTEN)/opettaja/)"; \
-	exec build/karel-server --listen $(SERVER_LISTEN) --data build/server-data $$site \
+	@command -v emcc >/dev/null 2>&1 || \
+	  echo "make server: emscripten is not installed: the server answers the API without the page"
+	build/karel-server --listen $(SERVER_LISTEN) --data build/server-data --site build-web/site \
 	  --lessons examples --demo
 
 # The page's site, built when emscripten is there; quietly nothing otherwise.
