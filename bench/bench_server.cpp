@@ -10,11 +10,13 @@
 //                  [--save-every 10] [--handin-every 60] [--poll-every 2.5]
 //                  [--database postgresql://...] [--processes 1] [--kill-at SECONDS]
 //                  [--endless-at SECONDS] [--server PATH] [--workers N] [--threads 96]
+//                  [--keep-alive on|off]
 //
 // Without --database each run gets SQLite in a fresh temporary folder; a PostgreSQL database
 // is used as it is given (bench/server_bench.sh makes a fresh one per run). Only 127.0.0.1 is
 // ever connected to, and every request has a time-out, so a run ends within its duration and
-// a bounded drain.
+// a bounded drain. Each pupil's page keeps its connection open between requests, as browsers
+// do (--keep-alive off opens one per request).
 #include <httplib.h>
 #include <signal.h>
 #include <strings.h>
@@ -65,6 +67,7 @@ struct Options {
     std::string lessons = KAREL_SOURCE_DIR "/examples";
     int workers = 0;
     int threads = 96;
+    bool keepAlive = true;
 };
 
 [[noreturn]] void usage(const std::string& why) {
@@ -95,6 +98,11 @@ Options parse(int argc, char** argv) {
         else if (a == "--lessons") o.lessons = value();
         else if (a == "--workers") o.workers = std::stoi(value());
         else if (a == "--threads") o.threads = std::stoi(value());
+        else if (a == "--keep-alive") {
+            const std::string v = value();
+            if (v != "on" && v != "off") usage("--keep-alive is on or off");
+            o.keepAlive = v == "on";
+        }
         else usage("unknown option " + a);
     }
     if (o.processes < 1 || o.processes > 4) usage("--processes is 1 to 4");
@@ -490,7 +498,7 @@ httplib::Client& pupilClient(Bench& b, Pupil& p, int turn) {
     const int server = turn % static_cast<int>(b.servers.size());
     if (b.servers.size() > 1 || !p.client) {
         p.client = std::make_unique<httplib::Client>("127.0.0.1", b.servers[server].port);
-        p.client->set_keep_alive(b.servers.size() == 1);
+        p.client->set_keep_alive(b.o.keepAlive && b.servers.size() == 1);
         p.client->set_connection_timeout(5);
         p.client->set_read_timeout(60);
         p.client->set_write_timeout(10);
@@ -500,7 +508,7 @@ httplib::Client& pupilClient(Bench& b, Pupil& p, int turn) {
 
 // A failure while the servers were killed on purpose is not the server's fault; the request
 // was never answered "done", so nothing may be expected of it.
-void failure(Bench& b, Tally& t, const httplib::Result& r) {
+void failure(Bench& b, Tally& t, const httplib::Result& r, double ms = -1) {
     if (b.killing || (!r && b.o.killAt >= 0 && std::abs(b.now() - b.o.killAt) < 15)) {
         ++b.unansweredDuringKill;
         return;
@@ -511,7 +519,8 @@ void failure(Bench& b, Tally& t, const httplib::Result& r) {
         ++b.conflictsAfterKill;
         return;
     }
-    t.fail(describe(r));
+    // When no answer came, after how long (to the second) tells a time-out from a reset.
+    t.fail(describe(r) + (!r && ms >= 0 ? " after " + std::to_string(static_cast<int>(ms / 1000)) + " s" : ""));
 }
 
 void doSave(Bench& b, Pupil& p) {
@@ -542,7 +551,7 @@ void doSave(Bench& b, Pupil& p) {
         auto cur = c.Get("/api/files/PENKKI.KGB", headersOf(p.session));
         if (cur && cur->status == 200) p.fileVersion = json::parse(cur->body).at("version");
     }
-    failure(b, b.save, r);
+    failure(b, b.save, r, ms);
 }
 
 void doHandin(Bench& b, Pupil& p, bool endlessOne) {
@@ -567,7 +576,7 @@ void doHandin(Bench& b, Pupil& p, bool endlessOne) {
         t.ok(ms);
         return;
     }
-    failure(b, t, r);
+    failure(b, t, r, ms);
 }
 
 struct Poller {
@@ -582,6 +591,7 @@ void doPoll(Bench& b, int classIndex, Poller& poller) {
     const int server = poller.turn++ % static_cast<int>(b.servers.size());
     if (!poller.client || b.servers.size() > 1) {
         poller.client = std::make_unique<httplib::Client>("127.0.0.1", b.servers[server].port);
+        poller.client->set_keep_alive(b.o.keepAlive && b.servers.size() == 1);
         poller.client->set_read_timeout(30);
         poller.client->set_connection_timeout(5);
     }
@@ -598,7 +608,7 @@ void doPoll(Bench& b, int classIndex, Poller& poller) {
         t.ok(ms);
         return;
     }
-    failure(b, t, r);
+    failure(b, t, r, ms);
 }
 
 void runLoad(Bench& b) {
