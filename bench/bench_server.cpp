@@ -10,13 +10,15 @@
 //                  [--save-every 10] [--handin-every 60] [--poll-every 2.5]
 //                  [--database postgresql://...] [--processes 1] [--kill-at SECONDS]
 //                  [--endless-at SECONDS] [--server PATH] [--workers N] [--threads 96]
-//                  [--keep-alive on|off]
+//                  [--keep-alive on|off] [--addresses per-class|one]
 //
 // Without --database each run gets SQLite in a fresh temporary folder; a PostgreSQL database
 // is used as it is given (bench/server_bench.sh makes a fresh one per run). Only 127.0.0.1 is
 // ever connected to, and every request has a time-out, so a run ends within its duration and
 // a bounded drain. Each pupil's page keeps its connection open between requests, as browsers
-// do (--keep-alive off opens one per request).
+// do (--keep-alive off opens one per request). Each class comes from an address of its own
+// (127.0.0.2, 127.0.0.3, ...), as classes of different schools would through their schools'
+// routers; --addresses one sends everything from 127.0.0.1.
 #include <httplib.h>
 #include <signal.h>
 #include <strings.h>
@@ -68,6 +70,7 @@ struct Options {
     int workers = 0;
     int threads = 96;
     bool keepAlive = true;
+    bool addressPerClass = true;
 };
 
 [[noreturn]] void usage(const std::string& why) {
@@ -98,7 +101,11 @@ Options parse(int argc, char** argv) {
         else if (a == "--lessons") o.lessons = value();
         else if (a == "--workers") o.workers = std::stoi(value());
         else if (a == "--threads") o.threads = std::stoi(value());
-        else if (a == "--keep-alive") {
+        else if (a == "--addresses") {
+            const std::string v = value();
+            if (v != "per-class" && v != "one") usage("--addresses is per-class or one");
+            o.addressPerClass = v == "per-class";
+        } else if (a == "--keep-alive") {
             const std::string v = value();
             if (v != "on" && v != "off") usage("--keep-alive is on or off");
             o.keepAlive = v == "on";
@@ -353,6 +360,25 @@ struct Bench {
     double now() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
 };
 
+// A client for a class's address (see --addresses) to one of the servers.
+std::unique_ptr<httplib::Client> clientFrom(const Bench& b, int classIndex, int server) {
+    auto c = std::make_unique<httplib::Client>("127.0.0.1", b.servers[server].port);
+    if (b.o.addressPerClass && classIndex >= 0) {
+        const in_addr_t from = htonl(INADDR_LOOPBACK + 1 + static_cast<in_addr_t>(classIndex));
+        c->set_socket_options([from](int sock) {
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = from;
+            ::bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        });
+    }
+    c->set_keep_alive(b.o.keepAlive && b.servers.size() == 1);
+    c->set_connection_timeout(5);
+    c->set_read_timeout(60);
+    c->set_write_timeout(10);
+    return c;
+}
+
 const std::string EmptyProgram = "BEGINNING-OF-PROGRAM\r\nTURNOFF\r\nEND-OF-PROGRAM\r\n";
 // Turns on the spot for ever: the grader's step limit ends it.
 const std::string EndlessProgram =
@@ -457,7 +483,8 @@ void setUp(Bench& b) {
             for (std::size_t i; (i = next++) < b.pupils.size();) {
                 Pupil& p = *b.pupils[i];
                 const int server = static_cast<int>(i) % static_cast<int>(b.servers.size());
-                httplib::Client pc = b.clientFor(server);
+                std::unique_ptr<httplib::Client> client = clientFrom(b, p.classIndex, server);
+                httplib::Client& pc = *client;
                 const json body = {{"class_code", b.classes[p.classIndex].code},
                                    {"pupil_id", p.id},
                                    {"word", p.word}};
@@ -496,13 +523,7 @@ struct Event {
 // A pupil's request goes to one server and the next to the other when there are two.
 httplib::Client& pupilClient(Bench& b, Pupil& p, int turn) {
     const int server = turn % static_cast<int>(b.servers.size());
-    if (b.servers.size() > 1 || !p.client) {
-        p.client = std::make_unique<httplib::Client>("127.0.0.1", b.servers[server].port);
-        p.client->set_keep_alive(b.o.keepAlive && b.servers.size() == 1);
-        p.client->set_connection_timeout(5);
-        p.client->set_read_timeout(60);
-        p.client->set_write_timeout(10);
-    }
+    if (b.servers.size() > 1 || !p.client) p.client = clientFrom(b, p.classIndex, server);
     return *p.client;
 }
 
@@ -589,12 +610,7 @@ struct Poller {
 void doPoll(Bench& b, int classIndex, Poller& poller) {
     std::lock_guard lock(poller.busy);
     const int server = poller.turn++ % static_cast<int>(b.servers.size());
-    if (!poller.client || b.servers.size() > 1) {
-        poller.client = std::make_unique<httplib::Client>("127.0.0.1", b.servers[server].port);
-        poller.client->set_keep_alive(b.o.keepAlive && b.servers.size() == 1);
-        poller.client->set_read_timeout(30);
-        poller.client->set_connection_timeout(5);
-    }
+    if (!poller.client || b.servers.size() > 1) poller.client = clientFrom(b, classIndex, server);
     // Every other poll asks for the whole table, the others only for a change since the last.
     const bool since = poller.turn % 2 == 0 && !poller.version.empty();
     const std::string path = "/api/classes/" + b.classes[classIndex].code + "/table" +
@@ -705,15 +721,27 @@ void runLoad(Bench& b) {
 
 // --- The check at the end ----------------------------------------------------------------
 
+// A read that waits out the server's rate limits.
+httplib::Result patientGet(httplib::Client& c, const std::string& path, const Session& s) {
+    for (int attempt = 0;; ++attempt) {
+        auto r = c.Get(path, headersOf(s));
+        if (!r || r->status != 429 || attempt == 20) return r;
+        const int wait = std::max(1, std::atoi(r->get_header_value("Retry-After").c_str()));
+        std::this_thread::sleep_for(std::chrono::seconds(wait));
+    }
+}
+
 // Every save and hand-in answered "done" is there, as each pupil reads it back (from the
 // other server, when there are two).
 int lostWrites(Bench& b) {
     int lost = 0;
     for (std::size_t i = 0; i < b.pupils.size(); ++i) {
         Pupil& p = *b.pupils[i];
-        httplib::Client c = b.clientFor(static_cast<int>(i + 1) % static_cast<int>(b.servers.size()));
+        std::unique_ptr<httplib::Client> client =
+            clientFrom(b, p.classIndex, static_cast<int>(i + 1) % static_cast<int>(b.servers.size()));
+        httplib::Client& c = *client;
         if (b.filesApi && p.fileAcked) {
-            auto r = c.Get("/api/files/PENKKI.KGB", headersOf(p.session));
+            auto r = patientGet(c, "/api/files/PENKKI.KGB", p.session);
             const json got = r && r->status == 200 ? json::parse(r->body) : json();
             if (got.is_null() || got.value("version", -1) < p.fileVersion) {
                 ++lost;
@@ -727,7 +755,7 @@ int lostWrites(Bench& b) {
             }
         }
         for (const auto& [assignment, ids] : p.handins) {
-            auto r = c.Get("/api/handins?assignment=" + assignment, headersOf(p.session));
+            auto r = patientGet(c, "/api/handins?assignment=" + assignment, p.session);
             if (!r || r->status != 200) {
                 lost += static_cast<int>(ids.size());
                 std::printf("lost: %s's hand-ins of %s (%s)\n", p.name.c_str(),

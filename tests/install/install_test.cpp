@@ -49,6 +49,8 @@ TEST(Install, PrefixAndDestdirPlaceEverythingAndUninstallTakesExactlyThatAway) {
     dest.write("opt/karel-test/bin/other", "x");
     fs::create_directories(prefix / "share/man/man1");
     fs::create_directories(prefix / "share/man/man5");
+    fs::create_directories(prefix / "share/man/man8");
+    fs::create_directories(prefix / "sbin");
     fs::create_directories(prefix / "share/doc");
     const std::set<std::string> before = tree(root);
 
