@@ -38,9 +38,14 @@ class SqliteConnection : public SqlConnection {
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, BusyMilliseconds);
-        execute("PRAGMA journal_mode=WAL");
-        execute("PRAGMA synchronous=FULL");
-        execute("PRAGMA foreign_keys=ON");
+        try {
+            execute("PRAGMA journal_mode=WAL");
+            execute("PRAGMA synchronous=FULL");
+            execute("PRAGMA foreign_keys=ON");
+        } catch (...) {
+            sqlite3_close_v2(db);  // no destructor runs for an object that was never made
+            throw;
+        }
     }
     ~SqliteConnection() override { sqlite3_close_v2(db); }
 

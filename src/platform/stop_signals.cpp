@@ -3,22 +3,36 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <thread>
-
 namespace platform {
 
-void onStopSignal(std::function<void()> onStop) {
-    sigset_t stopping;
-    sigemptyset(&stopping);
-    sigaddset(&stopping, SIGTERM);
-    sigaddset(&stopping, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
-    std::thread([stopping, onStop = std::move(onStop)] {
+namespace {
+
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+}  // namespace
+
+StopSignals::StopSignals(std::function<void()> onStop) {
+    const sigset_t set = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    watcher = std::thread([this, set, onStop = std::move(onStop)] {
         int signal = 0;
-        while (sigwait(&stopping, &signal) != 0) {
+        while (sigwait(&set, &signal) != 0) {
         }
-        onStop();
-    }).detach();
+        if (!ending) onStop();
+    });
+}
+
+StopSignals::~StopSignals() {
+    ending = true;
+    // A signal of its own wakes the watcher if no stop signal came; one that came has ended it.
+    pthread_kill(watcher.native_handle(), SIGTERM);
+    watcher.join();
 }
 
 }  // namespace platform

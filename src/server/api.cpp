@@ -374,7 +374,12 @@ HttpResponse Api::route(Call& call) {
         bool oneTime = false;
         if (teacher) {
             std::optional<TeacherAccount> t = store.teacherNamed(textOf(body, "name"));
-            if (t && platform::verifySecret(textOf(body, "password"), t->passwordHash)) {
+            // An unknown name costs the same hash as a known one: the time tells no names.
+            static const std::string nobody =
+                platform::hashSecret(platform::randomToken(16), platform::HashCost::Password);
+            const bool right =
+                platform::verifySecret(textOf(body, "password"), t ? t->passwordHash : nobody);
+            if (t && right) {
                 const NewSession opened =
                     store.openSession(Role::Teacher, t->id, secondsNow() + settings.sessionSeconds);
                 s = Session{Role::Teacher, t->id, 0, t->name, opened.csrf, 0, "", ""};

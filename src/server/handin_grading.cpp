@@ -14,8 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-// Hand-ins that may wait for a worker at once, beyond those being graded.
-constexpr std::size_t MaxWaiting = 400;
 // A worker is given this much more than the grader's own time limit before it is stopped.
 constexpr auto Grace = std::chrono::seconds(5);
 
@@ -125,9 +123,10 @@ std::string gradeEncoded(const std::string& request) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-Grading::Grading(std::vector<std::string> command, std::size_t workers, GradingLimits l)
+Grading::Grading(std::vector<std::string> command, std::size_t workers, GradingLimits l,
+                 std::size_t maxWaiting)
     : limits(l),
-      pool(std::make_unique<platform::ProcessPool>(std::move(command), workers, MaxWaiting)) {}
+      pool(std::make_unique<platform::ProcessPool>(std::move(command), workers, maxWaiting)) {}
 
 Grading::~Grading() = default;
 

@@ -118,9 +118,11 @@ int main(int argc, char** argv) {
 
     const std::size_t workers =
         o.workers ? o.workers : std::max<std::size_t>(1, platform::availableProcessors() / 2);
-    server::Grading grading({executable, "--grading-worker"}, workers, {});
-    server::Api api(store, grading, {o.lessonsFolder});
     platform::HttpSettings http;
+    // Hand-ins waiting for a grader hold a thread each: at most half of them, so that a class
+    // of endless programs leaves the rest of the threads to everyone else's saves.
+    server::Grading grading({executable, "--grading-worker"}, workers, {}, http.threads / 2);
+    server::Api api(store, grading, {o.lessonsFolder});
     http.host = o.host;
     http.port = o.port;
     http.siteFolder = o.siteFolder;
@@ -134,10 +136,11 @@ int main(int argc, char** argv) {
     }
     platform::HttpService service(http,
                                   [&api](const platform::HttpRequest& r) { return api.handle(r); });
-    // Blocked before any thread starts, so that only the watcher takes the stop signals.
-    platform::onStopSignal([&service] { service.stop(); });
     const std::string opened = service.open();
     if (!opened.empty()) return fail(opened);
+    // Blocked before any thread starts (the service's start in run()), so that only the
+    // watcher takes the stop signals, and after the service is made, which the watcher stops.
+    const platform::StopSignals stopping([&service] { service.stop(); });
     const std::string scheme = service.tls() ? "https://" : "http://";
     const std::string shownHost =
         o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;

@@ -24,7 +24,8 @@ const char* const ServerUsage =
     "  --demo              make a demo class with the lesson pack; prints the sign-ins\n"
     "  --add-teacher NAME  add a teacher (or give one a new password) and print the one-time\n"
     "                      password\n"
-    "  --backup FILE       copy the SQLite database to FILE while the server runs\n";
+    "  --backup FILE       copy the SQLite database to FILE while the server runs\n"
+    "                      (PostgreSQL: pg_dump -Fc DATABASE > FILE, restored with pg_restore)\n";
 
 bool parseListen(const std::string& text, std::string& host, int& port) {
     const std::size_t colon = text.rfind(':');

@@ -19,6 +19,9 @@ using platform::SqlRows;
 
 namespace {
 
+// Thrown by a transaction's work to undo what it did so far and end without an error.
+struct Abandon {};
+
 // The schema, one step per version, in the words both engines take; {ID} and {BLOB} are the
 // two that differ.
 const char* const Migrations[] = {
@@ -193,7 +196,14 @@ void Store::transaction(bool writes, const std::function<void(SqlConnection&)>& 
     if (!c) c = database->connect();
     try {
         c->begin(writes);
-        work(*c);
+        try {
+            work(*c);
+        } catch (const Abandon&) {
+            c->rollback();
+            std::lock_guard lock(poolMutex);
+            idle.push_back(std::move(c));
+            return;
+        }
         c->commit();
     } catch (...) {
         c->rollback();
@@ -414,7 +424,7 @@ std::optional<std::vector<Pupil>> Store::addPupils(const ClassInfo& info,
         for (const NamedHash& p : pupils) {
             if (!c.query("SELECT id FROM pupils WHERE class_id = ? AND name = ?", {info.id, p.name})
                      .empty())
-                return;
+                throw Abandon{};  // the names before it go too
             const Id id =
                 insertedId(c, "INSERT INTO pupils (class_id, name, word_hash) VALUES (?, ?, ?)",
                            {info.id, p.name, p.hash});
