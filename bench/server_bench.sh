@@ -56,12 +56,12 @@ pg_start() {
   as_owner "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/log" -w \
     -o "-k $pg_dir -c listen_addresses='' -c max_connections=400" start >/dev/null ||
     { cat "$pg_dir/log" >&2; exit 1; }
-  echo "PostgreSQL $("$pg_bin/postgres" --version | sed 's/.* //') on $pg_dir"
+  echo "PostgreSQL $("$pg_bin/postgres" --version | awk '{print $3}') on $pg_dir"
 }
 
-# A fresh database for one run, as its connection string.
+# A fresh database for one run, as its connection string (the cluster is started before, in
+# this shell, so that the trap stops it).
 pg_database() {
-  pg_start >&2
   "$pg_bin/createdb" -h "$pg_dir" -U karel "$1"
   echo "postgresql://karel@/$1?host=$pg_dir"
 }
@@ -75,6 +75,7 @@ run() {
 }
 
 BENCH_OPTIONS=${BENCH_OPTIONS:-}
+case " $scenarios " in *" postgres "* | *" two "* | *" kill-postgres "*) pg_start ;; esac
 status=0
 n=0
 for scenario in $scenarios; do
