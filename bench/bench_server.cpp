@@ -73,8 +73,15 @@ struct Options {
     bool addressPerClass = true;
 };
 
+const char* const Usage =
+    "usage: bench_server [--classes 40] [--pupils 30] [--assignments 12] [--duration 300]\n"
+    "                    [--save-every 10] [--handin-every 60] [--poll-every 2.5]\n"
+    "                    [--database postgresql://...] [--processes 1] [--kill-at SECONDS]\n"
+    "                    [--endless-at SECONDS] [--server PATH] [--lessons DIR] [--workers N]\n"
+    "                    [--threads 96] [--keep-alive on|off] [--addresses per-class|one]\n";
+
 [[noreturn]] void usage(const std::string& why) {
-    std::fprintf(stderr, "bench_server: %s\n", why.c_str());
+    std::fprintf(stderr, "bench_server: %s\n%s", why.c_str(), Usage);
     std::exit(2);
 }
 
@@ -86,7 +93,10 @@ Options parse(int argc, char** argv) {
             if (i + 1 >= argc) usage(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--classes") o.classes = std::stoi(value());
+        if (a == "--help") {
+            std::fputs(Usage, stdout);
+            std::exit(0);
+        } else if (a == "--classes") o.classes = std::stoi(value());
         else if (a == "--pupils") o.pupils = std::stoi(value());
         else if (a == "--assignments") o.assignments = std::stoi(value());
         else if (a == "--duration") o.duration = std::stod(value());
