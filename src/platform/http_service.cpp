@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/socket.h>
 
@@ -99,6 +101,11 @@ std::string HttpService::open() {
     int listening = -1;
     server.set_socket_options([&listening](socket_t fd) {
         httplib::default_socket_options(fd);
+        // An answer goes out in a few writes (the headers, the body): without this the second
+        // waits for the client's delayed acknowledgement, some 40 ms each time. The accepted
+        // connections inherit it.
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         listening = fd;
     });
     boundPort = settings.port == 0

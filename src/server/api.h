@@ -20,8 +20,9 @@ struct ApiSettings {
     std::string lessonsFolder;
     // A session's life in seconds: a school day.
     std::int64_t sessionSeconds = 12 * 3600;
-    // Requests per address per minute: a class behind one address shares it.
-    double requestsPerMinute = 6000;
+    // Requests per address per minute, a guard against floods only: a whole school behind one
+    // address (or a load test on loopback) shares it.
+    double requestsPerMinute = 60000;
 };
 
 class Api {
@@ -38,7 +39,9 @@ class Api {
     ApiSettings settings;
     GrowingDelays accountFailures{5, std::chrono::minutes(15)};
     GrowingDelays addressFailures{50, std::chrono::minutes(15)};
-    RateLimit lookups{120, std::chrono::seconds(60)};
+    // The class lists need no sign-in: enough for a school's classes signing in at once behind
+    // one address, far too few to try codes with.
+    RateLimit lookups{600, std::chrono::seconds(60)};
     RateLimit requests;
     RateLimit handInsPerPupil{30, std::chrono::seconds(60)};
     std::mutex gradingMutex;

@@ -49,8 +49,8 @@ class Grading {
     Grading(std::vector<std::string> command, std::size_t workers, GradingLimits limits,
             std::size_t maxWaiting);
     ~Grading();
-    // Empty when every worker is busy and too many hand-ins wait already; a program that took
-    // its worker down is graded as a failed run.
+    // Empty when every worker is busy and too many hand-ins wait already, or no worker can be
+    // started; a program that took its worker down is graded as a failed run.
     std::optional<GradeResult> grade(const GradeRequest& request);
     std::size_t workers() const;
 

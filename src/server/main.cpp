@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     platform::HttpSettings http;
     // Hand-ins waiting for a grader hold a thread each: at most half of them, so that a class
     // of endless programs leaves the rest of the threads to everyone else's saves.
-    server::Grading grading({executable, "--grading-worker"}, workers, {}, http.threads / 2);
+    // The workers are this very program, even after a package upgrade replaced its file.
+    server::Grading grading({"/proc/self/exe", "--grading-worker"}, workers, {}, http.threads / 2);
     server::Api api(store, grading, {o.lessonsFolder});
     http.host = o.host;
     http.port = o.port;
