@@ -20,11 +20,11 @@
 // (127.0.0.2, 127.0.0.3, ...), as classes of different schools would through their schools'
 // routers; --addresses one sends everything from 127.0.0.1.
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,21 +96,36 @@ Options parse(int argc, char** argv) {
         if (a == "--help") {
             std::fputs(Usage, stdout);
             std::exit(0);
-        } else if (a == "--classes") o.classes = std::stoi(value());
-        else if (a == "--pupils") o.pupils = std::stoi(value());
-        else if (a == "--assignments") o.assignments = std::stoi(value());
-        else if (a == "--duration") o.duration = std::stod(value());
-        else if (a == "--save-every") o.saveEvery = std::stod(value());
-        else if (a == "--handin-every") o.handinEvery = std::stod(value());
-        else if (a == "--poll-every") o.pollEvery = std::stod(value());
-        else if (a == "--database") o.database = value();
-        else if (a == "--processes") o.processes = std::stoi(value());
-        else if (a == "--kill-at") o.killAt = std::stod(value());
-        else if (a == "--endless-at") o.endlessAt = std::stod(value());
-        else if (a == "--server") o.server = value();
-        else if (a == "--lessons") o.lessons = value();
-        else if (a == "--workers") o.workers = std::stoi(value());
-        else if (a == "--threads") o.threads = std::stoi(value());
+        } else if (a == "--classes")
+            o.classes = std::stoi(value());
+        else if (a == "--pupils")
+            o.pupils = std::stoi(value());
+        else if (a == "--assignments")
+            o.assignments = std::stoi(value());
+        else if (a == "--duration")
+            o.duration = std::stod(value());
+        else if (a == "--save-every")
+            o.saveEvery = std::stod(value());
+        else if (a == "--handin-every")
+            o.handinEvery = std::stod(value());
+        else if (a == "--poll-every")
+            o.pollEvery = std::stod(value());
+        else if (a == "--database")
+            o.database = value();
+        else if (a == "--processes")
+            o.processes = std::stoi(value());
+        else if (a == "--kill-at")
+            o.killAt = std::stod(value());
+        else if (a == "--endless-at")
+            o.endlessAt = std::stod(value());
+        else if (a == "--server")
+            o.server = value();
+        else if (a == "--lessons")
+            o.lessons = value();
+        else if (a == "--workers")
+            o.workers = std::stoi(value());
+        else if (a == "--threads")
+            o.threads = std::stoi(value());
         else if (a == "--addresses") {
             const std::string v = value();
             if (v != "per-class" && v != "one") usage("--addresses is per-class or one");
@@ -119,8 +134,8 @@ Options parse(int argc, char** argv) {
             const std::string v = value();
             if (v != "on" && v != "off") usage("--keep-alive is on or off");
             o.keepAlive = v == "on";
-        }
-        else usage("unknown option " + a);
+        } else
+            usage("unknown option " + a);
     }
     if (o.processes < 1 || o.processes > 4) usage("--processes is 1 to 4");
     if (o.processes > 1 && o.database.empty())
@@ -411,8 +426,8 @@ const std::string EndlessProgram =
     std::exit(1);
 }
 
-json post(Bench& b, httplib::Client& c, const Session& s, const std::string& path,
-          const json& body, int expect) {
+json post(Bench& b, httplib::Client& c, const Session& s, const std::string& path, const json& body,
+          int expect) {
     auto r = c.Post(path, headersOf(s), body.dump(), "application/json");
     if (!r || r->status != expect) fatal(b, "POST " + path + ": " + describe(r));
     return json::parse(r->body);
@@ -454,12 +469,13 @@ void setUp(Bench& b) {
     }
 
     static const char* firstNames[] = {
-        "Aino",  "Eero",  "Helmi", "Ilmari", "Jenna", "Kalle", "Leevi", "Lumi",  "Mikko", "Nella",
-        "Onni",  "Pihla", "Rasmus", "Sara",  "Topias", "Ukko", "Venla", "Vilma", "Aada",  "Eetu",
-        "Iida",  "Juho",  "Kerttu", "Lauri", "Minea", "Niilo", "Oona", "Paavo", "Ronja", "Sisu",
-        "Tuuli", "Veeti", "Akseli", "Elsa",  "Hugo",  "Inka", "Joel",  "Kaisla", "Leo",  "Martta",
-        "Nooa",  "Olivia", "Peppi", "Roope", "Senja", "Taika", "Unto", "Valtteri", "Alma", "Emil",
-        "Frida", "Hilla", "Ilona", "Jaakko", "Kasper", "Linnea", "Milo", "Nelli", "Otso", "Pinja"};
+        "Aino",   "Eero",   "Helmi",    "Ilmari", "Jenna",  "Kalle",  "Leevi", "Lumi",  "Mikko",
+        "Nella",  "Onni",   "Pihla",    "Rasmus", "Sara",   "Topias", "Ukko",  "Venla", "Vilma",
+        "Aada",   "Eetu",   "Iida",     "Juho",   "Kerttu", "Lauri",  "Minea", "Niilo", "Oona",
+        "Paavo",  "Ronja",  "Sisu",     "Tuuli",  "Veeti",  "Akseli", "Elsa",  "Hugo",  "Inka",
+        "Joel",   "Kaisla", "Leo",      "Martta", "Nooa",   "Olivia", "Peppi", "Roope", "Senja",
+        "Taika",  "Unto",   "Valtteri", "Alma",   "Emil",   "Frida",  "Hilla", "Ilona", "Jaakko",
+        "Kasper", "Linnea", "Milo",     "Nelli",  "Otso",   "Pinja"};
     for (int k = 0; k < b.o.classes; ++k) {
         json names30 = json::array();
         for (int p = 0; p < b.o.pupils; ++p)
@@ -508,7 +524,8 @@ void setUp(Bench& b) {
                     }
                     if (lr && lr->status == 429 && attempt < 50) {
                         b.login.fail("429 (waited)");
-                        const int wait = std::max(1, std::atoi(lr->get_header_value("Retry-After").c_str()));
+                        const int wait =
+                            std::max(1, std::atoi(lr->get_header_value("Retry-After").c_str()));
                         std::this_thread::sleep_for(std::chrono::seconds(wait));
                         continue;
                     }
@@ -551,7 +568,8 @@ void failure(Bench& b, Tally& t, const httplib::Result& r, double ms = -1) {
         return;
     }
     // When no answer came, after how long (to the second) tells a time-out from a reset.
-    t.fail(describe(r) + (!r && ms >= 0 ? " after " + std::to_string(static_cast<int>(ms / 1000)) + " s" : ""));
+    t.fail(describe(r) +
+           (!r && ms >= 0 ? " after " + std::to_string(static_cast<int>(ms / 1000)) + " s" : ""));
 }
 
 void doSave(Bench& b, Pupil& p) {
@@ -594,7 +612,8 @@ void doHandin(Bench& b, Pupil& p, bool endlessOne) {
         room.assignments[static_cast<std::size_t>(p.handinCount + p.id) % room.assignments.size()];
     // Every other try is right.
     const std::string program =
-        endlessOne ? EndlessProgram : (p.handinCount % 2 ? b.solutions.at(assignment) : EmptyProgram);
+        endlessOne ? EndlessProgram
+                   : (p.handinCount % 2 ? b.solutions.at(assignment) : EmptyProgram);
     httplib::Client& c = pupilClient(b, p, p.handinCount);
     const json body = {
         {"assignment", assignment}, {"program_b64", base64(program)}, {"file", "PENKKI.KGB"}};
@@ -623,8 +642,9 @@ void doPoll(Bench& b, int classIndex, Poller& poller) {
     if (!poller.client || b.servers.size() > 1) poller.client = clientFrom(b, classIndex, server);
     // Every other poll asks for the whole table, the others only for a change since the last.
     const bool since = poller.turn % 2 == 0 && !poller.version.empty();
-    const std::string path = "/api/classes/" + b.classes[classIndex].code + "/table" +
-                             (since ? "?since=" + httplib::detail::encode_query_param(poller.version) : "");
+    const std::string path =
+        "/api/classes/" + b.classes[classIndex].code + "/table" +
+        (since ? "?since=" + httplib::detail::encode_query_param(poller.version) : "");
     const auto t0 = Clock::now();
     auto r = poller.client->Get(path, headersOf(b.teacher));
     const double ms = msSince(t0);
@@ -689,12 +709,18 @@ void runLoad(Bench& b) {
                 // The endless class hands in nothing else meanwhile.
                 const bool endlessPupil = b.o.endlessAt >= 0 && b.pupils[e.who]->classIndex == 0;
                 switch (e.kind) {
-                case Kind::Save: doSave(b, *b.pupils[e.who]); break;
-                case Kind::Handin:
-                    if (!endlessPupil) doHandin(b, *b.pupils[e.who], false);
-                    break;
-                case Kind::Poll: doPoll(b, e.who, pollers[e.who]); break;
-                case Kind::Endless: doHandin(b, *b.pupils[e.who], true); break;
+                    case Kind::Save:
+                        doSave(b, *b.pupils[e.who]);
+                        break;
+                    case Kind::Handin:
+                        if (!endlessPupil) doHandin(b, *b.pupils[e.who], false);
+                        break;
+                    case Kind::Poll:
+                        doPoll(b, e.who, pollers[e.who]);
+                        break;
+                    case Kind::Endless:
+                        doHandin(b, *b.pupils[e.who], true);
+                        break;
                 }
             }
         });
@@ -712,7 +738,8 @@ void runLoad(Bench& b) {
             killed = true;
             b.killing = true;
             for (ServerProcess& s : b.servers) s.stop(SIGKILL);
-            std::printf("%6.1f s: SIGKILL of the server%s\n", b.now(), b.servers.size() > 1 ? "s" : "");
+            std::printf("%6.1f s: SIGKILL of the server%s\n", b.now(),
+                        b.servers.size() > 1 ? "s" : "");
             for (ServerProcess& s : b.servers) s.start();
             for (ServerProcess& s : b.servers)
                 if (!s.waitUp(30)) fatal(b, "the server did not come back after the kill");
@@ -747,8 +774,8 @@ int lostWrites(Bench& b) {
     int lost = 0;
     for (std::size_t i = 0; i < b.pupils.size(); ++i) {
         Pupil& p = *b.pupils[i];
-        std::unique_ptr<httplib::Client> client =
-            clientFrom(b, p.classIndex, static_cast<int>(i + 1) % static_cast<int>(b.servers.size()));
+        std::unique_ptr<httplib::Client> client = clientFrom(
+            b, p.classIndex, static_cast<int>(i + 1) % static_cast<int>(b.servers.size()));
         httplib::Client& c = *client;
         if (b.filesApi && p.fileAcked) {
             auto r = patientGet(c, "/api/files/PENKKI.KGB", p.session);
@@ -768,8 +795,8 @@ int lostWrites(Bench& b) {
             auto r = patientGet(c, "/api/handins?assignment=" + assignment, p.session);
             if (!r || r->status != 200) {
                 lost += static_cast<int>(ids.size());
-                std::printf("lost: %s's hand-ins of %s (%s)\n", p.name.c_str(),
-                            assignment.c_str(), describe(r).c_str());
+                std::printf("lost: %s's hand-ins of %s (%s)\n", p.name.c_str(), assignment.c_str(),
+                            describe(r).c_str());
                 continue;
             }
             std::vector<long long> there;
@@ -788,7 +815,8 @@ int lostWrites(Bench& b) {
 double percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())));
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())));
     return v[i];
 }
 
@@ -801,7 +829,9 @@ int report(Tally& t, const char* what, double goal) {
     std::printf("%-28s %7zu  %7.1f  %7.1f  %7.1f  %8.1f  %s\n", what, t.ms.size(),
                 percentile(t.ms, 0.5), percentile(t.ms, 0.95), p99,
                 t.ms.empty() ? 0.0 : *std::max_element(t.ms.begin(), t.ms.end()),
-                goal <= 0 ? "" : p99 < goal ? "goal met" : "GOAL MISSED");
+                goal <= 0    ? ""
+                : p99 < goal ? "goal met"
+                             : "GOAL MISSED");
     for (const auto& [why, n] : t.failures) std::printf("    %-24s %d x %s\n", "", n, why.c_str());
     return failed;
 }
@@ -835,21 +865,24 @@ int main(int argc, char** argv) {
     }
     const auto setUpStart = Clock::now();
     setUp(b);
-    std::printf("karel-server %s, %s, %d process%s; %d classes x %d pupils, %zu exercises each; "
-                "set-up %.1f s\n",
-                b.o.server.c_str(), b.o.database.empty() ? "SQLite" : "PostgreSQL", b.o.processes,
-                b.o.processes > 1 ? "es" : "", b.o.classes, b.o.pupils,
-                b.classes.front().assignments.size(), msSince(setUpStart) / 1000);
-    std::printf("load: a save every %.0f s and a hand-in every %.0f s per pupil, a table poll "
-                "every %.1f s per class, for %.0f s\n",
-                b.o.saveEvery, b.o.handinEvery, b.o.pollEvery, b.o.duration);
+    std::printf(
+        "karel-server %s, %s, %d process%s; %d classes x %d pupils, %zu exercises each; "
+        "set-up %.1f s\n",
+        b.o.server.c_str(), b.o.database.empty() ? "SQLite" : "PostgreSQL", b.o.processes,
+        b.o.processes > 1 ? "es" : "", b.o.classes, b.o.pupils,
+        b.classes.front().assignments.size(), msSince(setUpStart) / 1000);
+    std::printf(
+        "load: a save every %.0f s and a hand-in every %.0f s per pupil, a table poll "
+        "every %.1f s per class, for %.0f s\n",
+        b.o.saveEvery, b.o.handinEvery, b.o.pollEvery, b.o.duration);
     std::fflush(stdout);
     runLoad(b);
     const int lost = lostWrites(b);
 
     std::printf("\n%-28s %7s  %7s  %7s  %7s  %8s\n", "ms", "count", "median", "p95", "p99", "max");
     int failed = report(b.login, "pupil's sign-in", 0);
-    if (!b.filesApi) std::printf("%-28s the server has no files API (PUT /api/files): none\n", "save");
+    if (!b.filesApi)
+        std::printf("%-28s the server has no files API (PUT /api/files): none\n", "save");
     failed += report(b.save, "save (PUT /api/files)", 50);
     failed += report(b.handin, "hand-in (POST /api/handins)", 200);
     failed += report(b.table, "teacher's table, whole", 20);
@@ -861,12 +894,15 @@ int main(int argc, char** argv) {
     std::printf("server memory, peak: %.1f MB (with its grading workers %.1f MB)\n",
                 static_cast<double>(b.peakOwnKb) / 1024, static_cast<double>(b.peakAllKb) / 1024);
     if (b.o.killAt >= 0)
-        std::printf("requests unanswered while the server was down: %d; saves then in conflict "
-                    "with one whose answer was cut off: %d\n",
-                    b.unansweredDuringKill.load(), b.conflictsAfterKill.load());
+        std::printf(
+            "requests unanswered while the server was down: %d; saves then in conflict "
+            "with one whose answer was cut off: %d\n",
+            b.unansweredDuringKill.load(), b.conflictsAfterKill.load());
     std::printf("errors: %d, writes answered \"done\" and lost: %d\n", failed, lost);
     for (ServerProcess& s : b.servers) s.stop(SIGTERM);
-    if (failed == 0 && lost == 0) fs::remove_all(b.dir);
-    else std::printf("server logs kept in %s\n", b.dir.c_str());
+    if (failed == 0 && lost == 0)
+        fs::remove_all(b.dir);
+    else
+        std::printf("server logs kept in %s\n", b.dir.c_str());
     return failed == 0 && lost == 0 ? 0 : 1;
 }

@@ -384,17 +384,16 @@ void runServerCommand(const Documented& doc, const std::string& written) {
         }
         return;
     }
-    const std::string command = std::regex_replace(written, std::regex(" --listen [^ ]+"),
-                                                   " --listen 127.0.0.1:0");
+    const std::string command =
+        std::regex_replace(written, std::regex(" --listen [^ ]+"), " --listen 127.0.0.1:0");
     // The server runs in the background in the directory the command names; the log is named
     // by its whole path, since the waiting runs outside that directory.
     const std::string log = shellWord(box.at("server.log"));
     const std::string script =
         command + " >" + log + " 2>&1 & pid=$!; " +
         "for i in $(seq 200); do grep -q '^Karel-palvelin: http' " + log + " && break; " +
-        "sleep 0.05; done; " +
-        "url=$(sed -n 's/^Karel-palvelin: \\(http[^ ]*\\).*/\\1/p' " + log + "); " +
-        "echo session $(curl -s -o /dev/null -w '%{http_code}' \"${url}api/session\"); " +
+        "sleep 0.05; done; " + "url=$(sed -n 's/^Karel-palvelin: \\(http[^ ]*\\).*/\\1/p' " + log +
+        "); " + "echo session $(curl -s -o /dev/null -w '%{http_code}' \"${url}api/session\"); " +
         "kill -TERM $pid; wait $pid; echo stopped $?; cat " + log;
     const ShellOutcome ran = testing_support::runCommand(box.prepared(script) + " 2>&1");
     EXPECT_NE(ran.out.find("session 401\n"), std::string::npos) << ran.out;

@@ -203,7 +203,8 @@ TEST(DebianPackage, ServerPackageCarriesAHardenedServiceAndServesFromAScratchRoo
         EXPECT_TRUE(std::regex_search(depends, std::regex(std::string("(^|, )") + package)))
             << package << " in " << depends;
     // A pupil's machine gets none of the server's libraries.
-    const fs::path karelDeb = fs::path(out.path()) / ("karel_1.0_" + arch.substr(0, arch.find('\n')) + ".deb");
+    const fs::path karelDeb =
+        fs::path(out.path()) / ("karel_1.0_" + arch.substr(0, arch.find('\n')) + ".deb");
     EXPECT_EQ(shell("dpkg-deb -f " + shellWord(karelDeb) + " Depends").out.find("libpq"),
               std::string::npos);
 
@@ -228,15 +229,18 @@ TEST(DebianPackage, ServerPackageCarriesAHardenedServiceAndServesFromAScratchRoo
           "ExecStart=/usr/sbin/karel-server --data /var/lib/karel-server \\$KAREL_SERVER_OPTS"})
         EXPECT_NE(lineMatching(unit, std::regex(std::string("^") + setting)), "") << setting;
     // Until /etc/default says otherwise, only this machine reaches it.
-    EXPECT_NE(lineMatching(unit, std::regex("^Environment=\"KAREL_SERVER_OPTS=--listen 127\\.0\\.0\\.1:")), "");
+    EXPECT_NE(lineMatching(
+                  unit, std::regex("^Environment=\"KAREL_SERVER_OPTS=--listen 127\\.0\\.0\\.1:")),
+              "");
     EXPECT_EQ(lineMatching(root / "etc/default/karel-server", std::regex("^[^#]")), "");
     if (shell("command -v systemd-analyze").status == 0) {
         // systemd's own check of the unit, with the binary and the man page from the package.
         const fs::path checked = fs::path(out.path()) / "karel-server.service";
-        ASSERT_EQ(shell("sed 's|/usr/sbin/karel-server|" + (root / "usr/sbin/karel-server").string() +
-                        "|' " + shellWord(unit) + " > " + shellWord(checked))
-                      .status,
-                  0);
+        ASSERT_EQ(
+            shell("sed 's|/usr/sbin/karel-server|" + (root / "usr/sbin/karel-server").string() +
+                  "|' " + shellWord(unit) + " > " + shellWord(checked))
+                .status,
+            0);
         ShellOutcome verified = shell("MANPATH=" + shellWord(root / "usr/share/man") +
                                       " systemd-analyze verify " + shellWord(checked));
         EXPECT_EQ(verified.status, 0) << verified.out;
@@ -249,12 +253,16 @@ TEST(DebianPackage, ServerPackageCarriesAHardenedServiceAndServesFromAScratchRoo
     const fs::path log = fs::path(out.path()) / "server.log";
     const fs::path share = root / "usr/share/karel";
     const std::string started =
-        shellWord(root / "usr/sbin/karel-server") + " --listen 127.0.0.1:0 --data " + shellWord(data) +
-        " --site " + shellWord(share / "site") + " --lessons " + shellWord(share / "examples") +
-        " >" + shellWord(log) + " 2>&1 & pid=$!; "
-        "for i in $(seq 200); do grep -q '^Karel-palvelin: http' " + shellWord(log) +
+        shellWord(root / "usr/sbin/karel-server") + " --listen 127.0.0.1:0 --data " +
+        shellWord(data) + " --site " + shellWord(share / "site") + " --lessons " +
+        shellWord(share / "examples") + " >" + shellWord(log) +
+        " 2>&1 & pid=$!; "
+        "for i in $(seq 200); do grep -q '^Karel-palvelin: http' " +
+        shellWord(log) +
         " && break; sleep 0.05; done; "
-        "url=$(sed -n 's/^Karel-palvelin: \\(http[^ ]*\\).*/\\1/p' " + shellWord(log) + "); "
+        "url=$(sed -n 's/^Karel-palvelin: \\(http[^ ]*\\).*/\\1/p' " +
+        shellWord(log) +
+        "); "
         "echo session $(curl -s -o /dev/null -w '%{http_code}' \"${url}api/session\"); "
         "echo lessons $(curl -s -o /dev/null -w '%{http_code}' \"${url}api/lessons\"); "
         "echo page $(curl -s -o /dev/null -w '%{http_code}' \"$url\"); "
