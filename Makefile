@@ -5,7 +5,7 @@
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev dpkg-dev pkg-config \
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libsodium-dev libssl-dev libzip-dev
 # (libclang-rt-dev: the fuzzer's and the sanitizers' runtime, which clang only recommends.)
-TEST_PACKAGES := tmux clang libclang-rt-dev groff man-db file lintian acl libxml2-utils postgresql-15
+TEST_PACKAGES := tmux clang libclang-rt-dev groff man-db file lintian acl libxml2-utils postgresql-15 curl
 # Without dpkg (another distribution) only these are looked for; cmake reports missing libraries.
 TOOLS := cmake c++
 # Installs missing packages (waiting for another package manager's lock) or says what to do.
@@ -19,7 +19,7 @@ JOBS ?= $(shell nproc)
 WERROR_FLAG = $(if $(KAREL_WERROR),-DKAREL_WERROR=$(KAREL_WERROR))
 
 .PHONY: run test unit build build-run build-asan build-tsan tsan fuzz pgo deps deps-test format clean
-.PHONY: install uninstall deb
+.PHONY: install uninstall deb server site-if-possible
 .PHONY: web build-web site test-web deps-web
 
 # Karel starts in build/tunti, a copy of the lesson pack, so that the file dialog lists its
@@ -116,9 +116,34 @@ uninstall:
 	@[ -f build/cmake_install.cmake ] || $(MAKE) --no-print-directory build
 	DESTDIR="$(DESTDIR)" cmake -DBUILD="$(CURDIR)/build" -DPREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
 
+# Two packages: karel, and karel-server with the page's site when emscripten is installed
+# (without it the server's package has no page and says so).
 deb: build
+	@$(MAKE) --no-print-directory site-if-possible
 	cd build && cpack -G DEB
-	@ls build/karel_*.deb
+	@ls build/karel_*.deb build/karel-server_*.deb
+
+# The class server on this machine, with a demo class: SQLite in build/server-data (kept from one
+# start to the next), the page when emscripten is installed, the teacher's sign-in printed at
+# start. SERVER_LISTEN=127.0.0.1:8081 make server for another port; Ctrl-C stops it.
+SERVER_LISTEN ?= 127.0.0.1:8080
+server: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) >/dev/null
+	cmake --build build -j $(JOBS) --target karel-server
+	@$(MAKE) --no-print-directory site-if-possible
+	@command -v emcc >/dev/null 2>&1 || \
+	  echo "make server: emscripten is not installed: the server answers the API without the page"
+	build/karel-server --listen $(SERVER_LISTEN) --data build/server-data --site build-web/site \
+	  --lessons examples --demo
+
+# The page's site, built when emscripten is there; quietly nothing otherwise.
+site-if-possible:
+	@if command -v emcc >/dev/null 2>&1; then \
+	  $(WEB_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) \
+	    -DKAREL_LESSONS="$(LESSONS_DIR)" >/dev/null && \
+	  $(WEB_ENV) cmake --build build-web -j $(JOBS) --target karel_page >/dev/null && \
+	  echo "the page: build-web/site"; \
+	fi
 
 # The browser version: build-web/site is the page, plain static files. Emscripten's tools need
 # Debian's own JavaScript modules, which the installed Node does not look for by itself.

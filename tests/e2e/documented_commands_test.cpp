@@ -112,7 +112,8 @@ void fromMarkdown(const fs::path& file, bool spans, std::vector<Documented>& fou
     flush();
 }
 
-// A man page's examples: the lines between .nf and .fi, with groff's escapes undone.
+// A man page's examples: the lines between .nf and .fi, with groff's escapes undone. (A file's
+// text, such as a configuration, is shown between .EX and .EE instead: it is no command.)
 void fromManPage(const fs::path& file, std::vector<Documented>& found) {
     std::istringstream text(readText(file));
     std::vector<std::string> block;
@@ -157,7 +158,8 @@ std::vector<Documented> documentedCommands() {
     std::vector<Documented> all;
     fromTaskTexts(all);
     fromMarkdown(Examples / "README.md", true, all);
-    for (const char* page : {"karel.1", "karel-check.1"}) fromManPage(Source / "man" / page, all);
+    for (const char* page : {"karel.1", "karel-check.1", "karel-server.8"})
+        fromManPage(Source / "man" / page, all);
     // README.md's code blocks hold the build's own commands and transcripts ("$ " and their
     // output, with made-up files); its karel-check commands to run are checked.
     std::vector<Documented> readme;
@@ -339,6 +341,68 @@ void runPupilSetUp(const Documented& doc) {
     EXPECT_EQ(tmux.waitForExit(), 0);
 }
 
+bool isServerCommand(const std::string& line) {
+    return line.starts_with("karel-server ") || line.starts_with("build/karel-server ");
+}
+
+// The value that follows an option in a command, or "".
+std::string optionValue(const std::string& command, const std::string& option) {
+    std::istringstream words(command);
+    for (std::string word; words >> word;)
+        if (word == option && words >> word) return word;
+    return "";
+}
+
+// A karel-server command, run in a scratch directory whose data folder already holds a
+// database with a teacher (so that a backup has something to copy). One that serves is started
+// on a free port of the loopback, asked for a session (401 without one), stopped with SIGTERM
+// and must exit 0; the others must exit 0 and print or write what they promise.
+void runServerCommand(const Documented& doc, const std::string& written) {
+    SCOPED_TRACE(doc.where + ": " + written);
+    ASSERT_TRUE(fs::exists(Binaries / "karel-server")) << "karel-server is not built";
+    Sandbox box;
+    const std::string data = optionValue(written, "--data");
+    ASSERT_FALSE(data.empty()) << "a documented server command names its data folder";
+    if (written.find("--add-teacher") == std::string::npos) {
+        const ShellOutcome made = testing_support::runCommand(
+            box.prepared("karel-server --add-teacher Valmis --data " + data + " 2>&1"));
+        ASSERT_EQ(made.status, 0) << made.out;
+    }
+    const std::string listen = optionValue(written, "--listen");
+    if (listen.empty()) {
+        const ShellOutcome ran = testing_support::runCommand(box.prepared(written) + " 2>&1");
+        EXPECT_EQ(ran.status, 0) << ran.out;
+        if (written.find("--add-teacher") != std::string::npos) {
+            EXPECT_NE(ran.out.find("Kertakäyttöinen salasana: "), std::string::npos) << ran.out;
+        }
+        const std::string backup = optionValue(written, "--backup");
+        if (!backup.empty()) {
+            std::ifstream copy(box.at(backup), std::ios::binary);
+            char magic[16] = {};
+            copy.read(magic, sizeof magic);
+            EXPECT_EQ(std::string(magic, 15), "SQLite format 3") << backup;
+        }
+        return;
+    }
+    const std::string command =
+        std::regex_replace(written, std::regex(" --listen [^ ]+"), " --listen 127.0.0.1:0");
+    // The server runs in the background in the directory the command names; the log is named
+    // by its whole path, since the waiting runs outside that directory.
+    const std::string log = shellWord(box.at("server.log"));
+    const std::string script =
+        command + " >" + log + " 2>&1 & pid=$!; " +
+        "for i in $(seq 200); do grep -q '^Karel-palvelin: http' " + log + " && break; " +
+        "sleep 0.05; done; " + "url=$(sed -n 's/^Karel-palvelin: \\(http[^ ]*\\).*/\\1/p' " + log +
+        "); " + "echo session $(curl -s -o /dev/null -w '%{http_code}' \"${url}api/session\"); " +
+        "kill -TERM $pid; wait $pid; echo stopped $?; cat " + log;
+    const ShellOutcome ran = testing_support::runCommand(box.prepared(script) + " 2>&1");
+    EXPECT_NE(ran.out.find("session 401\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("stopped 0\n"), std::string::npos) << ran.out;
+    if (written.find("--demo") != std::string::npos) {
+        EXPECT_NE(ran.out.find("Opettajan kirjautuminen: "), std::string::npos) << ran.out;
+    }
+}
+
 bool isSetUpStep(const std::string& line) {
     return std::regex_search(line, std::regex("^(mkdir|cp|cd) ")) || line.ends_with("&& karel");
 }
@@ -346,11 +410,14 @@ bool isSetUpStep(const std::string& line) {
 TEST(DocumentedCommands, WorkAsWritten) {
     const std::vector<Documented> commands = documentedCommands();
     ASSERT_FALSE(commands.empty());
-    int checks = 0, setUps = 0;
+    int checks = 0, setUps = 0, servers = 0;
     for (const Documented& doc : commands) {
         if (std::all_of(doc.lines.begin(), doc.lines.end(), isCheck)) {
             for (const std::string& line : doc.lines) runCheckCommand(doc, line);
             ++checks;
+        } else if (std::all_of(doc.lines.begin(), doc.lines.end(), isServerCommand)) {
+            for (const std::string& line : doc.lines) runServerCommand(doc, line);
+            ++servers;
         } else if (std::all_of(doc.lines.begin(), doc.lines.end(), isSetUpStep)) {
             runPupilSetUp(doc);
             ++setUps;
@@ -359,9 +426,11 @@ TEST(DocumentedCommands, WorkAsWritten) {
                           << doc.lines.front();
         }
     }
-    // The pack's texts name both kinds; finding none means the search went wrong.
+    // The pack's texts name the first two kinds and the server's page the third; finding none
+    // means the search went wrong.
     EXPECT_GT(checks, 0);
     EXPECT_GT(setUps, 0);
+    EXPECT_GT(servers, 0);
 }
 
 }  // namespace
