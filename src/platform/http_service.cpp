@@ -65,8 +65,12 @@ std::string HttpService::open() {
     const std::size_t threads = settings.threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_payload_max_length(settings.maxBodyBytes);
-    server.set_keep_alive_max_count(100);
-    server.set_keep_alive_timeout(2);
+    // One request a connection: cpp-httplib gives a kept-alive connection a thread of the pool
+    // for as long as it waits for its next request, and a class's idle pages then hold every
+    // thread while the next pupil's save waits (2 s for each request with 1,200 pages). A new
+    // connection costs a fraction of a millisecond on a school's network; behind nginx or
+    // Caddy, which keep the browsers' connections, nothing is lost.
+    server.set_keep_alive_max_count(1);
     server.set_read_timeout(10);
     server.set_write_timeout(10);
     httplib::Headers every;

@@ -43,8 +43,7 @@ struct HttpSettings {
     std::string siteFolder;
     std::string tlsCertificate, tlsKey;  // both or neither
     std::size_t maxBodyBytes = 1 << 20;
-    // A connection holds a thread from its first request until it has been idle for the
-    // keep-alive time.
+    // Each connection holds a thread for its one request.
     std::size_t threads = 96;
     HttpHeaders everyResponse;  // added to every answer, files and errors too
 };
