@@ -92,6 +92,7 @@ void showHelp(Screen& screen, const HelpPage& page, Pane side) {
     TapScope taps(screen);
     ScreenImage image;
     saveScreen(image);
+    const CursorPlaced cursor(windowColumn(side), FirstTextRow);
     std::int16_t screenful = 0;
     bool endReached = false;
     showKeyLine(screen, "APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp);

@@ -24,16 +24,16 @@ std::size_t extensionDot(std::string_view part) {
     return dot == 0 ? std::string_view::npos : dot;
 }
 
-std::string place(int x, int y) {
-    return "katu " + std::to_string(streetOf(y)) + ", avenue " + std::to_string(avenueOf(x));
-}
-
 int beepersAt(const World& w, int x, int y) {
     std::uint8_t code = codeAt(w, x, y);
     return holdsBeepers(code) ? code : 0;
 }
 
 }  // namespace
+
+std::string placeName(int x, int y) {
+    return "katu " + std::to_string(streetOf(y)) + ", avenue " + std::to_string(avenueOf(x));
+}
 
 bool isGoalName(std::string_view name) {
     std::string_view part = lastPart(name);
@@ -85,14 +85,14 @@ std::vector<std::string> goalDifferences(const World& final, const World& goal, 
             int have = beepersAt(final, x, y);
             int want = beepersAt(goal, x, y);
             if (have != want)
-                found.push_back(place(x, y) + ": beepereitä " + std::to_string(have) +
+                found.push_back(placeName(x, y) + ": beepereitä " + std::to_string(have) +
                                 ", pitäisi olla " + std::to_string(want));
         }
     }
     if (ignoreKarel) return found;
     if (final.karelX != goal.karelX || final.karelY != goal.karelY)
-        found.push_back("Karel: " + place(final.karelX, final.karelY) + ", pitäisi olla " +
-                        place(goal.karelX, goal.karelY));
+        found.push_back("Karel: " + placeName(final.karelX, final.karelY) + ", pitäisi olla " +
+                        placeName(goal.karelX, goal.karelY));
     if (final.direction != goal.direction)
         found.push_back("Karelin suunta: " + headingName(final.direction) + ", pitäisi olla " +
                         headingName(goal.direction));

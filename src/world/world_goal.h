@@ -29,6 +29,8 @@ bool isGoalName(std::string_view name);
 // south.
 constexpr int avenueOf(int x) { return x / 2; }
 constexpr int streetOf(int y) { return 12 - y / 2; }
+// An intersection in those words, "katu 1, avenue 1" (UTF-8).
+std::string placeName(int x, int y);
 
 // "pohjoinen", "itä", "etelä", "länsi", or "?" for a byte that is no heading (UTF-8).
 std::string headingName(std::uint8_t direction);
