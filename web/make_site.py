@@ -24,8 +24,13 @@ import sys
 import tarfile
 import zlib
 
-PAGE_FILES = ['index.html', 'page.css', 'page.js', 'storage.js', 'file_tools.js', 'offline.js',
-              'touch.js', 'manifest.json']
+PAGE_FILES = ['index.html', 'page.css', 'page.js', 'access.js', 'storage.js', 'file_tools.js',
+              'offline.js', 'touch.js', 'manifest.json', 'statement.css']
+# The accessibility statement, with the school's feedback address and the date of the last
+# assessment put in.
+STATEMENT = 'saavutettavuusseloste.html'
+ASSESSED = '2027-01-03'
+FEEDBACK_ADDRESS = re.compile(r'^([^\s@<>"\'&]+@[^\s@<>"\'&]+\.[^\s@<>"\'&]+|https?://[^\s<>"\']+)$')
 APP_FILES = ['karel.js', 'karel.wasm']
 FONT = 'DejaVuSansMono.ttf'
 FONT_LICENCE = 'DejaVuSansMono-LICENSE.txt'
@@ -106,6 +111,31 @@ def lesson_json(files):
     pack = {'files': [{'name': name, 'data': base64.b64encode(data).decode('ascii')}
                       for name, data in files]}
     return (json.dumps(pack, ensure_ascii=False, separators=(',', ':')) + '\n').encode('utf-8')
+
+
+# ---- The accessibility statement ----
+
+def statement_page(template, feedback, assessed):
+    """The statement with the feedback address (an e-mail address or a web address; '' for
+    none yet, which the page then says) and the date (YYYY-MM-DD) of the last assessment."""
+    if feedback and not FEEDBACK_ADDRESS.match(feedback):
+        raise SiteError(f'FEEDBACK={feedback}: not an e-mail address or an http(s) address')
+    match = re.match(r'^(\d{4})-(\d{2})-(\d{2})$', assessed)
+    if not match:
+        raise SiteError(f'ASSESSED={assessed}: not a date as YYYY-MM-DD')
+    year, month, day = match.groups()
+    text = template.replace('@ASSESSED@', assessed)
+    text = text.replace('@ASSESSED_FI@', f'{int(day)}.{int(month)}.{year}')
+    if feedback:
+        href = feedback if feedback.startswith(('http://', 'https://')) else f'mailto:{feedback}'
+        text = text.replace('mailto:@FEEDBACK@', href).replace('@FEEDBACK@', feedback)
+        text = re.sub(r'\n<p id="no-feedback" hidden>.*?</p>', '', text, flags=re.DOTALL)
+    else:
+        text = re.sub(r'\n<p id="feedback">.*?</p>', '', text, flags=re.DOTALL)
+        text = text.replace('<p id="no-feedback" hidden>', '<p id="no-feedback">')
+    if '@' + 'FEEDBACK@' in text or '@ASSESSED' in text:
+        raise SiteError(f'{STATEMENT}: a value has no place to go')
+    return text.encode('utf-8')
 
 
 # ---- The icon: Karel heading east in a walled world, in the PC's colours ----
@@ -259,6 +289,8 @@ def assemble(args):
         with open(source, 'rb') as f:
             contents[name] = f.read()
     contents[LESSON] = lesson_json(lesson_files(args.lessons))
+    with open(os.path.join(args.web, STATEMENT), encoding='utf-8') as f:
+        contents[STATEMENT] = statement_page(f.read(), args.feedback, args.assessed)
     pixels = icon_pixels()
     contents['icon.svg'] = icon_svg(pixels)
     for size in ICON_SIZES:
@@ -314,6 +346,8 @@ def main():
     for option in ('--web', '--app', '--font', '--font-licence', '--lessons', '--out'):
         build.add_argument(option, required=True)
     build.add_argument('--stamp')
+    build.add_argument('--feedback', default='')
+    build.add_argument('--assessed', default=ASSESSED)
     pack = commands.add_parser('archive')
     pack.add_argument('--site', required=True)
     pack.add_argument('--out', required=True)

@@ -8,11 +8,12 @@ var Module = (() => {
   const Columns = 80;
   const Rows = 25;
   const Cells = Columns * Rows;
-  // The PC's sixteen text colours.
+  // The PC's sixteen text colours (access.js may put others in their place).
   const Palette = [
     '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
     '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
   ];
+  const ClassicPalette = Palette.slice();
   const BlinkMs = 267;   // half the period of a blinking cell, as on the PC
   const CursorMs = 133;  // and of the cursor
   const Extended = 0x100;
@@ -156,6 +157,10 @@ var Module = (() => {
   let cellWidth = 8;
   let cellHeight = 16;
   const metrics = { ascent: 0, height: 1, advance: 1 };
+  // How much larger than the fitted screen the cells are drawn (access.js); beyond what fits,
+  // the display scrolls and follows the cursor.
+  let scale = 1;
+  const screenWatchers = [];
   const FontSize = 100;
   const FontName = `${FontSize}px KarelMono, monospace`;
 
@@ -189,7 +194,9 @@ var Module = (() => {
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const display = document.getElementById('display');
-    const fit = cellSize(display.clientWidth, display.clientHeight);
+    const fitted = cellSize(display.clientWidth, display.clientHeight);
+    const fit = { width: fitted.width * scale, height: fitted.height * scale };
+    display.classList.toggle('enlarged', scale > 1);
     cellWidth = Math.max(4, Math.ceil(fit.width * ratio));
     cellHeight = Math.max(8, Math.ceil(fit.height * ratio));
     grid.width = cellWidth * Columns;
@@ -265,13 +272,15 @@ var Module = (() => {
   function draw(now) {
     if (cellsAt === 0 || !fontReady) return;
     const heap = Module.HEAPU8;
-    const blinkOn = Math.floor(now / BlinkMs) % 2 === 0;
+    // Under reduced motion nothing blinks: blinking cells and the cursor are shown steadily.
+    const still = Module.karel.motionReduced();
+    const blinkOn = still || Math.floor(now / BlinkMs) % 2 === 0;
     const blinkTurned = blinkOn !== shownBlink;
     shownBlink = blinkOn;
     context.font = FontName;
     let rowsChanged = shownValid ? 0 : (1 << Rows) - 1;  // a bit for each row whose text changed
     const cursorAt = (cursorY - 1) * Columns + (cursorX - 1);
-    const cursorOn = Math.floor(now / CursorMs) % 2 === 0 &&
+    const cursorOn = (still || Math.floor(now / CursorMs) % 2 === 0) &&
                      cursorAt >= 0 && cursorAt < Cells && cursorX >= 1 && cursorX <= Columns;
     let cursorCellDrawn = false;
     for (let i = 0; i < Cells; i++) {
@@ -295,9 +304,11 @@ var Module = (() => {
     } else if (cursorCellDrawn) {
       cursorDrawnAt = -1;
     }
+    const changed = rowsChanged;
     for (let y = 0; rowsChanged !== 0; y++, rowsChanged >>>= 1) {
       if (rowsChanged & 1) showRowText(y);
     }
+    for (const watch of screenWatchers) watch(changed);
   }
 
   // ---- Turns: the program's waits ----
@@ -490,6 +501,29 @@ var Module = (() => {
         cursorX = x;
         cursorY = y;
       },
+      // For access.js: the cells as last drawn (character, attribute, row by row), their
+      // glyphs, the cursor, and a call after each frame with a bit for each row whose
+      // characters changed.
+      shownCells: () => shown,
+      glyphOf: (byte) => glyphs[byte],
+      cursor: () => ({ x: cursorX, y: cursorY }),
+      watchScreen(watch) {
+        screenWatchers.push(watch);
+      },
+      // Colours in place of the PC's (16 CSS colours), or the PC's again without one.
+      setPalette(colours) {
+        Palette.splice(0, Palette.length, ...(colours ?? ClassicPalette));
+        shownValid = false;
+        draw(performance.now());
+      },
+      setScale(factor) {
+        scale = factor;
+        layout();
+      },
+      // For tests: where the program's video memory lies.
+      cellsAddress: () => cellsAt,
+      // Whether the user asked for as little motion as can be; access.js answers.
+      motionReduced: () => false,
       keyArrival,
       turn,
       turnEnds,

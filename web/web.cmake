@@ -59,17 +59,21 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KAREL_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KAREL_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 set(KAREL_PAGE_SOURCES)
-foreach(file index.html page.css page.js storage.js file_tools.js offline.js touch.js manifest.json
-             sw.js make_site.py)
+foreach(file index.html page.css page.js access.js storage.js file_tools.js offline.js touch.js
+             manifest.json statement.css saavutettavuusseloste.html sw.js make_site.py)
   list(APPEND KAREL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/${file})
 endforeach()
+# The accessibility statement's feedback address (`make site FEEDBACK=saavutettavuus@koulu.fi`)
+# and the date of the school's last assessment of the site (ASSESSED=YYYY-MM-DD).
+set(KAREL_FEEDBACK "" CACHE STRING "The accessibility statement's feedback address")
+set(KAREL_ASSESSED "2027-01-03" CACHE STRING "The date of the last accessibility assessment")
 set(KAREL_SITE_STAMP ${CMAKE_BINARY_DIR}/site.version)
 add_custom_command(
   OUTPUT ${KAREL_SITE_STAMP}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make_site.py assemble
           --web ${CMAKE_SOURCE_DIR}/web --app ${KAREL_APP} --font ${KAREL_FONT}
           --font-licence ${KAREL_FONT_LICENCE} --lessons ${KAREL_LESSONS} --out ${KAREL_SITE}
-          --stamp ${KAREL_SITE_STAMP}
+          --stamp ${KAREL_SITE_STAMP} --feedback "${KAREL_FEEDBACK}" --assessed ${KAREL_ASSESSED}
   DEPENDS karel_web ${KAREL_APP}/karel.js ${KAREL_PAGE_SOURCES} ${KAREL_LESSON_FILES}
           ${KAREL_FONT} ${KAREL_FONT_LICENCE}
   COMMENT "Karel's site in ${KAREL_SITE}"

@@ -23,6 +23,7 @@ class Karel final : public platform::Application {
     std::vector<std::string> saveUnsavedWork() override;
 
     // The workspace of the run, once it has started.
+    bool started() const { return work != nullptr; }
     Workspace& workspace() { return *work; }
     const Workspace& workspace() const { return *work; }
 
