@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import { before, test } from 'node:test';
-import { Karel, engine, sharedSite } from './harness.mjs';
+import { Karel, engine, screenshotDir, sharedSite } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -172,6 +172,40 @@ test('every state a pupil reaches meets WCAG 2.1 AA, and the text view is the sc
   assert.deepEqual(await violations(), [], 'axe-core in the language guide');
   await karel.page.click('#guide-close');
   await karel.page.waitForFunction(() => document.querySelector('dialog[open]') === null);
+});
+
+// The world editor says each place its cursor reaches; a box's field typed in is not said again
+// as a new box.
+test('the world editor says its places, and a box is said once however its field is typed in', async () => {
+  await karel.press('F1');
+  await karel.waitForRow(1, 'KENTTÄ:');
+  await karel.press('F2');
+  await karel.waitForRow(1, 'KENTÄN SUUNNITTELU:');
+  await waitForSaid('say-cursor', 'katu 11, avenue 1, beepereitä 0');
+  await karel.press('ArrowRight', 'F2');
+  await karel.waitForRow(1, 'Beepereitä: 1');
+  await karel.press('ArrowRight');
+  await waitForSaid('say-cursor', 'katu 11, avenue 3, beepereitä 0');
+  await karel.press('F1');
+  await waitForSaid('say-cursor', 'ruutu katujen 10 ja 11, avenuiden 3 ja 4 välissä');
+  await karel.press('F1', ' ', 'ArrowUp');
+  const question = 'Montako beeperiä Karelilla on alussa pussissaan? 0';
+  await waitForSaid('say-assertive', question);
+  await karel.press('Ctrl+X');
+  await karel.type('25');
+  await karel.waitForRow(14, '25');
+  await karel.idle();
+  await pause(200);
+  assert.equal(await karel.page.$eval('#say-assertive', (e) => e.textContent), question);
+  await assertAccessible('the world editor\'s number box');
+  await karel.press('Enter');
+  await karel.waitForGone('Montako beeperiä');
+  await karel.press('F7');
+  await waitForSaid('say-assertive', 'Karel: katu 11, avenue 3, suunta pohjoinen. Pussissa 25 beeperiä.');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'KENTTÄ:');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
 });
 
 test('F6 takes the focus to the tool bar and back; the tool bar is worked by keys alone', async () => {
@@ -372,9 +406,18 @@ test('at 200 % zoom, at 320 CSS pixels and with the text twice as large the page
     const layout = await small.page.evaluate(() => ({
       scrollWidth: document.documentElement.scrollWidth, width: window.innerWidth,
       toolbar: document.getElementById('toolbar').offsetHeight, height: window.innerHeight,
+      controls: [...document.querySelectorAll('#toolbar button:not([hidden]), #toolbar a')].map((b) => {
+        const r = b.getBoundingClientRect();
+        return { text: b.textContent, left: r.left, right: r.right, bottom: r.bottom };
+      }),
     }));
     assert.ok(layout.scrollWidth <= layout.width, `${name}: the page does not scroll sideways`);
-    assert.ok(layout.toolbar < layout.height * 0.2, `${name}: the tool bar takes ${layout.toolbar} of ${layout.height} pixels`);
+    // The tool bar reflows into rows, every control in sight, and leaves the screen the most.
+    assert.ok(layout.toolbar < layout.height * 0.3, `${name}: the tool bar takes ${layout.toolbar} of ${layout.height} pixels`);
+    for (const box of layout.controls) {
+      assert.ok(box.left >= 0 && box.right <= layout.width && box.bottom <= layout.toolbar + 1,
+                `${name}: ${box.text} in sight ${JSON.stringify(box)}`);
+    }
     assert.deepEqual(await violations(small.page), [], `axe-core at ${name}`);
     await small.screenshot(`access-${name}.png`);
     // Twice the fitted size: the screen scrolls and follows the cursor into the editor.
@@ -406,6 +449,10 @@ test('the accessibility statement is in the site, in Finnish, with its feedback 
   assert.match(await page.$eval('#assessed', (e) => e.getAttribute('datetime')), /^\d{4}-\d{2}-\d{2}$/);
   assert.ok(await page.$('#feedback, #no-feedback'));
   assert.deepEqual(await violations(page), [], 'axe-core on the statement');
+  await page.setViewport({ width: 320, height: 640 });
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 320), 'the statement reflows at 320 px');
+  fs.mkdirSync(screenshotDir, { recursive: true });
+  await page.screenshot({ path: `${screenshotDir}/access-statement-320.png` });
   await page.close();
   assert.equal(await karel.page.$eval('#statement', (a) => a.getAttribute('href')), 'saavutettavuusseloste.html');
 });
