@@ -3,10 +3,13 @@
 // key that leaves the screen for the tool bar and back, Karel's whereabouts, the palettes, the
 // flashes measured against WCAG 2.3.1, and the page at 200 % zoom and 320 CSS pixels wide.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
+import path from 'node:path';
 import { before, test } from 'node:test';
-import { Karel, engine, screenshotDir, sharedSite } from './harness.mjs';
+import { fileURLToPath } from 'node:url';
+import { Karel, buildDir, engine, screenshotDir, sharedSite, siteDir, tempDir } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -455,4 +458,42 @@ test('the accessibility statement is in the site, in Finnish, with its feedback 
   await page.screenshot({ path: `${screenshotDir}/access-statement-320.png` });
   await page.close();
   assert.equal(await karel.page.$eval('#statement', (a) => a.getAttribute('href')), 'saavutettavuusseloste.html');
+});
+
+// The statement's feedback channel and date as `make site FEEDBACK=… ASSESSED=…` give them.
+test('make site puts the school\'s feedback channel and date into the statement, or refuses them', async () => {
+  const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+  const assemble = (...extra) => {
+    const out = tempDir();
+    const made = spawnSync('python3', [path.join(repo, 'web/make_site.py'), 'assemble',
+      '--web', path.join(repo, 'web'), '--app', path.join(buildDir, 'app'),
+      '--font', path.join(siteDir, 'DejaVuSansMono.ttf'),
+      '--font-licence', path.join(siteDir, 'DejaVuSansMono-LICENSE.txt'),
+      '--lessons', path.join(repo, 'examples'), '--out', out, ...extra], { encoding: 'utf8' });
+    const file = path.join(out, 'saavutettavuusseloste.html');
+    const page = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null;
+    fs.rmSync(out, { recursive: true, force: true });
+    return { made, page };
+  };
+  // [what, arguments, what the page holds, what it must not]
+  const Cases = [
+    ['an e-mail address', ['--feedback', 'saavutettavuus@koulu.fi', '--assessed', '2027-08-15'],
+     ['href="mailto:saavutettavuus@koulu.fi"', 'datetime="2027-08-15">15.8.2027<'], ['no-feedback', '@FEEDBACK@']],
+    ['a web address', ['--feedback', 'https://koulu.fi/palaute'],
+     ['href="https://koulu.fi/palaute"', '>https://koulu.fi/palaute<'], ['mailto:', 'no-feedback']],
+    ['no address yet', [], ['<p id="no-feedback">', 'ei ole vielä antanut palauteosoitetta'], ['id="feedback"', 'hidden']],
+  ];
+  for (const [what, args, has, lacks] of Cases) {
+    const { made, page } = assemble(...args);
+    assert.equal(made.status, 0, `${what}: ${made.stderr}`);
+    for (const text of has) assert.ok(page.includes(text), `${what}: ${text}`);
+    for (const text of lacks) assert.ok(!page.includes(text), `${what}: no ${text}`);
+  }
+  for (const [args, complaint] of [[['--feedback', 'a"><script>'], 'FEEDBACK='],
+                                   [['--feedback', 'palaute koulu.fi'], 'FEEDBACK='],
+                                   [['--assessed', '15.8.2027'], 'ASSESSED=']]) {
+    const { made } = assemble(...args);
+    assert.notEqual(made.status, 0, args.join(' '));
+    assert.match(made.stderr, new RegExp(complaint), args.join(' '));
+  }
 });
