@@ -470,7 +470,12 @@ var Module = (() => {
                'joiden nimi päättyy .save.', ...hangupNotes].join(' '));
   }
 
-  window.addEventListener('error', stopped);
+  // A resize observer's notifications left for the next frame are reported as an error event
+  // too, though nothing failed: the screen is laid out again then.
+  window.addEventListener('error', (event) => {
+    if (/^ResizeObserver loop/.test(event.message ?? '')) return;
+    stopped();
+  });
   window.addEventListener('unhandledrejection', stopped);
   window.addEventListener('keydown', keyDown);
   window.addEventListener('resize', layout);

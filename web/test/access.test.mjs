@@ -211,6 +211,50 @@ test('the world editor says its places, and a box is said once however its field
   await karel.waitForRow(1, 'PÄÄVALIKKO:');
 });
 
+// A run at speed is summed up at most once a second, not at every step.
+test('a run at speed says where Karel is at most once a second', async () => {
+  await karel.press('F2');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.press('F4');
+  await karel.waitFor('Hävitetäänkö tämä teksti todellakin');
+  await karel.press('k');
+  const asked = await karel.until((screen) => screen.includes('Ohjelmaan viimeksi') ||
+                                              !screen.includes('Hävitetäänkö'), 'the text cleared');
+  if (asked.includes('Ohjelmaan viimeksi')) await karel.press('e');
+  await karel.waitForGone('(K/E)?');
+  await karel.press('F2');
+  await karel.waitForRow(25, 'F1=alku F2=loppu');
+  for (const line of ['BEGINNING-OF-PROGRAM', 'ITERATE 30000 TIMES', 'BEGIN ITERATE 30000 TIMES TURNLEFT END;', 'TURNOFF', 'END-OF-PROGRAM']) {
+    await karel.type(line);
+    await karel.press('Enter');
+  }
+  await karel.waitFor('END-OF-PROGRAM');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'TEKSTI:');
+  await karel.press('Ctrl+P');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  await karel.press('F3');
+  await karel.waitForRow(25, '0=askellus');
+  await karel.page.evaluate(() => {
+    window.summaries = [];
+    new MutationObserver(() => window.summaries.push([performance.now(), document.getElementById('say-title').textContent]))
+      .observe(document.getElementById('say-title'), { childList: true, characterData: true, subtree: true });
+  });
+  await karel.press('9');
+  await pause(3500);
+  const summaries = await karel.page.evaluate(() => window.summaries.filter(([, text]) => text.startsWith('Karel:')));
+  await karel.press('Escape');
+  await karel.waitFor('Haluatko keskeyttää');
+  await karel.press('k');
+  await karel.waitFor('F1=kenttä');
+  await karel.press('Enter');
+  await karel.waitForRow(1, 'PÄÄVALIKKO:');
+  assert.ok(summaries.length >= 2 && summaries.length <= 4, `${summaries.length} summaries in 3.5 s`);
+  for (let i = 1; i < summaries.length; i++) {
+    assert.ok(summaries[i][0] - summaries[i - 1][0] >= 990, `summaries ${summaries[i][0] - summaries[i - 1][0]} ms apart`);
+  }
+});
+
 test('F6 takes the focus to the tool bar and back; the tool bar is worked by keys alone', async () => {
   const focused = () => karel.page.evaluate(() => document.activeElement.id);
   await karel.page.focus('#screen-text');
@@ -405,6 +449,8 @@ test('the start-up flashes, measured from the first frame', async () => {
 test('at 200 % zoom, at 320 CSS pixels and with the text twice as large the page stays usable', async () => {
   for (const [name, viewport] of [['zoom-200', { width: 640, height: 430 }], ['width-320', { width: 320, height: 560 }]]) {
     const small = await Karel.open(site.browser, site.url, viewport);
+    // Keys go to the tab in front (Firefox), as a pupil's do.
+    await small.page.bringToFront();
     await small.waitForRow(1, 'PÄÄVALIKKO:');
     const layout = await small.page.evaluate(() => ({
       scrollWidth: document.documentElement.scrollWidth, width: window.innerWidth,
@@ -439,6 +485,7 @@ test('at 200 % zoom, at 320 CSS pixels and with the text twice as large the page
              cursorLeft < display.scrollLeft + display.clientWidth;
     }, { timeout: 5000 });
     await small.screenshot(`access-${name}-text-200.png`);
+    assert.equal(await small.page.$eval('#ended', (e) => e.hidden), true, `${name}: Karel still runs`);
     assert.ok(cell > 0);
     await small.page.close();
   }
