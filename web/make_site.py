@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Karel's web site: plain static files, for any web server.
 
-  make_site.py assemble --web DIR --app DIR --font TTF --font-licence TXT --lessons DIR --out DIR
-      Puts the page (from web/), the program (karel.js and karel.wasm from --app), the font,
+  make_site.py assemble --web DIR --app DIR --font TTF --font-licence TXT --cp437 CPP
+                        --lessons DIR --out DIR
+      Puts the page (from web/) with the teacher's view (opettaja/, its characters from the
+      program's code page table in --cp437), the program (karel.js and karel.wasm from --app), the font,
       the lesson (the .KAR, .TAVOITE and .KGB files at the top of --lessons, as lesson.json),
       the icons and the service worker with the files it keeps into --out, and nothing else. The
       worker's cache version comes from the content of every file, so a build that changes
@@ -25,12 +27,17 @@ import tarfile
 import zlib
 
 PAGE_FILES = ['index.html', 'page.css', 'page.js', 'access.js', 'storage.js', 'file_tools.js',
-              'offline.js', 'touch.js', 'manifest.json', 'statement.css']
+              'offline.js', 'touch.js', 'classroom.js', 'classroom.css', 'manifest.json',
+              'statement.css']
 # The accessibility statement, with the school's feedback address and the date of the last
 # assessment put in.
 STATEMENT = 'saavutettavuusseloste.html'
 ASSESSED = '2027-01-03'
 FEEDBACK_ADDRESS = re.compile(r'^([^\s@<>"\'&]+@[^\s@<>"\'&]+\.[^\s@<>"\'&]+|https?://[^\s<>"\']+)$')
+# The teacher's view of a class, which the class server serves at /opettaja/; its programs are
+# shown with the screen's characters (opettaja/cp437.js, from the program's own table).
+TEACHER_FILES = ['opettaja/index.html', 'opettaja/teacher.js', 'opettaja/teacher.css']
+CP437_SCRIPT = 'opettaja/cp437.js'
 APP_FILES = ['karel.js', 'karel.wasm']
 FONT = 'DejaVuSansMono.ttf'
 FONT_LICENCE = 'DejaVuSansMono-LICENSE.txt'
@@ -136,6 +143,33 @@ def statement_page(template, feedback, assessed):
     if '@' + 'FEEDBACK@' in text or '@ASSESSED' in text:
         raise SiteError(f'{STATEMENT}: a value has no place to go')
     return text.encode('utf-8')
+
+
+# ---- Code page 437 for the teacher's view ----
+
+def cp437_glyphs(source):
+    """The 256 characters of Karel's screen, read from the program's own table (the Glyphs
+    array of platform/cp437.cpp), so that the view and the screen never differ."""
+    with open(source, encoding='utf-8') as f:
+        text = f.read()
+    table = re.search(r'Glyphs\s*=\s*\{(.*?)\};', text, re.DOTALL)
+    if table is None:
+        raise SiteError(f'{source}: no Glyphs table')
+    glyphs = []
+    for match in re.finditer(r"U'(\\.|[^'\\])'|0x([0-9A-Fa-f]+)", table.group(1)):
+        if match.group(2) is not None:
+            glyphs.append(chr(int(match.group(2), 16)))
+        else:
+            glyph = match.group(1)
+            glyphs.append(glyph[1] if glyph.startswith('\\') else glyph)
+    if len(glyphs) != 256:
+        raise SiteError(f'{source}: the Glyphs table has {len(glyphs)} characters, not 256')
+    return glyphs
+
+
+def cp437_script(glyphs):
+    return ("'use strict';\n// Karel's screen characters, byte by byte (made from the program's table).\n"
+            f"const KarelCp437 = {json.dumps(''.join(glyphs), ensure_ascii=True)};\n").encode('utf-8')
 
 
 # ---- The icon: Karel heading east in a walled world, in the PC's colours ----
@@ -277,9 +311,18 @@ def write_if_changed(path, data):
         f.write(data)
 
 
+def site_files(directory):
+    """Every file under directory, as names relative to it with '/' between folders, sorted."""
+    names = []
+    for root, _, files in os.walk(directory):
+        for name in files:
+            names.append(os.path.relpath(os.path.join(root, name), directory).replace(os.sep, '/'))
+    return sorted(names)
+
+
 def assemble(args):
     contents = {}
-    for name in PAGE_FILES:
+    for name in PAGE_FILES + TEACHER_FILES:
         with open(os.path.join(args.web, name), 'rb') as f:
             contents[name] = f.read()
     for name in APP_FILES:
@@ -288,6 +331,7 @@ def assemble(args):
     for name, source in ((FONT, args.font), (FONT_LICENCE, args.font_licence)):
         with open(source, 'rb') as f:
             contents[name] = f.read()
+    contents[CP437_SCRIPT] = cp437_script(cp437_glyphs(args.cp437))
     contents[LESSON] = lesson_json(lesson_files(args.lessons))
     with open(os.path.join(args.web, STATEMENT), encoding='utf-8') as f:
         contents[STATEMENT] = statement_page(f.read(), args.feedback, args.assessed)
@@ -301,15 +345,16 @@ def assemble(args):
 
     os.makedirs(args.out, exist_ok=True)
     for name, data in contents.items():
+        os.makedirs(os.path.dirname(os.path.join(args.out, name)), exist_ok=True)
         write_if_changed(os.path.join(args.out, name), data)
     # What an earlier build put there and this one does not.
-    for name in os.listdir(args.out):
+    for name in site_files(args.out):
         if name not in contents:
-            path = os.path.join(args.out, name)
-            if os.path.isdir(path) and not os.path.islink(path):
-                shutil.rmtree(path)
-            else:
-                os.remove(path)
+            os.remove(os.path.join(args.out, name))
+    for top in os.listdir(args.out):
+        path = os.path.join(args.out, top)
+        if os.path.isdir(path) and not os.path.islink(path) and not site_files(path):
+            shutil.rmtree(path)
     if args.stamp:
         with open(args.stamp, 'w', encoding='utf-8') as f:
             f.write(version + '\n')
@@ -317,7 +362,7 @@ def assemble(args):
 
 def archive(args):
     """karel/ and the site's files, with the same owner, modes and time whatever the machine."""
-    names = sorted(os.listdir(args.site))
+    names = site_files(args.site)
     if WORKER not in names:
         raise SiteError(f'{args.site}: no site there (build it first)')
     stamp = int(os.path.getmtime(os.path.join(args.site, WORKER)))
@@ -330,6 +375,8 @@ def archive(args):
             info.uname = info.gname = 'root'
             return info
         tar.addfile(entry('karel', tarfile.DIRTYPE, 0o755))
+        for folder in sorted({name.rsplit('/', 1)[0] for name in names if '/' in name}):
+            tar.addfile(entry(f'karel/{folder}', tarfile.DIRTYPE, 0o755))
         for name in names:
             with open(os.path.join(args.site, name), 'rb') as f:
                 data = f.read()
@@ -343,7 +390,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     commands = parser.add_subparsers(dest='command', required=True)
     build = commands.add_parser('assemble')
-    for option in ('--web', '--app', '--font', '--font-licence', '--lessons', '--out'):
+    for option in ('--web', '--app', '--font', '--font-licence', '--cp437', '--lessons', '--out'):
         build.add_argument(option, required=True)
     build.add_argument('--stamp')
     build.add_argument('--feedback', default='')

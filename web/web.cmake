@@ -60,7 +60,8 @@ set(KAREL_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KAREL_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 set(KAREL_PAGE_SOURCES)
 foreach(file index.html page.css page.js access.js storage.js file_tools.js offline.js touch.js
-             manifest.json statement.css saavutettavuusseloste.html sw.js make_site.py)
+             classroom.js classroom.css manifest.json statement.css saavutettavuusseloste.html sw.js
+             make_site.py opettaja/index.html opettaja/teacher.js opettaja/teacher.css)
   list(APPEND KAREL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/${file})
 endforeach()
 # The accessibility statement's feedback address (`make site FEEDBACK=saavutettavuus@koulu.fi`)
@@ -72,9 +73,11 @@ add_custom_command(
   OUTPUT ${KAREL_SITE_STAMP}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/make_site.py assemble
           --web ${CMAKE_SOURCE_DIR}/web --app ${KAREL_APP} --font ${KAREL_FONT}
-          --font-licence ${KAREL_FONT_LICENCE} --lessons ${KAREL_LESSONS} --out ${KAREL_SITE}
+          --font-licence ${KAREL_FONT_LICENCE} --cp437 ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
+          --lessons ${KAREL_LESSONS} --out ${KAREL_SITE}
           --stamp ${KAREL_SITE_STAMP} --feedback "${KAREL_FEEDBACK}" --assessed ${KAREL_ASSESSED}
   DEPENDS karel_web ${KAREL_APP}/karel.js ${KAREL_PAGE_SOURCES} ${KAREL_LESSON_FILES}
+          ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
           ${KAREL_FONT} ${KAREL_FONT_LICENCE}
   COMMENT "Karel's site in ${KAREL_SITE}"
   VERBATIM)

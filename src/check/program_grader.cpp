@@ -164,6 +164,11 @@ ProgramResult ProgramGrader::runWithin(const std::string& file, world::World& w,
     }
 }
 
+ProgramResult ProgramGrader::result(const std::string& file, std::string& err) const {
+    world::World w = start;
+    return runWithin(file, w, err);
+}
+
 Graded ProgramGrader::grade(const std::string& file, std::size_t number) const {
     Graded g;
     world::World w = start;

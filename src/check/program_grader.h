@@ -36,6 +36,8 @@ class ProgramGrader {
 
     // The program in file, the number-th of the report (counted from 1).
     Graded grade(const std::string& file, std::size_t number) const;
+    // The same run's result itself, for a caller that words it in its own way.
+    ProgramResult result(const std::string& file, std::string& err) const;
 
   private:
     ProgramResult runWithin(const std::string& file, world::World& w, std::string& err) const;

@@ -43,7 +43,9 @@ void runMenu(Workspace& workspace, const platform::Text& title, const platform::
             ui::showKeyLine(workspace.screen, keyLine);
             ui::showLeftTitle(workspace.screen, title, true);
         }
+        workspace.waitingInMenu = true;
         const ui::KeyEvent key = workspace.screen.readKey();
+        workspace.waitingInMenu = false;
         const MenuEntry* chosen = nullptr;
         for (const MenuEntry& entry : entries) {
             if (entry.key == key) {

@@ -38,6 +38,8 @@ struct Workspace {
     text::TextPane textPane{screen, program, taskText};
     text::ProgramDocument programFile{screen, program, textPane};
     runtime::RunControl run{screen, program, textPane, worlds, worldPane, worldFile};
+    // A menu waits for its key: what the page asks between waits may change the world now.
+    bool waitingInMenu = false;
 };
 
 }  // namespace shell

@@ -516,7 +516,7 @@ test('make site puts the school\'s feedback channel and date into the statement,
       '--web', path.join(repo, 'web'), '--app', path.join(buildDir, 'app'),
       '--font', path.join(siteDir, 'DejaVuSansMono.ttf'),
       '--font-licence', path.join(siteDir, 'DejaVuSansMono-LICENSE.txt'),
-      '--lessons', path.join(repo, 'examples'), '--out', out, ...extra], { encoding: 'utf8' });
+      '--cp437', path.join(repo, 'src/platform/cp437.cpp'), '--lessons', path.join(repo, 'examples'), '--out', out, ...extra], { encoding: 'utf8' });
     const file = path.join(out, 'saavutettavuusseloste.html');
     const page = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null;
     fs.rmSync(out, { recursive: true, force: true });

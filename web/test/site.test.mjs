@@ -22,7 +22,7 @@ function assemble(lessons, out) {
   return run('assemble', '--web', path.join(repo, 'web'), '--app', path.join(buildDir, 'app'),
              '--font', path.join(siteDir, 'DejaVuSansMono.ttf'),
              '--font-licence', path.join(siteDir, 'DejaVuSansMono-LICENSE.txt'),
-             '--lessons', lessons, '--out', out);
+             '--cp437', path.join(repo, 'src/platform/cp437.cpp'), '--lessons', lessons, '--out', out);
 }
 
 function lessonDir(files) {
@@ -55,8 +55,11 @@ test('a school\'s site from its tarball: its lesson, any path, offline; a new bu
   const first = publish(lessonDir({ 'KOULU1.KAR': World1, 'KOULU1.KGB': Text, 'LUEMINUT.txt': 'x' }), www);
   // One folder, karel/, holding exactly the site, readable by any web server.
   const listed = spawnSync('tar', ['-tvzf', first.tarball], { encoding: 'utf8' }).stdout.trim().split('\n');
-  assert.deepEqual(listed.map((line) => line.split(/\s+/).at(-1)).sort(),
-                   ['karel/', ...fs.readdirSync(first.site).map((name) => `karel/${name}`)].sort());
+  const inSite = fs.readdirSync(first.site, { recursive: true, withFileTypes: true }).map((entry) => {
+    const name = path.relative(first.site, path.join(entry.parentPath ?? entry.path, entry.name));
+    return `karel/${name}${entry.isDirectory() ? '/' : ''}`;
+  });
+  assert.deepEqual(listed.map((line) => line.split(/\s+/).at(-1)).sort(), ['karel/', ...inSite].sort());
   for (const line of listed) assert.match(line, /^(drwxr-xr-x|-rw-r--r--) root\/root /, line);
 
   const server = await startServer(www);

@@ -1,0 +1,93 @@
+#include "server/lessons.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/cp437.h"
+#include "platform/directory_files.h"
+#include "platform/file_io.h"
+#include "platform/scratch_folder.h"
+#include "world/world_record.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::size_t MaxWorldFile = 64 * 1024;
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The folder's file whose name is name, case aside; "" for none.
+std::string entryNamed(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& n : names)
+        if (upper(n) == upper(name)) return n;
+    return "";
+}
+
+}  // namespace
+
+std::string titleOf(const world::World& w) {
+    for (const world::TaskLine& line : w.taskLines) {
+        std::string text(reinterpret_cast<const char*>(line.characters.data()),
+                         std::min<std::size_t>(line.length, line.characters.size()));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (!text.empty()) return platform::cp437ToUtf8(text);
+    }
+    return "";
+}
+
+std::vector<Lesson> lessonsIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::vector<Lesson> out;
+    if (platform::listFiles(folder, names) != 0) return out;
+    for (const std::string& n : names) {
+        if (n.size() < 5 || upper(n.substr(n.size() - 4)) != ".KAR") continue;
+        const std::string name = upper(n.substr(0, n.size() - 4));
+        if (entryNamed(names, name + ".TAVOITE").empty()) continue;
+        world::World w{};
+        if (world::readWorldRecord(w, platform::joinPath(folder, n), nullptr,
+                                   platform::Names::Os) != 0)
+            continue;
+        std::string title = titleOf(w);
+        out.push_back({name, title.empty() ? name : title});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Lesson& a, const Lesson& b) { return a.name < b.name; });
+    return out;
+}
+
+bool readLesson(const std::string& folder, const std::string& name, std::string& worldBytes,
+                std::string& goalBytes, std::string& title) {
+    std::vector<std::string> names;
+    if (platform::listFiles(folder, names) != 0) return false;
+    const std::string worldFile = entryNamed(names, name + ".KAR");
+    const std::string goalFile = entryNamed(names, name + ".TAVOITE");
+    if (worldFile.empty() || goalFile.empty()) return false;
+    if (!platform::readWholeFile(platform::joinPath(folder, worldFile), worldBytes, MaxWorldFile) ||
+        !platform::readWholeFile(platform::joinPath(folder, goalFile), goalBytes, MaxWorldFile))
+        return false;
+    std::string goalTitle;
+    return checkWorld(worldBytes, title).empty() && checkWorld(goalBytes, goalTitle).empty();
+}
+
+std::string checkWorld(const std::string& bytes, std::string& title) {
+    if (bytes.size() > MaxWorldFile) return "Tiedosto on liian suuri maailmaksi.";
+    platform::ScratchFolder scratch;
+    const std::string path = scratch.put("MAAILMA.KAR", bytes);
+    if (path.empty()) return "Tiedostoa ei voitu tarkistaa.";
+    world::World w{};
+    const int error = world::readWorldRecord(w, path, nullptr, platform::Names::Os);
+    if (error != 0) {
+        if (bytes.size() < sizeof(world::World))
+            return "Tiedosto ei ole Karelin maailma: siinä on " + std::to_string(bytes.size()) +
+                   " tavua, maailmassa " + std::to_string(sizeof(world::World)) + ".";
+        return "Tiedostoa ei voitu lukea maailmaksi.";
+    }
+    title = titleOf(w);
+    return "";
+}
+
+}  // namespace server
