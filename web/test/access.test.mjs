@@ -5,15 +5,11 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { Karel, buildDir, engine, screenshotDir, sharedSite, siteDir, tempDir } from './harness.mjs';
+import { Karel, axeViolations, buildDir, engine, screenshotDir, sharedSite, siteDir, tempDir } from './harness.mjs';
 
-const require = createRequire(import.meta.url);
-const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-const WcagTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
 
 const site = sharedSite();
 let karel;
@@ -23,14 +19,7 @@ before(async () => {
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// axe-core's violations of the WCAG 2.1 A and AA rules on the page as it stands.
-async function violations(page = karel.page) {
-  await page.evaluate(axeSource);
-  return page.evaluate(async (tags) => {
-    const results = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
-    return results.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
-  }, WcagTags);
-}
+const violations = (page = karel.page) => axeViolations(page);
 
 // The screen as the canvas last drew it, in words by the test's own reading: the frame and
 // line characters left out, Karel and the beepers named, the file dialog's "_" fill and runs
