@@ -413,6 +413,25 @@ test('the menu flashes stay within WCAG 2.3.1, and reduced motion has none', asy
   await page.evaluate(() => { Module.karel.motionReduced = () => false; });
 });
 
+// The system's own setting, where the browser lets a test set it (Chromium).
+test('the system\'s "reduce motion" leaves the flashes out from the start', async (t) => {
+  const page = await site.browser.newPage();
+  try {
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  } catch (error) {
+    t.skip(`${engine} cannot set the preference for a test: ${error.message}`);
+    await page.close();
+    return;
+  }
+  const still = new Karel(page);
+  await page.goto(site.url);
+  await still.waitForRow(1, 'PÄÄVALIKKO:');
+  assert.equal(await page.evaluate(() => Module.karel.motionReduced()), true);
+  const flashes = flashesPerSecond(await measureMenuFlashes(page, 2000));
+  assert.deepEqual(Object.values(flashes), [0, 0, 0, 0]);
+  await page.close();
+});
+
 test('the start-up flashes, measured from the first frame', async () => {
   const page = await site.browser.newPage();
   await page.setViewport({ width: 1280, height: 860 });
