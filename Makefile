@@ -137,7 +137,7 @@ LESSONS_DIR = $(if $(LESSONS),$(abspath $(LESSONS)),$(CURDIR)/examples)
 build-web: deps-web
 	$(WEB_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) \
 	  -DKAREL_LESSONS="$(LESSONS_DIR)" -DKAREL_FEEDBACK="$(FEEDBACK)" \
-	  $(if $(ASSESSED),-DKAREL_ASSESSED=$(ASSESSED)) >/dev/null
+	  -DKAREL_ASSESSED="$(ASSESSED)" >/dev/null
 	$(WEB_ENV) cmake --build build-web -j $(JOBS)
 
 web: build-web

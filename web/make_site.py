@@ -124,7 +124,9 @@ def lesson_json(files):
 
 def statement_page(template, feedback, assessed):
     """The statement with the feedback address (an e-mail address or a web address; '' for
-    none yet, which the page then says) and the date (YYYY-MM-DD) of the last assessment."""
+    none yet, which the page then says) and the date (YYYY-MM-DD) of the last assessment, the
+    developers' own when it is empty."""
+    assessed = assessed or ASSESSED
     if feedback and not FEEDBACK_ADDRESS.match(feedback):
         raise SiteError(f'FEEDBACK={feedback}: not an e-mail address or an http(s) address')
     match = re.match(r'^(\d{4})-(\d{2})-(\d{2})$', assessed)

@@ -67,7 +67,7 @@ endforeach()
 # The accessibility statement's feedback address (`make site FEEDBACK=saavutettavuus@koulu.fi`)
 # and the date of the school's last assessment of the site (ASSESSED=YYYY-MM-DD).
 set(KAREL_FEEDBACK "" CACHE STRING "The accessibility statement's feedback address")
-set(KAREL_ASSESSED "2027-01-03" CACHE STRING "The date of the last accessibility assessment")
+set(KAREL_ASSESSED "" CACHE STRING "The date of the last accessibility assessment (empty: the developers')")
 set(KAREL_SITE_STAMP ${CMAKE_BINARY_DIR}/site.version)
 add_custom_command(
   OUTPUT ${KAREL_SITE_STAMP}
@@ -75,7 +75,7 @@ add_custom_command(
           --web ${CMAKE_SOURCE_DIR}/web --app ${KAREL_APP} --font ${KAREL_FONT}
           --font-licence ${KAREL_FONT_LICENCE} --cp437 ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
           --lessons ${KAREL_LESSONS} --out ${KAREL_SITE}
-          --stamp ${KAREL_SITE_STAMP} --feedback "${KAREL_FEEDBACK}" --assessed ${KAREL_ASSESSED}
+          --stamp ${KAREL_SITE_STAMP} --feedback "${KAREL_FEEDBACK}" --assessed "${KAREL_ASSESSED}"
   DEPENDS karel_web ${KAREL_APP}/karel.js ${KAREL_PAGE_SOURCES} ${KAREL_LESSON_FILES}
           ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
           ${KAREL_FONT} ${KAREL_FONT_LICENCE}
