@@ -1,7 +1,7 @@
 # Two entry points: `make run` and `make test`. Both install what they need first.
 # What building Karel and its class server need, and what the tests need besides (tmux, the
-# fuzzer's compiler, PostgreSQL for the server's tests, the
-# man page and package checks, access lists, the JUnit schema check).
+# fuzzer's compiler, the man page and package checks, access lists, the JUnit schema check, and
+# PostgreSQL, which the server's tests start a throw-away cluster of).
 PACKAGES := g++ cmake make libncurses-dev libgtest-dev dpkg-dev pkg-config \
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libsodium-dev libssl-dev libzip-dev
 TEST_PACKAGES := tmux clang groff man-db file lintian acl libxml2-utils postgresql-15

@@ -312,6 +312,15 @@
   // ---- The exercises ----
 
   const tasksDialog = byId('tasks-dialog');
+  // Up and Down move between the exercises, Home and End to the ends, as in the file lists.
+  byId('tasks-list').addEventListener('keydown', (event) => {
+    const buttons = [...byId('tasks-list').querySelectorAll('button')];
+    const at = buttons.indexOf(document.activeElement);
+    const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: buttons.length - 1 }[event.key];
+    if (to === undefined || buttons.length === 0) return;
+    event.preventDefault();
+    buttons[Math.max(0, Math.min(buttons.length - 1, to))].focus();
+  });
 
   function stateWords(assignment) {
     const tries = assignment.tries === 1 ? '1 yritys' : `${assignment.tries} yritystä`;

@@ -2,9 +2,18 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 namespace platform {
+
+namespace {
+
+constexpr int Backlog = 1024;
+
+}  // namespace
 
 struct HttpService::Library {
     std::unique_ptr<httplib::Server> server;
@@ -57,7 +66,7 @@ std::string HttpService::open() {
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_payload_max_length(settings.maxBodyBytes);
     server.set_keep_alive_max_count(100);
-    server.set_keep_alive_timeout(5);
+    server.set_keep_alive_timeout(2);
     server.set_read_timeout(10);
     server.set_write_timeout(10);
     httplib::Headers every;
@@ -86,11 +95,25 @@ std::string HttpService::open() {
     server.Put(api, serve);
     server.Delete(api, serve);
     server.Patch(api, serve);
+    // The library listens with a backlog of 5: a class whose tablets all connect at once
+    // would have its connections dropped and retried a second later. The socket is listened
+    // on again with room for a school's worth (Linux takes the new length).
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t fd) {
+        httplib::default_socket_options(fd);
+        // An answer goes out in a few writes (the headers, the body): without this the second
+        // waits for the client's delayed acknowledgement, some 40 ms each time. The accepted
+        // connections inherit it.
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        listening = fd;
+    });
     boundPort = settings.port == 0
                     ? server.bind_to_any_port(settings.host)
                     : (server.bind_to_port(settings.host, settings.port) ? settings.port : -1);
     if (boundPort < 0)
         return "cannot listen on " + settings.host + ":" + std::to_string(settings.port);
+    if (listening >= 0) ::listen(listening, Backlog);
     return "";
 }
 

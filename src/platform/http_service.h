@@ -43,7 +43,9 @@ struct HttpSettings {
     std::string siteFolder;
     std::string tlsCertificate, tlsKey;  // both or neither
     std::size_t maxBodyBytes = 1 << 20;
-    std::size_t threads = 32;
+    // A connection holds a thread from its first request until it has been idle for the
+    // keep-alive time.
+    std::size_t threads = 96;
     HttpHeaders everyResponse;  // added to every answer, files and errors too
 };
 

@@ -148,6 +148,7 @@ ProcessPool::Reply ProcessPool::call(const std::string& request, std::chrono::mi
     }
     Reply reply;
     if (slot->pid <= 0 && !start(*slot)) {
+        reply.end = End::Unstarted;
         reply.failure = std::string("a worker cannot be started: ") + std::strerror(errno);
     } else if (!sendMessage(slot->channel, request)) {
         reply.failure = "the worker ended";

@@ -24,7 +24,8 @@ class ProcessPool {
     ProcessPool(const ProcessPool&) = delete;
     ProcessPool& operator=(const ProcessPool&) = delete;
 
-    enum class End { Answered, Busy, Lost };
+    // Lost: the worker took the request with it; Unstarted: no worker could be started for it.
+    enum class End { Answered, Busy, Lost, Unstarted };
     struct Reply {
         End end = End::Lost;
         std::string bytes;    // the answer, when answered

@@ -2,6 +2,11 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -20,12 +25,48 @@ Cost costOf(HashCost cost) {
     return {2, 8u << 20};
 }
 
+// Each hash takes its memory for its duration: a class signing in at once would take 30 times
+// a word's. Hashes wait for their turn instead, so that the server's memory stays bounded.
+constexpr std::size_t HashMemoryBudget = 96u << 20;
+
+class HashMemory {
+  public:
+    explicit HashMemory(std::size_t bytes) : taken(std::min(bytes, HashMemoryBudget)) {
+        std::unique_lock lock(mutex);
+        freed.wait(lock, [&] { return inUse + taken <= HashMemoryBudget; });
+        inUse += taken;
+    }
+    ~HashMemory() {
+        {
+            std::lock_guard lock(mutex);
+            inUse -= taken;
+        }
+        freed.notify_all();
+    }
+    HashMemory(const HashMemory&) = delete;
+    HashMemory& operator=(const HashMemory&) = delete;
+
+  private:
+    std::size_t taken;
+    static inline std::mutex mutex;
+    static inline std::condition_variable freed;
+    static inline std::size_t inUse = 0;
+};
+
+// The memory a stored hash's verification takes: its "m=" field, in KiB.
+std::size_t memoryOf(const std::string& hash) {
+    const std::size_t at = hash.find("$m=");
+    if (at == std::string::npos) return HashMemoryBudget;
+    return static_cast<std::size_t>(std::strtoull(hash.c_str() + at + 3, nullptr, 10)) * 1024;
+}
+
 }  // namespace
 
 bool initialiseSecrets() { return sodium_init() >= 0; }
 
 std::string hashSecret(std::string_view secret, HashCost cost) {
     const Cost c = costOf(cost);
+    const HashMemory turn(c.memory);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, secret.data(), secret.size(), c.ops, c.memory,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
@@ -34,6 +75,7 @@ std::string hashSecret(std::string_view secret, HashCost cost) {
 }
 
 bool verifySecret(std::string_view secret, const std::string& hash) {
+    const HashMemory turn(memoryOf(hash));
     return crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
 }
 

@@ -115,10 +115,6 @@ std::string bytesOf(const json& body, const char* key, std::size_t maxBytes) {
     return bytes;
 }
 
-bool fromThisMachine(const std::string& address) {
-    return address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
-}
-
 json sessionJson(const Session& s, bool mustChangePassword) {
     if (s.role == Role::Teacher)
         return {{"role", "teacher"},
@@ -184,8 +180,26 @@ std::vector<NamedHash> withNewWords(const std::vector<std::string>& names,
     return out;
 }
 
-std::string origin(const HttpRequest& request) {
-    return (request.tls ? "https://" : "http://") + request.header("Host");
+// Behind a reverse proxy that ends TLS the request comes in plain, from the proxy: the page's
+// origin is then https:// with the same host, and the cookie must be Secure all the same.
+bool behindTls(const HttpRequest& request) {
+    return request.tls || request.header("X-Forwarded-Proto") == "https";
+}
+
+bool sameOrigin(const HttpRequest& request) {
+    const std::string origin = request.header("Origin");
+    const std::string host = request.header("Host");
+    return !host.empty() &&
+           (origin == "https://" + host || (!request.tls && origin == "http://" + host));
+}
+
+// A request from this machine itself, not one a proxy on this machine passes on.
+bool fromThisMachine(const HttpRequest& request) {
+    const std::string& address = request.remoteAddress;
+    const bool loopback =
+        address == "127.0.0.1" || address == "::1" || address == "::ffff:127.0.0.1";
+    return loopback && !request.hasHeader("X-Forwarded-For") && !request.hasHeader("Forwarded") &&
+           !request.hasHeader("X-Real-IP");
 }
 
 }  // namespace
@@ -244,7 +258,7 @@ HttpResponse Api::handle(const HttpRequest& request) {
         if (std::int64_t wait = requests.take(request.remoteAddress, Clock::now()))
             refuse(429, "too_many", "Liian monta pyyntöä. Odota hetki.", wait);
         const bool changes = request.method != "GET" && request.method != "HEAD";
-        if (changes && request.hasHeader("Origin") && request.header("Origin") != origin(request))
+        if (changes && request.hasHeader("Origin") && !sameOrigin(request))
             refuse(403, "csrf", "Pyyntö tuli toiselta sivustolta.");
         call.token = cookieValue(request, CookieName);
         if (!call.token.empty() && call.token.size() < 100)
@@ -329,10 +343,10 @@ HttpResponse Api::route(Call& call) {
         return jsonAnswer(sessionJson(s, oneTime));
     }
     if (call.is("GET", {"setup"}))
-        return jsonAnswer({{"needed", store.teacherCount() == 0},
-                           {"allowed_here", fromThisMachine(request.remoteAddress)}});
+        return jsonAnswer(
+            {{"needed", store.teacherCount() == 0}, {"allowed_here", fromThisMachine(request)}});
     if (call.is("POST", {"teacher", "setup"})) {
-        if (!fromThisMachine(request.remoteAddress)) forbidden();
+        if (!fromThisMachine(request)) forbidden();
         const std::string name = className(textOf(body, "name"));
         const std::string password = textOf(body, "password");
         if (name.empty()) badRequest("Anna opettajan nimi (1–40 merkkiä).");
@@ -352,8 +366,8 @@ HttpResponse Api::route(Call& call) {
         s.name = name;
         s.csrf = opened.csrf;
         HttpResponse r = jsonAnswer(sessionJson(s, false), 201);
-        r.headers.emplace_back("Set-Cookie",
-                               sessionCookie(opened.token, settings.sessionSeconds, request.tls));
+        r.headers.emplace_back(
+            "Set-Cookie", sessionCookie(opened.token, settings.sessionSeconds, behindTls(request)));
         return r;
     }
     if (call.is("POST", {"teacher", "login"}) || call.is("POST", {"pupil", "login"})) {
@@ -406,8 +420,8 @@ HttpResponse Api::route(Call& call) {
         }
         accountFailures.succeeded(account);
         HttpResponse r = jsonAnswer(sessionJson(*s, oneTime));
-        r.headers.emplace_back("Set-Cookie",
-                               sessionCookie(call.token, settings.sessionSeconds, request.tls));
+        r.headers.emplace_back(
+            "Set-Cookie", sessionCookie(call.token, settings.sessionSeconds, behindTls(request)));
         return r;
     }
     if (call.is("GET", {"classes", "*", "names"})) {
@@ -424,7 +438,7 @@ HttpResponse Api::route(Call& call) {
         call.signedIn();
         store.closeSession(call.token);
         HttpResponse r = jsonAnswer(json::object());
-        r.headers.emplace_back("Set-Cookie", sessionCookie("", 0, request.tls));
+        r.headers.emplace_back("Set-Cookie", sessionCookie("", 0, behindTls(request)));
         return r;
     }
     if (call.is("POST", {"teacher", "password"})) {
@@ -650,7 +664,9 @@ HttpResponse Api::route(Call& call) {
         if (file.size() > 100) file.resize(100);
         std::optional<GradeResult> g = grading.grade({a->world, a->goal, program, file});
         if (!g)
-            refuse(503, "unavailable", "Tarkistusjono on täynnä. Yritä hetken kuluttua uudelleen.",
+            refuse(503, "unavailable",
+                   "Ohjelmaa ei voitu tarkistaa juuri nyt: tarkistajat ovat varattuja. Yritä "
+                   "hetken kuluttua uudelleen.",
                    5);
         HandIn h;
         h.pupilId = s.pupilId;

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "check/goal_grading.h"
+#include "platform/byte_files.h"
 #include "platform/process_pool.h"
-#include "platform/scratch_folder.h"
 
 namespace server {
 
@@ -14,8 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-// Hand-ins that may wait for a worker at once, beyond those being graded.
-constexpr std::size_t MaxWaiting = 400;
 // A worker is given this much more than the grader's own time limit before it is stopped.
 constexpr auto Grace = std::chrono::seconds(5);
 
@@ -96,28 +94,23 @@ std::string gradeEncoded(const std::string& request) {
     try {
         const json in = json::from_cbor(request);
         const std::string file = programFileName(in.at("file").get<std::string>());
-        platform::ScratchFolder scratch;
-        const std::string world = scratch.put("TEHTAVA.KAR", bytesOf(in.at("world")));
-        const std::string goal = scratch.put("TEHTAVA.TAVOITE", bytesOf(in.at("goal")));
-        const std::string program = scratch.put(file, bytesOf(in.at("program")));
-        if (world.empty() || goal.empty() || program.empty()) {
-            g = lost(file, "the files could not be written");
-        } else {
-            const check::GoalGraded graded = check::gradeAgainstGoal(
-                world, goal, program, in.at("max_steps").get<std::int64_t>(),
-                in.at("timeout").get<double>());
-            const check::ProgramResult& r = graded.result;
-            // The line names the program as the pupil did, not by the scratch folder's path.
-            check::ProgramResult named = r;
-            named.file = file;
-            g.solved = graded.graded && check::statusOf(r) == 0;
-            g.verdict = graded.graded ? check::verdictOf(r) : "väärin";
-            g.message = messageOf(r, g.solved);
-            g.differences = r.differences;
-            g.steps = r.steps;
-            g.status = graded.graded ? check::formatResult(named, check::Format::Text, 1)
-                                     : graded.problems;
-        }
+        const platform::MemoryFile world(bytesOf(in.at("world")));
+        const platform::MemoryFile goal(bytesOf(in.at("goal")));
+        const platform::MemoryFile program(bytesOf(in.at("program")));
+        const check::GoalGraded graded = check::gradeAgainstGoal(
+            world.path(), goal.path(), program.path(), in.at("max_steps").get<std::int64_t>(),
+            in.at("timeout").get<double>());
+        const check::ProgramResult& r = graded.result;
+        // The line names the program as the pupil did, not by the file in memory.
+        check::ProgramResult named = r;
+        named.file = file;
+        g.solved = graded.graded && check::statusOf(r) == 0;
+        g.verdict = graded.graded ? check::verdictOf(r) : "väärin";
+        g.message = messageOf(r, g.solved);
+        g.differences = r.differences;
+        g.steps = r.steps;
+        g.status =
+            graded.graded ? check::formatResult(named, check::Format::Text, 1) : graded.problems;
     } catch (const std::exception& e) {
         g = lost("OHJELMA.KGB", e.what());
     }
@@ -125,9 +118,10 @@ std::string gradeEncoded(const std::string& request) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-Grading::Grading(std::vector<std::string> command, std::size_t workers, GradingLimits l)
+Grading::Grading(std::vector<std::string> command, std::size_t workers, GradingLimits l,
+                 std::size_t maxWaiting)
     : limits(l),
-      pool(std::make_unique<platform::ProcessPool>(std::move(command), workers, MaxWaiting)) {}
+      pool(std::make_unique<platform::ProcessPool>(std::move(command), workers, maxWaiting)) {}
 
 Grading::~Grading() = default;
 
@@ -143,7 +137,10 @@ std::optional<GradeResult> Grading::grade(const GradeRequest& request) {
                        Grace;
     const platform::ProcessPool::Reply reply =
         pool->call(std::string(bytes.begin(), bytes.end()), limit);
-    if (reply.end == platform::ProcessPool::End::Busy) return std::nullopt;
+    // Not the program's doing: the pupil is asked to try again, and nothing is kept.
+    if (reply.end == platform::ProcessPool::End::Busy ||
+        reply.end == platform::ProcessPool::End::Unstarted)
+        return std::nullopt;
     const std::string file = programFileName(request.file);
     if (reply.end != platform::ProcessPool::End::Answered) return lost(file, reply.failure);
     try {

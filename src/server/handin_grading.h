@@ -43,11 +43,14 @@ std::string gradeEncoded(const std::string& request);
 
 class Grading {
   public:
-    // command: how to start a worker (the server binary and its worker-mode argument).
-    Grading(std::vector<std::string> command, std::size_t workers, GradingLimits limits);
+    // command: how to start a worker (the server binary and its worker-mode argument);
+    // maxWaiting: hand-ins that may wait for a worker at once (each holds a thread of the
+    // HTTP service while it waits).
+    Grading(std::vector<std::string> command, std::size_t workers, GradingLimits limits,
+            std::size_t maxWaiting);
     ~Grading();
-    // Empty when every worker is busy and too many hand-ins wait already; a program that took
-    // its worker down is graded as a failed run.
+    // Empty when every worker is busy and too many hand-ins wait already, or no worker can be
+    // started; a program that took its worker down is graded as a failed run.
     std::optional<GradeResult> grade(const GradeRequest& request);
     std::size_t workers() const;
 

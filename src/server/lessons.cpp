@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/byte_files.h"
 #include "platform/cp437.h"
 #include "platform/directory_files.h"
 #include "platform/file_io.h"
-#include "platform/scratch_folder.h"
 #include "world/world_record.h"
 
 namespace server {
@@ -75,11 +75,9 @@ bool readLesson(const std::string& folder, const std::string& name, std::string&
 
 std::string checkWorld(const std::string& bytes, std::string& title) {
     if (bytes.size() > MaxWorldFile) return "Tiedosto on liian suuri maailmaksi.";
-    platform::ScratchFolder scratch;
-    const std::string path = scratch.put("MAAILMA.KAR", bytes);
-    if (path.empty()) return "Tiedostoa ei voitu tarkistaa.";
+    const platform::MemoryFile file(bytes);
     world::World w{};
-    const int error = world::readWorldRecord(w, path, nullptr, platform::Names::Os);
+    const int error = world::readWorldRecord(w, file.path(), nullptr, platform::Names::Os);
     if (error != 0) {
         if (bytes.size() < sizeof(world::World))
             return "Tiedosto ei ole Karelin maailma: siinä on " + std::to_string(bytes.size()) +

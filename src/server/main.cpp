@@ -118,9 +118,12 @@ int main(int argc, char** argv) {
 
     const std::size_t workers =
         o.workers ? o.workers : std::max<std::size_t>(1, platform::availableProcessors() / 2);
-    server::Grading grading({executable, "--grading-worker"}, workers, {});
-    server::Api api(store, grading, {o.lessonsFolder});
     platform::HttpSettings http;
+    // Hand-ins waiting for a grader hold a thread each: at most half of them, so that a class
+    // of endless programs leaves the rest of the threads to everyone else's saves.
+    // The workers are this very program, even after a package upgrade replaced its file.
+    server::Grading grading({"/proc/self/exe", "--grading-worker"}, workers, {}, http.threads / 2);
+    server::Api api(store, grading, {o.lessonsFolder});
     http.host = o.host;
     http.port = o.port;
     http.siteFolder = o.siteFolder;

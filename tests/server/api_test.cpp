@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <regex>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "server/server_process.h"
 #include "support/shell_command.h"
@@ -381,6 +384,19 @@ TEST_P(Api, TheSiteAndEveryAnswerCarryTheSecurityHeaders) {
               413);
 }
 
+TEST_P(Api, BehindAProxyThatEndsTlsTheHttpsOriginIsOursAndTheCookieSecure) {
+    Client c = client();
+    const std::string body = json({{"name", "Opettaja"}, {"password", password}}).dump();
+    const std::string host = "127.0.0.1:" + std::to_string(process->port());
+    Reply in = c.raw("POST", "/api/teacher/login", body,
+                     {{"Origin", "https://" + host}, {"X-Forwarded-Proto", "https"}});
+    ASSERT_EQ(in.status, 200) << in.body;
+    EXPECT_NE(in.header("Set-Cookie").find("; Secure"), std::string::npos);
+    EXPECT_EQ(
+        c.raw("POST", "/api/teacher/login", body, {{"Origin", "https://elsewhere.example"}}).status,
+        403);
+}
+
 TEST_P(Api, TheFirstTeacherIsMadeFromThisMachineOnlyWhileThereIsNone) {
     Client c = client();
     Reply setup = c.get("/api/setup");
@@ -394,6 +410,14 @@ TEST_P(Api, TheFirstTeacherIsMadeFromThisMachineOnlyWhileThereIsNone) {
     EXPECT_NE(empty.output().find("Opettajia ei ole vielä"), std::string::npos);
     Client first(empty.port());
     EXPECT_EQ(first.get("/api/setup").json["needed"], true);
+    // A reverse proxy on this machine passes others' requests on from 127.0.0.1: not for this.
+    const std::string body = json({{"name", "Eka"}, {"password", "salasana1"}}).dump();
+    EXPECT_EQ(
+        first.raw("POST", "/api/teacher/setup", body, {{"X-Forwarded-For", "203.0.113.9"}}).status,
+        403);
+    EXPECT_EQ(
+        first.raw("POST", "/api/teacher/setup", body, {{"Forwarded", "for=203.0.113.9"}}).status,
+        403);
     EXPECT_EQ(first.post("/api/teacher/setup", {{"name", "Eka"}, {"password", "lyhyt"}}).status,
               400);
     Reply made = first.post("/api/teacher/setup", {{"name", "Eka"}, {"password", "salasana1"}});
@@ -421,6 +445,24 @@ TEST_P(Api, SignInsAreLimitedPerAccountWithGrowingDelays) {
     EXPECT_EQ(waiting.header("Retry-After"), "1");
     // Another pupil of the class, behind the same address, is not held up.
     EXPECT_EQ(client().pupilLogin(c.code, c.ids[1], c.words[1]).status, 200);
+}
+
+TEST_P(Api, AnswersOnAKeptConnectionComeWithoutWaitingForAcknowledgements) {
+    // A body written after its headers waited some 40 ms for the client's delayed
+    // acknowledgement on every request of a kept connection.
+    httplib::Client http("127.0.0.1", process->port());
+    http.set_keep_alive(true);
+    std::vector<double> milliseconds;
+    for (int i = 0; i < 15; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        httplib::Result r = http.Get("/api/classes/XXXXXX/names");
+        ASSERT_TRUE(r);
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    EXPECT_LT(milliseconds[milliseconds.size() / 2], 25.0);
 }
 
 TEST_P(Api, TwoServersOnOneDatabaseAnswerOneSessionAlike) {

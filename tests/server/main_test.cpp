@@ -232,6 +232,21 @@ TEST(Grading, AClassOfEndlessProgramsDoesNotHoldUpTheOthersSaves) {
         pupils.emplace_back(server.port());
         ASSERT_EQ(pupils.back().pupilLogin(c.code, c.ids[i], c.words[i]).status, 200);
     }
+    auto longestOf = [&](int saves, std::int64_t& version) {
+        auto longest = std::chrono::milliseconds(0);
+        for (int n = 0; n < saves; ++n) {
+            const auto start = std::chrono::steady_clock::now();
+            Reply s =
+                pupils[30].put("/api/files/P.KGB", {{"base", version}, {"data_b64", base64("x")}});
+            longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start));
+            EXPECT_EQ(s.status, 200) << s.body;
+            version = s.json.value("version", version);
+        }
+        return longest;
+    };
+    std::int64_t version = 0;
+    const auto quiet = longestOf(30, version);
     std::vector<int> statuses(30);
     std::vector<std::string> messages(30);
     std::vector<std::thread> storm;
@@ -245,24 +260,18 @@ TEST(Grading, AClassOfEndlessProgramsDoesNotHoldUpTheOthersSaves) {
                 messages[i] = r.json.value("message", r.body);
             }
         });
-    auto longest = std::chrono::milliseconds(0);
-    std::int64_t version = 0;
-    for (int n = 0; n < 30; ++n) {
-        const auto start = std::chrono::steady_clock::now();
-        Reply s =
-            pupils[30].put("/api/files/P.KGB", {{"base", version}, {"data_b64", base64("x")}});
-        longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now() - start));
-        ASSERT_EQ(s.status, 200) << s.body;
-        version = s.json["version"];
-    }
+    const auto busy = longestOf(30, version);
     for (std::thread& th : storm) th.join();
     for (std::size_t i = 0; i < 30; ++i) {
         EXPECT_EQ(statuses[i], 201) << i;
         EXPECT_EQ(messages[i], "Ohjelma ei pysähtynyt: askelraja ylittyi.") << i;
     }
-    // Saves never wait for the graders: well under a second each, whatever the build.
-    EXPECT_LT(longest.count(), 1000);
+    RecordProperty("longest_save_quiet_ms", static_cast<int>(quiet.count()));
+    RecordProperty("longest_save_during_hand_ins_ms", static_cast<int>(busy.count()));
+    // Saves never wait for the graders: the longest is about what it is without them (the
+    // machine's own hitches aside), never the graders' queue of a second or more.
+    EXPECT_LT(busy.count(), 4 * quiet.count() + 500)
+        << "without hand-ins " << quiet.count() << " ms";
 }
 
 TEST(Tls, TheServerSpeaksHttpsAndItsCookieIsSecure) {

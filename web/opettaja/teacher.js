@@ -154,6 +154,7 @@
 
   function showLogin(message = '') {
     stopPolling();
+    forgetCards();
     current = null;
     byId('who').hidden = true;
     showView('login-view');
@@ -290,7 +291,7 @@
     history.replaceState(null, '', `#${encodeURIComponent(info.code)}`);
     byId('class-title').textContent = `Luokka ${info.name}`;
     byId('class-code').textContent = info.code;
-    byId('cards').hidden = true;
+    forgetCards();
     byId('table-box').replaceChildren();
     const base = `${Api}classes/${path(info.code)}`;
     byId('export-csv').href = `${base}/export.csv`;
@@ -334,10 +335,14 @@
     byId('cards-title').tabIndex = -1;
     byId('cards-title').focus();
   }
-  byId('print-cards').addEventListener('click', () => window.print());
-  byId('close-cards').addEventListener('click', () => {
+  // Once hidden, the words are gone from the page too.
+  function forgetCards() {
     byId('cards').hidden = true;
     byId('card-list').replaceChildren();
+  }
+  byId('print-cards').addEventListener('click', () => window.print());
+  byId('close-cards').addEventListener('click', () => {
+    forgetCards();
     byId('class-title').focus();
   });
 
@@ -483,14 +488,10 @@
 
   const StateWords = { solved: 'ratkaistu', tried: 'ei ratkaistu', none: 'ei aloitettu' };
 
-  function cellWords(cell) {
-    if (cell.state === 'solved') return cell.tries > 1 ? `ratkaistu, ${tries(cell.tries)}` : 'ratkaistu';
-    if (cell.state === 'tried') return `ei ratkaistu, ${tries(cell.tries)}`;
-    return StateWords.none;
-  }
-
   // The cell's content: a button that opens the pupil's tries, or a dash for none. A button
-  // already there stays (with the focus it may have); only its words change.
+  // already there stays (with the focus it may have); only its words change. What is seen is
+  // short, so that a whole class's exercises fit across the screen (the legend above says
+  // what the marks mean); what is heard says it in full, with the pupil and the exercise.
   function fillCell(td, cell, pupil, assignment) {
     td.className = `cell ${cell.state}`;
     if (cell.state === 'none' || cell.last === null) {
@@ -498,9 +499,13 @@
       td.replaceChildren(element('span', { 'aria-hidden': 'true' }, '–'), hiddenText(StateWords.none));
       return;
     }
-    const mark = cell.state === 'solved' ? '✓' : '✗';
-    const parts = [element('span', { class: 'mark', 'aria-hidden': 'true' }, `${mark} `),
-                   hiddenText(`${pupil.name}, ${assignment.name}: `), cellWords(cell)];
+    const solved = cell.state === 'solved';
+    const parts = [element('span', { class: 'mark', 'aria-hidden': 'true' }, solved ? '✓' : '✗'),
+                   hiddenText(`${pupil.name}, ${assignment.name}: ${StateWords[cell.state]}`)];
+    if (!solved || cell.tries > 1) {
+      parts.push(hiddenText(', '), element('span', { class: 'count' }, String(cell.tries)),
+                 hiddenText(cell.tries === 1 ? ' yritys' : ' yritystä'));
+    }
     let open = td.querySelector('button');
     if (open === null) {
       open = element('button', { type: 'button' });

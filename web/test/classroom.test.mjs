@@ -5,6 +5,8 @@
 // write and run a program and hand it in, one solved and one not; the teacher's table shows both
 // within seconds with the right program behind each cell, and the CSV export has their rows.
 // Without the server the page is as it always was: the sign-in says there is no class server.
+// KAREL_SERVER=PATH tries another build of the server; without one (and not under CI) the test
+// is skipped with a note.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -404,8 +406,9 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
            cells.some((row) => row.startsWith(who[1]) && row.includes('ei ratkaistu'));
   }, { timeout: 5000, polling: 50 }, Pupils, Exercise);
   t.diagnostic(`the table showed both hand-ins ${Date.now() - handedIn} ms after the second`);
-  assert.equal(await cellText(teacher, Pupils[0], Exercise), `✓ ${Pupils[0]}, ${Exercise}: ratkaistu`);
-  assert.equal(await cellText(teacher, Pupils[1], Exercise), `✗ ${Pupils[1]}, ${Exercise}: ei ratkaistu, 1 yritys`);
+  // As seen, ✓ and ✗ 1; as heard, the whole sentence.
+  assert.equal(await cellText(teacher, Pupils[0], Exercise), `✓${Pupils[0]}, ${Exercise}: ratkaistu`);
+  assert.equal(await cellText(teacher, Pupils[1], Exercise), `✗${Pupils[1]}, ${Exercise}: ei ratkaistu, 1 yritys`);
   assert.equal(await cellText(teacher, Pupils[2], Exercise), '–ei aloitettu');
   assert.match(await text(teacher, '#status'), /Eero L lähetti tehtävän 01SEINA/);
   await shot(teacher, 'teacher-table-desktop.png');
