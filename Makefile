@@ -153,11 +153,17 @@ WEB_ENV := NODE_PATH=/usr/share/nodejs
 # A new folder in the page starts with the lesson: the .KAR, .TAVOITE and .KGB files at the top of
 # examples/, or of a school's own directory given as LESSONS=DIR (make web LESSONS=~/tunnit).
 LESSONS ?=
+# The accessibility statement's feedback address, an e-mail or a web address
+# (make site FEEDBACK=saavutettavuus@koulu.fi), and the date of the school's own last
+# assessment when it has made one (ASSESSED=2027-08-15).
+FEEDBACK ?=
+ASSESSED ?=
 LESSONS_DIR = $(if $(LESSONS),$(abspath $(LESSONS)),$(CURDIR)/examples)
 
 build-web: deps-web
 	$(WEB_ENV) emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAG) \
-	  -DKAREL_LESSONS="$(LESSONS_DIR)" >/dev/null
+	  -DKAREL_LESSONS="$(LESSONS_DIR)" -DKAREL_FEEDBACK="$(FEEDBACK)" \
+	  -DKAREL_ASSESSED="$(ASSESSED)" >/dev/null
 	$(WEB_ENV) cmake --build build-web -j $(JOBS)
 
 web: build-web

@@ -7,7 +7,7 @@
       program's code page table in --cp437), the program (karel.js and karel.wasm from --app), the font,
       the lesson (the .KAR, .TAVOITE and .KGB files at the top of --lessons, as lesson.json),
       the icons and the service worker with the files it keeps into --out, and nothing else.
-      Every file but the pages (index.html), the worker and the manifest is named by its
+      Every file but the pages (*.html), the worker and the manifest is named by its
       content (page.1a2b3c4d5e.js), and what refers to it by that name: a browser or a cache
       that keeps a file keeps the right one, and never pairs a page with another build's
       files. The worker knows each file's digest and takes in no file of another build.
@@ -28,8 +28,14 @@ import sys
 import tarfile
 import zlib
 
-PAGE_FILES = ['index.html', 'page.css', 'page.js', 'storage.js', 'file_tools.js', 'offline.js',
-              'touch.js', 'sync.js', 'classroom.js', 'classroom.css', 'manifest.json']
+PAGE_FILES = ['index.html', 'page.css', 'page.js', 'access.js', 'storage.js', 'file_tools.js',
+              'offline.js', 'touch.js', 'sync.js', 'classroom.js', 'classroom.css', 'manifest.json',
+              'statement.css']
+# The accessibility statement, with the school's feedback address and the date of the last
+# assessment put in.
+STATEMENT = 'saavutettavuusseloste.html'
+ASSESSED = '2027-01-03'
+FEEDBACK_ADDRESS = re.compile(r'^([^\s@<>"\'&]+@[^\s@<>"\'&]+\.[^\s@<>"\'&]+|https?://[^\s<>"\']+)$')
 # The teacher's view of a class, which the class server serves at /opettaja/; its programs are
 # shown with the screen's characters (opettaja/cp437.js, from the program's own table).
 TEACHER_FILES = ['opettaja/index.html', 'opettaja/teacher.js', 'opettaja/teacher.css']
@@ -122,6 +128,33 @@ def lesson_json(files):
     pack = {'files': [{'name': name, 'data': base64.b64encode(data).decode('ascii')}
                       for name, data in files]}
     return (json.dumps(pack, ensure_ascii=False, separators=(',', ':')) + '\n').encode('utf-8')
+
+
+# ---- The accessibility statement ----
+
+def statement_page(template, feedback, assessed):
+    """The statement with the feedback address (an e-mail address or a web address; '' for
+    none yet, which the page then says) and the date (YYYY-MM-DD) of the last assessment, the
+    developers' own when it is empty."""
+    assessed = assessed or ASSESSED
+    if feedback and not FEEDBACK_ADDRESS.match(feedback):
+        raise SiteError(f'FEEDBACK={feedback}: not an e-mail address or an http(s) address')
+    match = re.match(r'^(\d{4})-(\d{2})-(\d{2})$', assessed)
+    if not match:
+        raise SiteError(f'ASSESSED={assessed}: not a date as YYYY-MM-DD')
+    year, month, day = match.groups()
+    text = template.replace('@ASSESSED@', assessed)
+    text = text.replace('@ASSESSED_FI@', f'{int(day)}.{int(month)}.{year}')
+    if feedback:
+        href = feedback if feedback.startswith(('http://', 'https://')) else f'mailto:{feedback}'
+        text = text.replace('mailto:@FEEDBACK@', href).replace('@FEEDBACK@', feedback)
+        text = re.sub(r'\n<p id="no-feedback" hidden>.*?</p>', '', text, flags=re.DOTALL)
+    else:
+        text = re.sub(r'\n<p id="feedback">.*?</p>', '', text, flags=re.DOTALL)
+        text = text.replace('<p id="no-feedback" hidden>', '<p id="no-feedback">')
+    if '@' + 'FEEDBACK@' in text or '@ASSESSED' in text:
+        raise SiteError(f'{STATEMENT}: a value has no place to go')
+    return text.encode('utf-8')
 
 
 # ---- Code page 437 for the teacher's view ----
@@ -265,8 +298,9 @@ def icon_png(pixels, size):
 # The files that keep their names: the addresses a browser asks for without having read
 # anything of the site (a page, the worker), and the manifest, which an installed app asks for
 # by the name it had.
+# Pages keep their addresses (a link to the accessibility statement or to /opettaja/ must hold).
 def keeps_name(name):
-    return os.path.basename(name) == 'index.html' or name in (WORKER, 'manifest.json')
+    return name.endswith('.html') or name in (WORKER, 'manifest.json')
 
 
 TEXT_FILE = re.compile(r'.*\.(html|js|css|json|svg|webmanifest)$')
@@ -382,6 +416,8 @@ def assemble(args):
     if skipped:
         print(f'make_site: not lesson files, left out: {", ".join(shown(name) for name in skipped)}',
               file=sys.stderr)
+    with open(os.path.join(args.web, STATEMENT), encoding='utf-8') as f:
+        contents[STATEMENT] = statement_page(f.read(), args.feedback, args.assessed)
     pixels = icon_pixels()
     contents['icon.svg'] = icon_svg(pixels)
     for size in ICON_SIZES:
@@ -452,6 +488,8 @@ def main():
     for option in ('--web', '--app', '--font', '--font-licence', '--cp437', '--lessons', '--out'):
         build.add_argument(option, required=True)
     build.add_argument('--stamp')
+    build.add_argument('--feedback', default='')
+    build.add_argument('--assessed', default=ASSESSED)
     pack = commands.add_parser('archive')
     pack.add_argument('--site', required=True)
     pack.add_argument('--out', required=True)

@@ -8,11 +8,12 @@ var Module = (() => {
   const Columns = 80;
   const Rows = 25;
   const Cells = Columns * Rows;
-  // The PC's sixteen text colours.
+  // The PC's sixteen text colours (access.js may put others in their place).
   const Palette = [
     '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
     '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
   ];
+  const ClassicPalette = Palette.slice();
   const BlinkMs = 267;   // half the period of a blinking cell, as on the PC
   const CursorMs = 133;  // and of the cursor
   const Extended = 0x100;
@@ -40,6 +41,7 @@ var Module = (() => {
     cellHeight: 16,
     bandRows: 0,  // rows of the band between the title and the key line; 0: all 25 shown
     bandFirst: 2,  // the band's first row
+    scale: 1,  // the cells drawn this many times as large as the fitted screen (access.js)
     // Turns
     frameAt: -Infinity,  // when the last frame's callback ran, on the page's clock
     frameTime: null,  // and the time the browser gave that frame
@@ -177,6 +179,8 @@ var Module = (() => {
   const glyphs = [];
   const shown = new Uint8Array(Cells * 2);
   const metrics = { ascent: 0, height: 1, advance: 1 };
+  // Called after each frame with a bit for each row whose characters changed (access.js).
+  const screenWatchers = [];
   const FontSize = 100;
   const FontName = `${FontSize}px KarelMono, monospace`;
 
@@ -251,9 +255,13 @@ var Module = (() => {
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const display = document.getElementById('display');
-    let fit = cellSize(display.clientWidth, display.clientHeight);
+    // state.scale: how much larger than the fitted screen the cells are drawn (access.js);
+    // beyond what fits, the display scrolls and follows the cursor.
+    const fitted = cellSize(display.clientWidth, display.clientHeight);
+    let fit = { width: fitted.width * state.scale, height: fitted.height * state.scale };
+    display.classList.toggle('enlarged', state.scale > 1);
     state.bandRows = 0;
-    if (fit.height < LegibleCellHeight && bandAllowed()) {
+    if (state.scale === 1 && fit.height < LegibleCellHeight && bandAllowed()) {
       const width = display.clientWidth / Columns;
       const height = Math.min(width * 2, Math.max(LegibleCellHeight, width * FlattestCell));
       const rows = Math.floor(display.clientHeight / height);
@@ -345,13 +353,15 @@ var Module = (() => {
     if (state.cellsAt === 0 || !state.fontReady) return;
     followCursor();
     const heap = Module.HEAPU8;
-    const blinkOn = Math.floor(now / BlinkMs) % 2 === 0;
+    // Under reduced motion nothing blinks: blinking cells and the cursor are shown steadily.
+    const still = Module.karel.motionReduced();
+    const blinkOn = still || Math.floor(now / BlinkMs) % 2 === 0;
     const blinkTurned = blinkOn !== state.shownBlink;
     state.shownBlink = blinkOn;
     context.font = FontName;
     let rowsChanged = state.shownValid ? 0 : (1 << Rows) - 1;  // a bit for each row whose text changed
     const cursorAt = (state.cursorY - 1) * Columns + (state.cursorX - 1);
-    const cursorOn = Math.floor(now / CursorMs) % 2 === 0 &&
+    const cursorOn = (still || Math.floor(now / CursorMs) % 2 === 0) &&
                      cursorAt >= 0 && cursorAt < Cells && state.cursorX >= 1 && state.cursorX <= Columns;
     let cursorCellDrawn = false;
     for (let i = 0; i < Cells; i++) {
@@ -375,9 +385,11 @@ var Module = (() => {
     } else if (cursorCellDrawn) {
       state.cursorDrawnAt = -1;
     }
+    const changed = rowsChanged;
     for (let y = 0; rowsChanged !== 0; y++, rowsChanged >>>= 1) {
       if (rowsChanged & 1) showRowText(y);
     }
+    for (const watch of screenWatchers) watch(changed);
   }
 
   // ---- Turns: the program's waits ----
@@ -565,7 +577,12 @@ var Module = (() => {
                'joiden nimi päättyy .save.', ...hangupNotes].join(' '));
   }
 
-  window.addEventListener('error', stopped);
+  // A resize observer's notifications left for the next frame are reported as an error event
+  // too, though nothing failed: the screen is laid out again then.
+  window.addEventListener('error', (event) => {
+    if (/^ResizeObserver loop/.test(event.message ?? '')) return;
+    stopped();
+  });
   window.addEventListener('unhandledrejection', stopped);
   window.addEventListener('keydown', keyDown);
   window.addEventListener('resize', layout);
@@ -596,6 +613,29 @@ var Module = (() => {
         state.cursorX = x;
         state.cursorY = y;
       },
+      // For access.js: the cells as last drawn (character, attribute, row by row), their
+      // glyphs, the cursor, and a call after each frame with a bit for each row whose
+      // characters changed.
+      shownCells: () => shown,
+      glyphOf: (byte) => glyphs[byte],
+      cursor: () => ({ x: state.cursorX, y: state.cursorY }),
+      watchScreen(watch) {
+        screenWatchers.push(watch);
+      },
+      // Colours in place of the PC's (16 CSS colours), or the PC's again without one.
+      setPalette(colours) {
+        Palette.splice(0, Palette.length, ...(colours ?? ClassicPalette));
+        state.shownValid = false;
+        draw(performance.now());
+      },
+      setScale(factor) {
+        state.scale = factor;
+        layout();
+      },
+      // For tests: where the program's video memory lies.
+      cellsAddress: () => state.cellsAt,
+      // Whether the user asked for as little motion as can be; access.js answers.
+      motionReduced: () => false,
       keyArrival,
       turn,
       turnEnds,

@@ -165,6 +165,24 @@
   for (const type of ['pointerup', 'pointercancel', 'pointerleave']) {
     keybar.addEventListener(type, stopRepeat);
   }
+  // Enter or Space on a key of the bar (a keyboard, a switch or a screen reader presses it so):
+  // the same key once. A pointer's click came as its press already.
+  keybar.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (button === null || event.detail !== 0 || button === deviceKeyboard) return;
+    if (button.dataset.modifier) latch(button.dataset.modifier, !latched[button.dataset.modifier]);
+    else if (button.dataset.key !== undefined) send(button.dataset.key);
+  });
+  // The keys that show a symbol are named in words for screen readers and voice control.
+  const KeyNames = {
+    Backspace: 'Askelpalautin', Enter: 'Enter', ArrowUp: 'Ylös', ArrowDown: 'Alas',
+    ArrowLeft: 'Vasemmalle', ArrowRight: 'Oikealle',
+  };
+  for (const button of keybar.querySelectorAll('[data-key]')) {
+    const name = KeyNames[button.dataset.key];
+    if (name !== undefined) button.setAttribute('aria-label', name);
+  }
+  deviceKeyboard.setAttribute('aria-label', 'Kirjoita laitteen omalla näppäimistöllä');
 
   // ---- The device's own keyboard ----
 

@@ -60,11 +60,15 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KAREL_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KAREL_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 set(KAREL_PAGE_SOURCES)
-foreach(file index.html page.css page.js storage.js file_tools.js offline.js touch.js sync.js classroom.js
-             classroom.css manifest.json sw.js make_site.py opettaja/index.html opettaja/teacher.js
-             opettaja/teacher.css)
+foreach(file index.html page.css page.js access.js storage.js file_tools.js offline.js touch.js
+             sync.js classroom.js classroom.css manifest.json statement.css saavutettavuusseloste.html
+             sw.js make_site.py opettaja/index.html opettaja/teacher.js opettaja/teacher.css)
   list(APPEND KAREL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/${file})
 endforeach()
+# The accessibility statement's feedback address (`make site FEEDBACK=saavutettavuus@koulu.fi`)
+# and the date of the school's last assessment of the site (ASSESSED=YYYY-MM-DD).
+set(KAREL_FEEDBACK "" CACHE STRING "The accessibility statement's feedback address")
+set(KAREL_ASSESSED "" CACHE STRING "The date of the last accessibility assessment (empty: the developers')")
 set(KAREL_SITE_STAMP ${CMAKE_BINARY_DIR}/site.version)
 add_custom_target(
   karel_page ALL
@@ -72,7 +76,7 @@ add_custom_target(
           --web ${CMAKE_SOURCE_DIR}/web --app ${KAREL_APP} --font ${KAREL_FONT}
           --font-licence ${KAREL_FONT_LICENCE} --cp437 ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
           --lessons ${KAREL_LESSONS} --out ${KAREL_SITE}
-          --stamp ${KAREL_SITE_STAMP}
+          --stamp ${KAREL_SITE_STAMP} --feedback "${KAREL_FEEDBACK}" --assessed "${KAREL_ASSESSED}"
   DEPENDS karel_web ${KAREL_APP}/karel.js ${KAREL_PAGE_SOURCES} ${KAREL_FONT}
           ${KAREL_FONT_LICENCE} ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp
   BYPRODUCTS ${KAREL_SITE_STAMP}

@@ -26,6 +26,8 @@ class Backend {
     }
 
     virtual bool monochrome() = 0;
+    // A terminal has no such setting of its own.
+    virtual bool motionReduced() { return false; }
     // A backend with a pointer delivers its presses among the keys, in the order they came.
     virtual bool keyWaiting() = 0;
     virtual KeyPress readKeyPress() = 0;

@@ -35,6 +35,7 @@ void forgetFramePainter(const FramePainter* painter) {
 }
 
 bool isMonochrome() { return current->monochrome(); }
+bool motionReduced() { return current->motionReduced(); }
 
 bool keyWaiting(PointerMeaning* meaning) {
     if (current->pressedKey) return true;

@@ -36,6 +36,9 @@ int cursorY();
 
 // True when the display can show no colours; the monochrome scheme is chosen then.
 bool isMonochrome();
+// True when the user has asked for as little motion as can be (the page's reduced-motion
+// setting): the status lines are then drawn without their flash.
+bool motionReduced();
 
 // One key as a PC keyboard delivers it: a plain code, or (extended) a scan code that follows a
 // zero byte. A press of the pointer (a tap or a click) on a cell travels the same way: it has

@@ -21,6 +21,7 @@
 // The page's half of each call is Module.karel in web/page.js.
 EM_JS(void, page_start, (const void* cells), { Module.karel.start(cells); });
 EM_JS(void, page_show_cursor, (int x, int y), { Module.karel.cursorAt(x, y); });
+EM_JS(int, page_motion_reduced, (), { return Module.karel.motionReduced() ? 1 : 0; });
 EM_JS(int, page_keys_waiting, (), { return Module.karel.keys.length; });
 EM_JS(int, page_take_key, (), { return Module.karel.keys.shift(); });
 EM_JS(int, page_first_key, (), { return Module.karel.keys[0]; });
@@ -84,6 +85,7 @@ class PageConsole : public Backend {
     void pageHidden();
 
     bool monochrome() override { return false; }
+    bool motionReduced() override { return page_motion_reduced() != 0; }
     bool keyWaiting() override;
     bool takeWaitingKey(KeyPress key) override;
     KeyPress readKeyPress() override;

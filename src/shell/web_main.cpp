@@ -9,6 +9,7 @@
 #include "shell/page_requests.h"
 #include "shell/program.h"
 #include "ui/helppages/language_guide.h"
+#include "world/karel_whereabouts.h"
 
 namespace {
 
@@ -35,6 +36,16 @@ extern "C" {
 // The language guide for the page's tool bar, in UTF-8: the lines of the help viewer.
 EMSCRIPTEN_KEEPALIVE const char* karel_language_guide() {
     static const std::string text = ui::helppages::languageGuideText();
+    return text.c_str();
+}
+
+// Where Karel is in the world the pane shows, in words (UTF-8), for the page's position key;
+// empty before the program has started.
+EMSCRIPTEN_KEEPALIVE const char* karel_whereabouts() {
+    static std::string text;
+    text = runningKarel != nullptr && runningKarel->started()
+               ? world::karelWhereabouts(runningKarel->workspace().worlds.working)
+               : std::string();
     return text.c_str();
 }
 

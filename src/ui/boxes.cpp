@@ -1,5 +1,7 @@
 #include "ui/boxes.h"
 
+#include <algorithm>
+
 #include "ui/keyboard.h"
 #include "ui/screen.h"
 #include "ui/sound.h"
@@ -16,11 +18,14 @@ constexpr int BandTop = 11;
 constexpr int BandBottom = 15;
 constexpr int Width = platform::ScreenColumns;
 
+int lineStart(const Text& line) {
+    const int length = static_cast<int>(line.size());
+    return length >= Width ? 1 : (Width - length) / 2 + 1;
+}
+
 void drawBandLine(Screen& screen, int y, const Text& line) {
-    int length = static_cast<int>(line.size());
-    int start = length >= Width ? 1 : (Width - length) / 2 + 1;
     screen.fillCells(1, y, Width, ' ', screen.colours.barAttr);
-    screen.writeText(start, y, line, screen.colours.barAttr);
+    screen.writeText(lineStart(line), y, line, screen.colours.barAttr);
 }
 
 std::uint8_t upper(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
@@ -59,6 +64,7 @@ void showError(Screen& screen, const Text& message) {
     ScreenImage image;
     saveScreen(image);
     drawClosingBox(screen, Text(), message, Text());
+    CursorPlaced cursor(lineStart(message), 13);
     beep();
     screen.readKey();
     restoreScreen(image);
@@ -69,6 +75,9 @@ void showInfo(Screen& screen, const Text& line1, const Text& line2, const Text& 
     ScreenImage image;
     saveScreen(image);
     drawClosingBox(screen, line1, line2, line3);
+    const int first = !line1.empty() ? 1 : !line2.empty() ? 2 : line3.empty() ? 1 : 3;
+    const Text& firstLine = first == 1 ? line1 : first == 2 ? line2 : line3;
+    CursorPlaced cursor(lineStart(firstLine), 11 + first);
     screen.readKey();
     restoreScreen(image);
 }
@@ -78,6 +87,11 @@ bool askYesNo(Screen& screen, const Text& line1, const Text& line2, const Text& 
     ScreenImage image;
     saveScreen(image);
     drawBox(screen, line1, line2, line3);
+    // Where the answer is typed: just after the question's last line.
+    const int last = !line3.empty() ? 3 : !line2.empty() ? 2 : 1;
+    const Text& lastLine = last == 3 ? line3 : last == 2 ? line2 : line1;
+    const int end = lineStart(lastLine) + static_cast<int>(lastLine.size());
+    CursorPlaced cursor(std::min(end, Width), 11 + last);
     beep();
     std::uint8_t code = 0;
     for (;;) {

@@ -111,6 +111,7 @@ void showHelp(Screen& screen, const HelpPage& page, Pane side) {
     TapScope taps(screen);
     ScreenImage image;
     saveScreen(image);
+    const CursorPlaced cursor(windowColumn(side), FirstTextRow);
     std::int16_t screenful = 0;
     bool endReached = false;
     Text keyLine = "APUTEKSTI: ^P=palaa takaisin aputekstistä"_cp;

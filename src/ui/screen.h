@@ -82,6 +82,23 @@ using ScreenImage = platform::CellMemory;
 void saveScreen(ScreenImage& image);
 void restoreScreen(const ScreenImage& image);
 
+// The terminal's cursor at (x, y) while a dialog is open, so that a screen reader or a braille
+// display that follows the cursor finds the dialog; it goes back where it was afterwards (the
+// cursor is not part of a screen image).
+class CursorPlaced {
+  public:
+    CursorPlaced(int x, int y) : oldX(platform::cursorX()), oldY(platform::cursorY()) {
+        platform::setCursor(x, y);
+    }
+    ~CursorPlaced() { platform::setCursor(oldX, oldY); }
+    CursorPlaced(const CursorPlaced&) = delete;
+    CursorPlaced& operator=(const CursorPlaced&) = delete;
+
+  private:
+    int oldX;
+    int oldY;
+};
+
 extern const platform::Text ProductTitle;
 extern const platform::Text ProductLongTitle;
 

@@ -13,7 +13,7 @@ constexpr std::uint8_t VerticalBar = 0xB3;
 
 void drawField(Screen& screen, int x, int y, int width, const Text& text, bool flash) {
     const ColourScheme& colours = screen.colours;
-    if (flash) {
+    if (flash && !platform::motionReduced()) {
         screen.writeField(x, y, width, text, 1, ' ', colours.paneAttr);
         platform::pause(FlashStepMs);
         screen.writeField(x, y, width, text, 1, ' ', colours.brightAttr);

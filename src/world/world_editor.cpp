@@ -86,9 +86,11 @@ std::uint8_t readHeading(ui::Screen& screen) {
 
 }  // namespace
 
+// The terminal's cursor stands there too, for a screen reader or a braille display.
 void WorldEditor::drawCursor(Place p) {
     screen.putCell(p.x, p.y + 1, cellGlyph(designedCode(p.x, p.y), p.x, p.y),
                    screen.colours.barAttr);
+    platform::setCursor(p.x, p.y + 1);
 }
 
 // The cursor may stand on a border square under the bag counter; the counter comes back when
@@ -237,6 +239,7 @@ void WorldEditor::run() {
         drawCursor(cursor);
     }
     ui::restoreScreen(saved);
+    platform::setCursor(1, 1);
     worlds.set(worlds.designed);
     resetWorld(worlds, pane);
 }

@@ -30,7 +30,6 @@ bool isGoalName(std::string_view name);
 // south. A pupil reads them as the intersection's row from the bottom and column from the left.
 constexpr int avenueOf(int x) { return x / 2; }
 constexpr int streetOf(int y) { return 12 - y / 2; }
-
 // An intersection in the words a pupil can count on the screen: "3. rivi alhaalta, 5. sarake
 // vasemmalta" (UTF-8).
 std::string placeWords(int x, int y);

@@ -187,6 +187,20 @@ bool TmuxSession::waitForGone(std::string_view text, std::chrono::milliseconds t
     return poll([&] { return capture().find(text) == std::string::npos; }, timeout);
 }
 
+std::string TmuxSession::cursor() {
+    std::string place = tmux({"display-message", "-p", "-t", target, "#{cursor_x} #{cursor_y}"});
+    std::istringstream numbers(place);
+    int x = -1;
+    int y = -1;
+    numbers >> x >> y;
+    return std::to_string(x + 1) + "," + std::to_string(y + 1);
+}
+
+bool TmuxSession::waitForCursor(int x, int y, std::chrono::milliseconds timeout) {
+    const std::string want = std::to_string(x) + "," + std::to_string(y);
+    return poll([&] { return cursor() == want; }, timeout);
+}
+
 void TmuxSession::resize(int columns, int rows) {
     tmux(
         {"resize-window", "-t", target, "-x", std::to_string(columns), "-y", std::to_string(rows)});

@@ -63,6 +63,11 @@ class TmuxSession {
     // Polls until the pane no longer shows text; false after the timeout.
     bool waitForGone(std::string_view text, std::chrono::milliseconds timeout = DefaultTimeout);
 
+    // The terminal's cursor as "x,y", 1-based.
+    std::string cursor();
+    // Polls until the cursor stands at column x, row y (1-based); false after the timeout.
+    bool waitForCursor(int x, int y, std::chrono::milliseconds timeout = DefaultTimeout);
+
     void resize(int columns, int rows);
     // Closes the pane as closing a terminal window does: its processes get SIGHUP and the
     // terminal goes away.

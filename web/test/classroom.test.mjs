@@ -15,7 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { KnownDevices } from 'puppeteer-core';
-import { Karel, launchBrowser, screenshotDir, siteDir, startServer, tempDir } from './harness.mjs';
+import { Karel, axeViolations, launchBrowser, screenshotDir, siteDir, startServer, tempDir } from './harness.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const nativeBuild = path.join(repo, 'build');
@@ -127,6 +127,7 @@ async function teacherSignsIn(page, url, password) {
   await fill(page, '#login-name', Teacher);
   await fill(page, '#login-password', password);
   await shot(page, 'teacher-sign-in.png');
+  assert.deepEqual(await axeViolations(page), [], 'axe-core: the teacher\'s sign-in');
   await page.click('#login-form button[type="submit"]');
   await page.waitForSelector('#classes-view:not([hidden])');
 }
@@ -175,6 +176,7 @@ async function opensExercise({ karel, page, touch }, screenshot) {
   await press(page, '#class-tasks', touch);
   await page.waitForSelector('#tasks-list button');
   if (screenshot) await shot(page, screenshot);
+  assert.deepEqual(await axeViolations(page), [], 'axe-core: the class\'s exercises');
   const buttons = await page.$$('#tasks-list button');
   const names = await Promise.all(buttons.map((b) => b.evaluate((e) => e.querySelector('strong').textContent)));
   assert.deepEqual(names, [Exercise]);
@@ -322,6 +324,7 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   }
   await teacher.emulateMediaType('screen').catch(() => {});
   await shot(teacher, 'teacher-cards.png');
+  assert.deepEqual(await axeViolations(teacher), [], 'axe-core: the class and its cards');
   await teacher.setViewport(PhoneSize);
   await shot(teacher, 'teacher-cards-phone.png');
   await teacher.setViewport(Desktop);
@@ -343,6 +346,7 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   assert.equal(await text(first.page, '#class-who'), `${Pupils[0]}, luokka 7B`);
   const second = await pupilSignsIn(desktopContext, url, sheet[1], { viewport: Desktop });
   await shot(second.page, 'pupil-sign-in-desktop.png');
+  assert.deepEqual(await axeViolations(second.page), [], 'axe-core: the pupil\'s sign-in');
   await second.page.keyboard.press('Enter');
   await signedIn(second.page);
   assert.equal(await text(second.page, '#class-who'), `${Pupils[1]}, luokka 7B`);
@@ -386,6 +390,7 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   assert.match(unsolved.title, /Tehtävää ei ole vielä ratkaistu/);
   assert.ok(unsolved.differences.length > 0, 'the differences are shown');
   await shot(second.page, 'pupil-handin-unsolved-desktop.png');
+  assert.deepEqual(await axeViolations(second.page), [], 'axe-core: a hand-in\'s answer');
   for (const [name, size] of [['tablet', TabletSize], ['phone', PhoneSize]]) {
     await second.page.setViewport(size);
     await shot(second.page, `pupil-handin-unsolved-${name}.png`);
@@ -407,12 +412,14 @@ test('a lesson: the teacher\'s class, two pupils\' hand-ins, the table and its e
   assert.equal(await cellText(teacher, Pupils[2], Exercise), '–ei aloitettu');
   assert.match(await text(teacher, '#status'), /Eero L lähetti tehtävän 01SEINA/);
   await shot(teacher, 'teacher-table-desktop.png');
+  assert.deepEqual(await axeViolations(teacher), [], 'axe-core: the teacher\'s table');
 
   // Behind each cell the program that pupil wrote, as Karel shows it.
   const behindFirst = await openedCell(teacher, Pupils[0], Exercise);
   assert.equal(behindFirst.program, written[0].join('\n'));
   assert.match(behindFirst.verdict, /Tehtävä ratkaistu!/);
   await shot(teacher, 'teacher-cell-desktop.png');
+  assert.deepEqual(await axeViolations(teacher), [], 'axe-core: a pupil\'s program behind a cell');
   await teacher.keyboard.press('Escape');
   await teacher.waitForSelector('#cell-dialog:not([open])');
   // By keyboard: from one cell down to the next, and Enter opens it.

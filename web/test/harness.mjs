@@ -8,6 +8,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
@@ -469,14 +470,15 @@ export function tempDir() {
 
 const repo = path.resolve(here, '../..');
 
-// The site the build makes with this lesson, from the program already built (web/make_site.py).
-export function assembleSite(lessons, out) {
+// The site the build makes with this lesson, from the program already built (web/make_site.py),
+// with any further options of make_site.py's assemble.
+export function assembleSite(lessons, out, ...extra) {
   return spawnSync('python3', [path.join(repo, 'web/make_site.py'), 'assemble',
                                '--web', path.join(repo, 'web'), '--app', path.join(buildDir, 'app'),
                                '--font', '/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf',
                                '--font-licence', '/usr/share/doc/fonts-dejavu-core/copyright',
                                '--cp437', path.join(repo, 'src/platform/cp437.cpp'),
-                               '--lessons', lessons, '--out', out], { encoding: 'utf8' });
+                               '--lessons', lessons, '--out', out, ...extra], { encoding: 'utf8' });
 }
 
 // A lesson folder of these files (name: bytes).
@@ -484,4 +486,15 @@ export function lessonDir(files) {
   const dir = tempDir();
   for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
   return dir;
+}
+
+// axe-core's violations of the WCAG 2.1 A and AA rules on the page as it stands, one line each.
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+export async function axeViolations(page) {
+  await page.evaluate(axeSource);
+  return page.evaluate(async () => {
+    const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+    const results = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
+    return results.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+  });
 }
