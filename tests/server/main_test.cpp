@@ -274,6 +274,29 @@ TEST(Grading, AClassOfEndlessProgramsDoesNotHoldUpTheOthersSaves) {
         << "without hand-ins " << quiet.count() << " ms";
 }
 
+// A grader that waited over a minute for its first hand-in is still there to grade it: the
+// first hand-in of a lesson comes long after the server started.
+TEST(Grading, AGraderIdleForOverAMinuteStillGrades) {
+    TestDatabase database(Engine::Sqlite);
+    const std::string password = addTeacher(database, "Opettaja");
+    ServerProcess server(withLessons(database.arguments()));
+    ASSERT_TRUE(server.started()) << server.output();
+    Client t(server.port());
+    ASSERT_EQ(t.teacherLogin("Opettaja", password).status, 200);
+    const MadeClass c = makeClass(t, "7B", {"Aino K"});
+    ASSERT_EQ(t.post("/api/classes/" + c.code + "/assignments", {{"lesson", "01SEINA"}}).status,
+              201);
+    Client pupil(server.port());
+    ASSERT_EQ(pupil.pupilLogin(c.code, c.ids[0], c.words[0]).status, 200);
+    std::this_thread::sleep_for(std::chrono::seconds(65));
+    const Reply r =
+        pupil.post("/api/handins", {{"assignment", "01SEINA"},
+                                    {"file", "SEINA.KGB"},
+                                    {"program_b64", base64(lessonFile("ratkaisut/01SEINA.KGB"))}});
+    EXPECT_EQ(r.status, 201) << r.body;
+    EXPECT_EQ(r.json.value("solved", false), true) << r.body;
+}
+
 TEST(Tls, TheServerSpeaksHttpsAndItsCookieIsSecure) {
     testing_support::TempDir keys;
     const testing_support::ShellOutcome made = testing_support::shell(
