@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -116,6 +117,11 @@ ProcessPool::~ProcessPool() {
 // had a caller's thread started it, the worker would die the moment that thread ended, with
 // some other caller's request in it.
 void ProcessPool::startWorkers() {
+    // Signals are for the process's own threads to take (a stop signal for its watcher); the
+    // workers are given an empty mask of their own.
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
     std::unique_lock lock(startMutex);
     for (;;) {
         startAsked.wait(lock, [&] { return stopping || !toStart.empty(); });
