@@ -1,6 +1,8 @@
 #include "platform/process_pool.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -53,8 +55,9 @@ bool readAll(int fd, char* bytes, std::size_t size,
         // Woken at least each minute, so that a far deadline never overflows the wait.
         const auto wait = std::min<std::chrono::milliseconds::rep>(left.count() + 1, 60'000);
         const int ready = ::poll(&p, 1, static_cast<int>(wait));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        // Nothing yet (or a signal): the deadline at the top decides whether to wait on.
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        if (ready < 0) return false;
         const ssize_t n = ::recv(fd, bytes, size, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
@@ -72,23 +75,81 @@ bool receiveMessage(int fd, std::string& message, std::chrono::steady_clock::tim
     return readAll(fd, message.data(), message.size(), deadline);
 }
 
+// Above the standard descriptors: were one of the pair 0 or 1, the worker's dup2 onto itself
+// would leave it close-on-exec, and the worker would start without its input or output.
+bool socketPairAboveStandard(int pair[2]) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    for (int i = 0; i < 2; ++i) {
+        if (pair[i] > 2) continue;
+        const int moved = ::fcntl(pair[i], F_DUPFD_CLOEXEC, 3);
+        ::close(pair[i]);
+        pair[i] = moved;
+    }
+    if (pair[0] >= 0 && pair[1] >= 0) return true;
+    for (int i = 0; i < 2; ++i)
+        if (pair[i] >= 0) ::close(pair[i]);
+    return false;
+}
+
 }  // namespace
 
 ProcessPool::ProcessPool(std::vector<std::string> program, std::size_t workers,
                          std::size_t maxWaitingCallers)
     : command(std::move(program)),
       slots(workers == 0 ? 1 : workers),
-      maxWaiting(maxWaitingCallers) {
+      maxWaiting(maxWaitingCallers),
+      starter([this] { startWorkers(); }) {
     for (Slot& slot : slots) start(slot);
 }
 
 ProcessPool::~ProcessPool() {
+    {
+        std::lock_guard lock(startMutex);
+        stopping = true;
+    }
+    startAsked.notify_one();
+    starter.join();
     for (Slot& slot : slots) end(slot);
 }
 
+// A worker ends when the thread that started it ends (that is what PR_SET_PDEATHSIG follows,
+// not the process), so every worker is started by this one thread, which outlives them all:
+// had a caller's thread started it, the worker would die the moment that thread ended, with
+// some other caller's request in it.
+void ProcessPool::startWorkers() {
+    // Signals are for the process's own threads to take (a stop signal for its watcher); the
+    // workers are given an empty mask of their own.
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    std::unique_lock lock(startMutex);
+    for (;;) {
+        startAsked.wait(lock, [&] { return stopping || !toStart.empty(); });
+        if (toStart.empty()) return;
+        StartJob* job = toStart.front();
+        toStart.pop_front();
+        lock.unlock();
+        job->started = spawn(*job->slot);
+        job->error = errno;
+        lock.lock();
+        job->done = true;
+        startFinished.notify_all();
+    }
+}
+
 bool ProcessPool::start(Slot& slot) {
+    StartJob job{&slot};
+    std::unique_lock lock(startMutex);
+    toStart.push_back(&job);
+    startAsked.notify_one();
+    startFinished.wait(lock, [&] { return job.done; });
+    errno = job.error;
+    return job.started;
+}
+
+bool ProcessPool::spawn(Slot& slot) {
     int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    if (!socketPairAboveStandard(pair)) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
@@ -113,6 +174,7 @@ bool ProcessPool::start(Slot& slot) {
     ::close(pair[1]);
     if (failed != 0) {
         ::close(pair[0]);
+        errno = failed;
         return false;
     }
     slot.pid = pid;
@@ -147,12 +209,21 @@ ProcessPool::Reply ProcessPool::call(const std::string& request, std::chrono::mi
         slot->busy = true;
     }
     Reply reply;
-    if (slot->pid <= 0 && !start(*slot)) {
+    // A worker that is found gone before it took the request (killed while it waited, say)
+    // lost nothing of it: a new one is started and given the request, once.
+    bool sent = false;
+    std::string why = "no worker took the request";
+    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+        if (slot->pid <= 0 && !start(*slot)) {
+            why = std::string("a worker cannot be started: ") + std::strerror(errno);
+            break;
+        }
+        sent = sendMessage(slot->channel, request);
+        if (!sent) end(*slot);
+    }
+    if (!sent) {
         reply.end = End::Unstarted;
-        reply.failure = std::string("a worker cannot be started: ") + std::strerror(errno);
-    } else if (!sendMessage(slot->channel, request)) {
-        reply.failure = "the worker ended";
-        end(*slot);
+        reply.failure = why;
     } else if (!receiveMessage(slot->channel, reply.bytes,
                                std::chrono::steady_clock::now() + limit)) {
         reply.failure = "the worker gave no answer in time or ended";
@@ -171,8 +242,10 @@ ProcessPool::Reply ProcessPool::call(const std::string& request, std::chrono::mi
 
 int serveRequests(const std::function<std::string(const std::string&)>& handle,
                   std::size_t addressSpaceBytes) {
+    // Should the server go while this one grades, it goes too; while it waits, the end of
+    // its input ends it. (No check of the parent's number: a server that is process 1, as in a
+    // container, or one under a subreaper is no sign of an orphan.)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1) return 1;  // the server is gone already
     ::setpriority(PRIO_PROCESS, 0, WorkerNiceness);
     if (addressSpaceBytes > 0) {
         rlimit limit{addressSpaceBytes, addressSpaceBytes};

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -24,7 +26,8 @@ class ProcessPool {
     ProcessPool(const ProcessPool&) = delete;
     ProcessPool& operator=(const ProcessPool&) = delete;
 
-    // Lost: the worker took the request with it; Unstarted: no worker could be started for it.
+    // Lost: the worker took the request with it; Unstarted: no worker could be started for it
+    // or took it (the request never reached one, so nothing of its own failed).
     enum class End { Answered, Busy, Lost, Unstarted };
     struct Reply {
         End end = End::Lost;
@@ -42,7 +45,15 @@ class ProcessPool {
         int channel = -1;
         bool busy = false;
     };
-    bool start(Slot& slot);
+    struct StartJob {
+        Slot* slot;
+        bool done = false;
+        bool started = false;
+        int error = 0;
+    };
+    bool start(Slot& slot);  // on the starter thread
+    bool spawn(Slot& slot);
+    void startWorkers();
     static void end(Slot& slot);
 
     std::vector<std::string> command;
@@ -51,6 +62,11 @@ class ProcessPool {
     std::size_t waiting = 0;
     std::mutex mutex;
     std::condition_variable freed;
+    std::mutex startMutex;
+    std::condition_variable startAsked, startFinished;
+    std::deque<StartJob*> toStart;
+    bool stopping = false;
+    std::thread starter;  // last: it starts once all the rest is there
 };
 
 // The worker's side: lowers its own priority, ends with the process that started it, and

@@ -689,12 +689,16 @@ HttpResponse Api::route(Call& call) {
         } done{*this, s.pupilId};
         std::string file = textOf(body, "file");
         if (file.size() > 100) file.resize(100);
-        std::optional<GradeResult> g = grading.grade({a->world, a->goal, program, file});
-        if (!g)
+        const auto graded = grading.grade({a->world, a->goal, program, file});
+        if (const auto* why = std::get_if<Grading::NotGraded>(&graded))
             refuse(503, "unavailable",
-                   "Ohjelmaa ei voitu tarkistaa juuri nyt: tarkistajat ovat varattuja. Yritä "
-                   "hetken kuluttua uudelleen.",
+                   *why == Grading::NotGraded::Busy
+                       ? "Ohjelmaa ei voitu tarkistaa juuri nyt: tarkistajat ovat varattuja. "
+                         "Yritä hetken kuluttua uudelleen."
+                       : "Ohjelmaa ei voitu tarkistaa palvelimen häiriön vuoksi. Lähetä se "
+                         "hetken kuluttua uudelleen.",
                    5);
+        const GradeResult* g = &std::get<GradeResult>(graded);
         HandIn h;
         h.pupilId = s.pupilId;
         h.assignmentId = a->id;

@@ -127,7 +127,7 @@ Grading::~Grading() = default;
 
 std::size_t Grading::workers() const { return pool->size(); }
 
-std::optional<GradeResult> Grading::grade(const GradeRequest& request) {
+std::variant<GradeResult, Grading::NotGraded> Grading::grade(const GradeRequest& request) {
     const json in = {{"world", binary(request.world)},     {"goal", binary(request.goal)},
                      {"program", binary(request.program)}, {"file", request.file},
                      {"max_steps", limits.maxSteps},       {"timeout", limits.timeoutSeconds}};
@@ -138,9 +138,8 @@ std::optional<GradeResult> Grading::grade(const GradeRequest& request) {
     const platform::ProcessPool::Reply reply =
         pool->call(std::string(bytes.begin(), bytes.end()), limit);
     // Not the program's doing: the pupil is asked to try again, and nothing is kept.
-    if (reply.end == platform::ProcessPool::End::Busy ||
-        reply.end == platform::ProcessPool::End::Unstarted)
-        return std::nullopt;
+    if (reply.end == platform::ProcessPool::End::Busy) return NotGraded::Busy;
+    if (reply.end == platform::ProcessPool::End::Unstarted) return NotGraded::Unreachable;
     const std::string file = programFileName(request.file);
     if (reply.end != platform::ProcessPool::End::Answered) return lost(file, reply.failure);
     try {

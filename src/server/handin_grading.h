@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "check/check_options.h"
@@ -49,9 +50,13 @@ class Grading {
     Grading(std::vector<std::string> command, std::size_t workers, GradingLimits limits,
             std::size_t maxWaiting);
     ~Grading();
-    // Empty when every worker is busy and too many hand-ins wait already, or no worker can be
-    // started; a program that took its worker down is graded as a failed run.
-    std::optional<GradeResult> grade(const GradeRequest& request);
+    // Why a hand-in was not graded: not the program's doing, so nothing of it is to be kept.
+    enum class NotGraded {
+        Busy,         // every worker busy and too many hand-ins waiting already
+        Unreachable,  // no worker could be started or reached
+    };
+    // A program that took its worker down is graded as a failed run.
+    std::variant<GradeResult, NotGraded> grade(const GradeRequest& request);
     std::size_t workers() const;
 
   private:

@@ -29,14 +29,40 @@ std::string entryNamed(const std::vector<std::string>& names, const std::string&
 
 }  // namespace
 
+// The task text's first paragraph, as one line: its first line alone would often stop in the
+// middle of a sentence. A long one ends with the last sentence that fits, else at a word with the
+// cut shown.
 std::string titleOf(const world::World& w) {
+    constexpr std::size_t Longest = 120;
+    std::string title;
     for (const world::TaskLine& line : w.taskLines) {
         std::string text(reinterpret_cast<const char*>(line.characters.data()),
                          std::min<std::size_t>(line.length, line.characters.size()));
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        if (!text.empty()) return platform::cp437ToUtf8(text);
+        const std::size_t start = text.find_first_not_of(' ');
+        if (start == std::string::npos) {
+            if (title.empty()) continue;
+            break;
+        }
+        if (!title.empty()) title += ' ';
+        title += text.substr(start);
+        if (title.size() > Longest) break;
     }
-    return "";
+    if (title.size() > Longest) {
+        // At the last whole sentence that fits (past a task's own number, "1. ")…
+        for (std::size_t end = Longest; end > 4; --end)
+            if (title[end - 1] == ' ' &&
+                std::string(".!?").find(title[end - 2]) != std::string::npos) {
+                title.resize(end - 1);
+                return platform::cp437ToUtf8(title);
+            }
+        // …or else at a word.
+        const std::size_t space = title.rfind(' ', Longest - 1);
+        title.resize(space == std::string::npos || space == 0 ? Longest - 1 : space);
+        while (!title.empty() && (title.back() == ' ' || title.back() == ',')) title.pop_back();
+        return platform::cp437ToUtf8(title) + "…";
+    }
+    return platform::cp437ToUtf8(title);
 }
 
 std::vector<Lesson> lessonsIn(const std::string& folder) {

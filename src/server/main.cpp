@@ -57,6 +57,9 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started with a standard stream closed, the database file or a worker's channel would
+    // otherwise take its number, and what is printed would land in it.
+    platform::occupyClosedStandardStreams();
     platform::ignoreWriteSignals();
     const server::ParsedServerOptions parsed =
         server::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));

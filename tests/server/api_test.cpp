@@ -118,6 +118,13 @@ TEST_P(Api, ALessonFromTheClassToTheExports) {
     ASSERT_GE(lessons.json.size(), 12u);
     EXPECT_EQ(lessons.json[0]["name"], "01SEINA");
     EXPECT_NE(lessons.json[0]["title"].get<std::string>().find("Karel seisoo"), std::string::npos);
+    // A title is the task's first sentences whole, or shows where it was cut.
+    for (const json& lesson : lessons.json) {
+        const std::string title = lesson["title"];
+        const bool whole = std::string(".!?:)").find(title.back()) != std::string::npos;
+        const bool cut = title.size() > 3 && title.substr(title.size() - 3) == "…";
+        EXPECT_TRUE(whole || cut) << lesson["name"] << ": " << title;
+    }
 
     const std::string path = "/api/classes/" + c.code + "/assignments";
     EXPECT_EQ(t.post(path, {{"lesson", "01SEINA"}}).status, 201);

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -272,6 +274,77 @@ TEST(Grading, AClassOfEndlessProgramsDoesNotHoldUpTheOthersSaves) {
     // machine's own hitches aside), never the graders' queue of a second or more.
     EXPECT_LT(busy.count(), 4 * quiet.count() + 500)
         << "without hand-ins " << quiet.count() << " ms";
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == pid && state != 'Z')
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+// Graders killed while they wait (by an administrator, the OOM killer) cost the pupil nothing:
+// the hand-in goes to a grader started again and is graded as it should be.
+TEST(Grading, GradersKilledWhileIdleAreStartedAgainForTheNextHandIn) {
+    TestDatabase database(Engine::Sqlite);
+    const std::string password = addTeacher(database, "Opettaja");
+    ServerProcess server(withLessons(database.arguments()));
+    ASSERT_TRUE(server.started()) << server.output();
+    Client t(server.port());
+    ASSERT_EQ(t.teacherLogin("Opettaja", password).status, 200);
+    const MadeClass c = makeClass(t, "7B", {"Aino K"});
+    ASSERT_EQ(t.post("/api/classes/" + c.code + "/assignments", {{"lesson", "01SEINA"}}).status,
+              201);
+    Client pupil(server.port());
+    ASSERT_EQ(pupil.pupilLogin(c.code, c.ids[0], c.words[0]).status, 200);
+    const std::vector<pid_t> graders = childrenOf(server.pid());
+    ASSERT_EQ(graders.size(), 2u);
+    for (pid_t g : graders) ASSERT_EQ(::kill(g, SIGKILL), 0);
+    while (!childrenOf(server.pid()).empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const Reply r =
+        pupil.post("/api/handins", {{"assignment", "01SEINA"},
+                                    {"file", "SEINA.KGB"},
+                                    {"program_b64", base64(lessonFile("ratkaisut/01SEINA.KGB"))}});
+    EXPECT_EQ(r.status, 201) << r.body;
+    EXPECT_EQ(r.json.value("solved", false), true) << r.body;
+    EXPECT_EQ(pupil.get("/api/handins?assignment=01SEINA").json.size(), 1u);
+}
+
+// A grader that waited over a minute for its first hand-in is still there to grade it: the
+// first hand-in of a lesson comes long after the server started.
+TEST(Grading, AGraderIdleForOverAMinuteStillGrades) {
+    TestDatabase database(Engine::Sqlite);
+    const std::string password = addTeacher(database, "Opettaja");
+    ServerProcess server(withLessons(database.arguments()));
+    ASSERT_TRUE(server.started()) << server.output();
+    Client t(server.port());
+    ASSERT_EQ(t.teacherLogin("Opettaja", password).status, 200);
+    const MadeClass c = makeClass(t, "7B", {"Aino K"});
+    ASSERT_EQ(t.post("/api/classes/" + c.code + "/assignments", {{"lesson", "01SEINA"}}).status,
+              201);
+    Client pupil(server.port());
+    ASSERT_EQ(pupil.pupilLogin(c.code, c.ids[0], c.words[0]).status, 200);
+    std::this_thread::sleep_for(std::chrono::seconds(65));
+    const Reply r =
+        pupil.post("/api/handins", {{"assignment", "01SEINA"},
+                                    {"file", "SEINA.KGB"},
+                                    {"program_b64", base64(lessonFile("ratkaisut/01SEINA.KGB"))}});
+    EXPECT_EQ(r.status, 201) << r.body;
+    EXPECT_EQ(r.json.value("solved", false), true) << r.body;
 }
 
 TEST(Tls, TheServerSpeaksHttpsAndItsCookieIsSecure) {
