@@ -196,7 +196,8 @@
     const wait = lastRunSummary + RunSummaryMs - performance.now();
     runSummaryTimer = setTimeout(() => {
       if (!running() || boxOpen) return;
-      const place = whereabouts().split('. ')[0];
+      // The first sentence: the place ends where a capital begins the next ("1. rivi" goes on).
+      const place = whereabouts().split(/\.\s+(?=[A-ZÅÄÖ])/)[0];
       if (place === '' || place === lastKarel) return;
       lastKarel = place;
       lastRunSummary = performance.now();

@@ -136,7 +136,7 @@ test('every state a pupil reaches meets WCAG 2.1 AA, and the text view is the sc
   await karel.waitForRow(25, '0=askellus');
   await assertAccessible('a run');
   await karel.press(' ', ' ');
-  await waitForSaid('say-title', 'Karel: katu');
+  await waitForSaid('say-title', 'Karel: 1. rivi alhaalta');
   await karel.press('9');
   await karel.waitFor('TurnOff');
   await waitForSaid('say-assertive', 'TurnOff. Ohjelma päättyi menestyksellisesti(?) :-)');
@@ -178,7 +178,7 @@ test('the world editor says its places, and a box is said once however its field
   await karel.press('ArrowRight');
   await waitForSaid('say-cursor', '11. rivi alhaalta, 3. sarake vasemmalta, beepereitä 0');
   await karel.press('F1');
-  await waitForSaid('say-cursor', 'ruutu katujen 10 ja 11, avenuiden 3 ja 4 välissä');
+  await waitForSaid('say-cursor', 'ruutu rivien 10 ja 11, sarakkeiden 3 ja 4 välissä');
   await karel.press('F1', ' ', 'ArrowUp');
   const question = 'Montako beeperiä Karelilla on alussa pussissaan? 0';
   await waitForSaid('say-assertive', question);
@@ -254,7 +254,8 @@ test('F6 takes the focus to the tool bar and back; the tool bar is worked by key
   await karel.press('F1');
   await karel.idle();
   assert.match(await karel.row(1), /^PÄÄVALIKKO:/);
-  for (let i = 0; i < 3; i++) await karel.press('Tab');
+  // Past the file buttons and "Palauta tehtävät" ("Varakopiot" is hidden without copies).
+  for (let i = 0; i < 4; i++) await karel.press('Tab');
   assert.equal(await focused(), 'guide');
   await karel.press('Enter');
   await karel.page.waitForSelector('#guide-dialog[open]');
