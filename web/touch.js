@@ -166,13 +166,17 @@
     keybar.addEventListener(type, stopRepeat);
   }
   // Enter or Space on a key of the bar (a keyboard, a switch or a screen reader presses it so):
-  // the same key once. A pointer's click came as its press already.
-  keybar.addEventListener('click', (event) => {
-    const button = event.target.closest('button');
-    if (button === null || event.detail !== 0 || button === deviceKeyboard) return;
-    if (button.dataset.modifier) latch(button.dataset.modifier, !latched[button.dataset.modifier]);
-    else if (button.dataset.key !== undefined) send(button.dataset.key);
-  });
+  // the same key once. A pointer's click came as its press already. Listened to on each key,
+  // not on the bar: a bar that takes clicks draws the browser's touch adjustment, and a tap on
+  // the screen's key line just above it landed on the bar.
+  for (const button of keybar.querySelectorAll('button')) {
+    if (button === deviceKeyboard) continue;
+    button.addEventListener('click', (event) => {
+      if (event.detail !== 0) return;
+      if (button.dataset.modifier) latch(button.dataset.modifier, !latched[button.dataset.modifier]);
+      else if (button.dataset.key !== undefined) send(button.dataset.key);
+    });
+  }
   // The keys that show a symbol are named in words for screen readers and voice control.
   const KeyNames = {
     Backspace: 'Askelpalautin', Enter: 'Enter', ArrowUp: 'Ylös', ArrowDown: 'Alas',

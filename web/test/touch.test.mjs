@@ -672,14 +672,7 @@ function lowLayout() {
 }
 
 test('with the device keyboard up on a low display: legible rows around the cursor, the key bar in reach', async (t) => {
-  await t.test('844x200', () => lowDisplay(t, 200));
-  // Known fault: at 844x320 a tap on the main menu's key line reaches no handler of the grid
-  // (no press is delivered) since the screen's text view joined the band layout.
-  await t.test('844x320', { todo: 'a tap on the key line is lost at 844x320' }, () => lowDisplay(t, 320));
-});
-
-async function lowDisplay(t, height) {
-  {
+  for (const height of [200, 320]) {
     const device = { ...Phone, viewport: { ...Phone.viewport, height } };
     const fingers = await openOnDevice(device);
     const { karel, page } = fingers;
@@ -721,4 +714,4 @@ async function lowDisplay(t, height) {
     assert.deepEqual(karel.errors, []);
     await page.close();
   }
-}
+});
