@@ -382,28 +382,11 @@
     return chosen.startsWith('task:') ? assignments.find((a) => a.name === chosen.slice(5)) ?? null : null;
   }
 
-  function bytesOf(base64) {
-    const binary = atob(base64);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
-  function base64Of(bytes) {
-    let binary = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(binary);
-  }
-
-  function sameBytes(a, b) {
-    return a.length === b.length && a.every((byte, i) => byte === b[i]);
-  }
-
   // The exercise's file in the folder. A world of that name that the pupil has changed is kept
   // under another name first.
   async function putInFolder(name, bytes, keepOld) {
     const existing = KarelFolder.find(name);
-    if (existing !== null && sameBytes(KarelFolder.read(existing), bytes)) return;
+    if (existing !== null && KarelBytes.same(KarelFolder.read(existing), bytes)) return;
     if (existing !== null && keepOld) {
       const kept = name.replace(/(\.[^.]*)$/, ' (oma)$1');
       if (KarelFolder.find(kept) === null) {
@@ -450,8 +433,8 @@
     if (assignment === null) return;
     const world = `${assignment.name}.KAR`;
     await KarelFolder.refresh();
-    await putInFolder(world, bytesOf(assignment.world_b64), true);
-    await putInFolder(`${assignment.name}.TAVOITE`, bytesOf(assignment.goal_b64), false);
+    await putInFolder(world, KarelBytes.fromBase64(assignment.world_b64), true);
+    await putInFolder(`${assignment.name}.TAVOITE`, KarelBytes.fromBase64(assignment.goal_b64), false);
     write(ExerciseKey, assignment.name);
     let result = await openWorld(world, false);
     if (result === Unsaved &&
@@ -518,7 +501,7 @@
     showHandin(`Lähetetään tehtävän ${exercise} ratkaisua opettajalle…`);
     const closed = openDialog(handinDialog);
     try {
-      const result = await change('POST', 'handins', { assignment: exercise, program_b64: base64Of(program.bytes), file });
+      const result = await change('POST', 'handins', { assignment: exercise, program_b64: KarelBytes.toBase64(program.bytes), file });
       const count = result.differences?.length ?? 0;
       const title = result.solved ? 'Tehtävä ratkaistu!'
         : result.message || (count > 2 ? `Tehtävää ei ole vielä ratkaistu. Eroja on ${count}:` : 'Tehtävää ei ole vielä ratkaistu:');

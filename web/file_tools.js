@@ -292,10 +292,6 @@
 
   // ---- The lesson ----
 
-  function sameBytes(a, b) {
-    return a.length === b.length && a.every((byte, i) => byte === b[i]);
-  }
-
   // The lesson's files as the site has them, one or all, into the folder: a file of the same
   // name that differs is replaced only when the pupil says so.
   async function restoreLesson() {
@@ -315,7 +311,7 @@
       if (KarelFolder.isDirectory(file.name)) continue;
       const existing = KarelFolder.find(file.name);
       if (existing === null) missing.push([file, null]);
-      else if (existing !== file.name || !sameBytes(KarelFolder.read(existing), file.bytes)) {
+      else if (existing !== file.name || !KarelBytes.same(KarelFolder.read(existing), file.bytes)) {
         differing.push([file, existing]);
       }
     }

@@ -28,9 +28,9 @@ import sys
 import tarfile
 import zlib
 
-PAGE_FILES = ['index.html', 'page.css', 'page.js', 'access.js', 'storage.js', 'file_tools.js',
-              'offline.js', 'touch.js', 'sync.js', 'classroom.js', 'classroom.css', 'manifest.json',
-              'statement.css']
+PAGE_FILES = ['index.html', 'page.css', 'page.js', 'access.js', 'bytes.js', 'storage.js',
+              'file_tools.js', 'offline.js', 'touch.js', 'sync.js', 'classroom.js', 'classroom.css',
+              'manifest.json', 'statement.css']
 # The accessibility statement, with the school's feedback address and the date of the last
 # assessment put in.
 STATEMENT = 'saavutettavuusseloste.html'

@@ -601,15 +601,8 @@ const KarelFolder = (() => {
   function fetchLesson() {
     return fetch('lesson.json')
       .then((response) => (response.ok ? response.json() : { files: [] }))
-      .then((pack) => pack.files.map((file) => ({ name: file.name, bytes: fromBase64(file.data) })))
+      .then((pack) => pack.files.map((file) => ({ name: file.name, bytes: KarelBytes.fromBase64(file.data) })))
       .catch(() => null);
-  }
-
-  function fromBase64(text) {
-    const binary = atob(text);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
   }
 
   // A new folder gets the lesson's worlds and programs; a folder that has them gets those

@@ -158,23 +158,6 @@ const KarelSync = (() => {
     return `files/${encodeURIComponent(name)}`;
   }
 
-  function bytesOf(base64) {
-    const binary = atob(base64);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
-  function base64Of(bytes) {
-    let binary = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(binary);
-  }
-
-  function sameBytes(a, b) {
-    return a.length === b.length && a.every((byte, i) => byte === b[i]);
-  }
-
   // ---- What the pupil sees ----
 
   function countText(n) {
@@ -256,7 +239,7 @@ const KarelSync = (() => {
       if (error.status === 404) return false;
       throw error;
     }
-    await putInFolder(name, bytesOf(file.data_b64));
+    await putInFolder(name, KarelBytes.fromBase64(file.data_b64));
     state.record.versions[name] = file.version;
     return true;
   }
@@ -282,7 +265,7 @@ const KarelSync = (() => {
     if (inFolder(name)) {
       const bytes = KarelFolder.read(name);
       try {
-        const answer = await change('PUT', fileUrl(name), { base: base ?? 0, device, data_b64: base64Of(bytes) });
+        const answer = await change('PUT', fileUrl(name), { base: base ?? 0, device, data_b64: KarelBytes.toBase64(bytes) });
         state.record.versions[name] = answer.version;
       } catch (error) {
         if (error.status === 409 && typeof error.body?.copy === 'string') await conflicted(name, bytes, error.body);
@@ -353,9 +336,9 @@ const KarelSync = (() => {
           const file = await api('GET', fileUrl(name));
           const here = KarelFolder.read(name);
           const lesson = lessons?.find((given) => given.name === name);
-          if (sameBytes(here, bytesOf(file.data_b64))) {
+          if (KarelBytes.same(here, KarelBytes.fromBase64(file.data_b64))) {
             state.record.versions[name] = file.version;
-          } else if (lesson !== undefined && sameBytes(here, lesson.bytes)) {
+          } else if (lesson !== undefined && KarelBytes.same(here, lesson.bytes)) {
             // The lesson's file as it came, never changed here: the pupil's own version wins.
             await fetchInto(name);
           } else if (!queued(name)) {
