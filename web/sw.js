@@ -72,6 +72,9 @@ function fromNetwork(request) {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope)) return;
+  // The class server's API is no file of the site: its answers are never kept, and a failed
+  // request is the page's to handle (a worker's rejected answer is reported as an error).
+  if (request.url.startsWith(new URL('api/', self.registration.scope).href)) return;
   event.respondWith((async () => {
     const cache = await caches.open(Cache);
     if (request.mode === 'navigate') {

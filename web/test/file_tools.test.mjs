@@ -356,6 +356,9 @@ test('the lesson comes back from the tool bar: a file removed, then all, a chang
   const original = (name) => fs.readFileSync(path.join(lesson, name));
   const note = () => page.waitForFunction(() => document.getElementById('note').textContent !== '').then(() => karel.note());
   const clearNote = () => page.$eval('#note', (e) => { e.textContent = ''; });
+  // The note once it begins so (notes of earlier steps may still come in), or as it is then.
+  const noteStarting = (start) => page.waitForFunction((s) => document.getElementById('note').textContent.startsWith(s),
+    { timeout: 5000 }, start).catch(() => {}).then(() => karel.note());
 
   // Removed by mistake, brought back by name.
   await openTool(karel, '#delete', '03PORTA.KAR');
@@ -376,13 +379,16 @@ test('the lesson comes back from the tool bar: a file removed, then all, a chang
   await karel.saved();
   await openTool(karel, '#delete', '02OIKEA.TAVOITE');
   await answer(karel, '#ask-yes');
+  // The removal's own note first, so that it cannot come after the note is cleared.
+  assert.equal(await noteStarting('02OIKEA.TAVOITE'), '02OIKEA.TAVOITE poistettiin.');
+  await karel.saved();
   await clearNote();
   await page.click('#lesson');
   await page.waitForSelector('#files-dialog[open]');
   await karel.screenshot('lesson-restore.png');
   await karel.clickButton('#files-list button', 'Kaikki tehtävät');
   assert.equal(await answer(karel, '#ask-no'), 'Tiedosto 01SEINA.KAR on muuttunut. Korvataanko se tehtävän alkuperäisellä?');
-  assert.equal(await note(), 'Palautettu: 02OIKEA.TAVOITE.');
+  assert.equal(await noteStarting('Palautettu'), 'Palautettu: 02OIKEA.TAVOITE.');
   await karel.saved();
   assert.deepEqual(await karel.readFile('01SEINA.KAR'), World);
   assert.deepEqual(await karel.readFile('02OIKEA.TAVOITE'), original('02OIKEA.TAVOITE'));
