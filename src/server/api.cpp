@@ -133,6 +133,20 @@ json handInSummary(const HandIn& h) {
     return {{"id", h.id}, {"time", h.time}, {"solved", h.solved}, {"verdict", h.verdict}};
 }
 
+// A pupil's tries, newest first, of the exercise the request names or of all (the pupil's own
+// list and the teacher's of a pupil alike).
+json handInList(Store& store, Id classId, Id pupilId, const HttpRequest& request) {
+    std::optional<Id> assignment;
+    if (request.hasParameter("assignment")) {
+        auto a = store.assignment(classId, assignmentName(request.parameter("assignment")));
+        if (!a) notFound();
+        assignment = a->id;
+    }
+    json out = json::array();
+    for (const HandIn& h : store.handInsOf(pupilId, assignment)) out.push_back(handInSummary(h));
+    return out;
+}
+
 json handInWhole(const HandIn& h) {
     return {{"id", h.id},
             {"pupil", {{"id", h.pupilId}, {"name", h.pupilName}}},
@@ -594,15 +608,7 @@ HttpResponse Api::route(Call& call) {
     if (call.is("GET", {"pupils", "*", "handins"})) {
         ClassInfo c;
         const Pupil p = ownPupil(call.path[1], c);
-        std::optional<Id> assignment;
-        if (request.hasParameter("assignment")) {
-            auto a = store.assignment(c.id, assignmentName(request.parameter("assignment")));
-            if (!a) notFound();
-            assignment = a->id;
-        }
-        json out = json::array();
-        for (const HandIn& h : store.handInsOf(p.id, assignment)) out.push_back(handInSummary(h));
-        return jsonAnswer(out);
+        return jsonAnswer(handInList(store, c.id, p.id, request));
     }
 
     // Assignments.
@@ -724,16 +730,7 @@ HttpResponse Api::route(Call& call) {
     }
     if (call.is("GET", {"handins"})) {
         const Session& s = call.pupil();
-        std::optional<Id> assignment;
-        if (request.hasParameter("assignment")) {
-            auto a = store.assignment(s.classId, assignmentName(request.parameter("assignment")));
-            if (!a) notFound();
-            assignment = a->id;
-        }
-        json out = json::array();
-        for (const HandIn& h : store.handInsOf(s.pupilId, assignment))
-            out.push_back(handInSummary(h));
-        return jsonAnswer(out);
+        return jsonAnswer(handInList(store, s.classId, s.pupilId, request));
     }
     if (call.is("GET", {"handins", "*"})) {
         const Session& s = call.signedIn();
