@@ -32,6 +32,8 @@ const KarelSync = (() => {
     applying: new Set(), // names the sync itself is writing into the folder
     refused: new Set(),  // names the server refused (too large, too many): only in this browser
     running: null,       // the contact in progress
+    starting: null,      // a sign-in's start in progress
+    generation: 0,       // counts starts and stops, so that a stale start stays out
     again: false,
     reachable: true,
     timer: 0,
@@ -422,12 +424,20 @@ const KarelSync = (() => {
 
   // ---- For classroom.js ----
 
-  async function start(session) {
+  // Not awaited by classroom.js; settled() waits for it, so that a sign-in's first contact
+  // is never missed by whoever asks right after the dialog closed.
+  function start(session) {
+    state.starting = begin(session, ++state.generation);
+    return state.starting;
+  }
+
+  async function begin(session, generation) {
     const key = `${session.class_code}/${session.pupil_id}`;
     state.csrf = session.csrf;
     if (state.key === key) return;
     state.db ??= await openDatabase();
     const record = await request('readonly', (store) => store.get(key));
+    if (generation !== state.generation) return;  // signed out (or in again) meanwhile
     state.key = key;
     state.record = record ?? { versions: {}, queue: [] };
     state.changes = new Map();
@@ -437,6 +447,7 @@ const KarelSync = (() => {
   }
 
   function stop() {
+    ++state.generation;
     clearTimeout(state.timer);
     state.key = null;
     state.csrf = null;
@@ -477,6 +488,7 @@ const KarelSync = (() => {
     device,
     // Resolves once a contact that starts now has ended (the folder's commits first).
     async settled() {
+      await state.starting;
       await KarelFolder.forKarel.saved();
       await contact();
       if (state.again || state.running !== null) await contact();
