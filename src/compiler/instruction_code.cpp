@@ -1,5 +1,7 @@
 #include "compiler/instruction_code.h"
 
+#include <algorithm>
+
 namespace compiler {
 
 bool ProgramWriter::emitInstruction(std::uint8_t opcode, SourceWord word) {
@@ -112,7 +114,9 @@ Fused family(Fused first, int condition) {
 class Fuser {
   public:
     explicit Fuser(const Program& p)
-        : program(p), count(p.instructionCount()), fused(static_cast<std::size_t>(count) + 1) {}
+        : program(p),
+          count(std::min(p.instructionCount(), InstructionCapacity)),
+          fused(static_cast<std::size_t>(count) + 1) {}
 
     std::vector<FusedRecord> take() {
         for (int i = 0; i < count; ++i) {
@@ -120,7 +124,8 @@ class Fuser {
             fused[at(i)] = r;
         }
         // The record after the last: only the last record goes on into it.
-        fused[at(count)] = {Fused::OffTheEnd, 0, 0, Fused::Return, count - 1, 0, 0};
+        fused[at(count)] = {
+            Fused::OffTheEnd, 0, 0, Fused::Return, static_cast<std::int16_t>(count - 1), 0, 0};
         claimLoopEnds();
         return std::move(fused);
     }
@@ -133,10 +138,11 @@ class Fuser {
     }
     // A place the record at `from` goes on to; outside the program, a record that ends the run
     // there.
-    std::int32_t place(int index, int from) {
-        if (index >= 0 && index < count) return index;
-        fused.push_back({Fused::OffTheEnd, 0, 0, Fused::Return, from, 0, 0});
-        return static_cast<std::int32_t>(fused.size() - 1);
+    std::int16_t place(int index, int from) {
+        if (index >= 0 && index < count) return static_cast<std::int16_t>(index);
+        fused.push_back(
+            {Fused::OffTheEnd, 0, 0, Fused::Return, static_cast<std::int16_t>(from), 0, 0});
+        return static_cast<std::int16_t>(fused.size() - 1);
     }
 
     FusedRecord record(int i) {
@@ -210,7 +216,7 @@ class Fuser {
                 const FusedRecord loop = fused[at(i)];
                 if (end > i && end < count && raw(end).opcode == OpReturn &&
                     loop.kind != Fused::TestFails) {
-                    const std::int32_t exit = place(end + 1, end);
+                    const std::int16_t exit = place(end + 1, end);
                     FusedRecord& closing = fused[at(end)];
                     const bool isWhile = opcode == OpWhile;
                     closing.kind =
@@ -219,8 +225,9 @@ class Fuser {
                                 : Fused::Repeat;
                     closing.holdsWhen = loop.holdsWhen;
                     closing.facing = loop.facing;
-                    closing.loop = loopKey(i, isWhile);
-                    closing.next = i + 3;  // inside: the loop's body began there
+                    closing.loop = static_cast<std::int16_t>(loopKey(i, isWhile));
+                    closing.next =
+                        static_cast<std::int16_t>(i + 3);  // inside: the loop's body began there
                     closing.target = exit;
                     const Fused body = fused[at(i + 3)].kind;
                     if (end == i + 4 && (body == Fused::Move || body == Fused::TurnLeft ||

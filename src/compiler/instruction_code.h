@@ -23,6 +23,7 @@
 // value in `line`. New instructions come first in the array, in text order; the main program
 // last (at index 0 when there are none).
 
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -121,6 +122,10 @@ constexpr std::int32_t loopKey(int loopRecord, bool isWhile) {
 }
 constexpr std::int32_t CallKey = 3;  // the low bits of every call's frame key
 
+// Sixteen bits hold every place and key: a program has at most InstructionCapacity records,
+// each adds at most three that end the run, and a loop's frame key is four times its record.
+// Ten bytes a record, so that the fused program of the largest text stays near the program's
+// own size.
 struct FusedRecord {
     Fused kind;
     std::uint8_t holdsWhen;  // the test holds when its world condition gives this
@@ -128,10 +133,13 @@ struct FusedRecord {
     // At the end of a loop whose body is one action (WHILE FRONT-IS-CLEAR DO MOVE): that
     // action, which the run may carry out with the next iteration's start; else Return.
     Fused then;
-    std::int32_t target;
-    std::int32_t next;
-    std::int32_t loop;  // a count (Iterate), or the frame key of the loop a body closes
+    std::int16_t target;
+    std::int16_t next;
+    std::int16_t loop;  // a count (Iterate), or the frame key of the loop a body closes
 };
+static_assert(sizeof(FusedRecord) == 10);
+static_assert(4 * (InstructionCapacity + 1) <= INT16_MAX &&
+              loopKey(InstructionCapacity, true) <= INT16_MAX);
 
 // One fused record for each record of the program, at the same index, then those that the
 // targets outside the program lead to. A target of OffTheEnd below 0 stands for the OpReturn
