@@ -18,6 +18,18 @@ namespace fs = std::filesystem;
 
 const fs::path Source = KAREL_SOURCE_DIR;
 
+// Every bench script parses in the installed bash. A script that does not still exits non-zero,
+// so the test below would pass without ever reaching a tmux server (bash 5.2 took a quote in a
+// ${word:?message} for the start of a string).
+TEST(BenchScripts, ParseInBash) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(Source / "bench")) {
+        if (entry.path().extension() != ".sh") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto checked = shell("bash -n " + shellWord(entry.path().string()) + " 2>&1");
+        EXPECT_EQ(checked.status, 0) << checked.out;
+    }
+}
+
 // Each script run from a copy of bench/ whose walk no longer matches (its first guard fails
 // before any session is made) and with a binary that cannot start (the session fails); a
 // default server of its own (tmux's sockets under TMUX_TMPDIR, a scratch folder) holds a
