@@ -35,7 +35,7 @@ headlessRun() {
 # One run of the walk in karel-check, the same: "wall-seconds processor-seconds".
 checkRun() {
   local TIMEFORMAT='%R %U %S' times
-  times=$( { time "${pin[@]}" "$benchRun" --max-steps 1000000000 --format csv "$dir/EMPTY.KAR" \
+  times=$( { time "${pin[@]}" "$benchRun" --max-steps 1000000000000 --format csv "$dir/EMPTY.KAR" \
     "$dir/WALK.KGB" >"$dir/check.csv"; } 2>&1)
   grep -q ",$instructions," "$dir/check.csv" || { echo "karel-check: not the walk's $instructions instructions" >&2; exit 1; }
   echo "$times" | awk '{printf "%.6f %.6f\n", $1, $2 + $3}'
