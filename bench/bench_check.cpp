@@ -3,6 +3,8 @@
 // With --walk [KAREL-CHECK...]: only the rate of one long program, the walk that bench_run runs
 // on the screen, graded by this build's karel-check or those given (other builds', to set them
 // side by side), beside the same walk done by a tight C loop in this process.
+// With --empty-world FILE: only writes the world that karel starts with, for the walk in
+// karel-check beside the binary's (bench/tmux_pair.sh).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +207,12 @@ int walkRate(const fs::path& dir, const std::vector<std::string>& checkers, int 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--empty-world") {
+        world::World empty{};
+        world::clearWorld(empty);
+        writeWorld(argv[2], empty);
+        return std::ifstream(argv[2]) ? 0 : 1;
+    }
     char pattern[] = "/tmp/karel-bench-check-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 1;
     const fs::path dir = pattern;

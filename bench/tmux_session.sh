@@ -21,7 +21,7 @@ printf '%s\r\n' \
   'END-OF-PROGRAM' >"$dir/WALK.KGB"
 
 # Every tmux command goes to the session's own server, never to the user's default one.
-: "${socket:?tmux_session.sh: socket must name the session's own tmux server}"
+: "${socket:?tmux_session.sh: socket must name a tmux server of this session alone}"
 tmux() { command tmux -L "$socket" "$@"; }
 # Waits until the last line of the pane holds the text.
 await() {

@@ -31,9 +31,16 @@ target_compile_definitions(karel_platform PUBLIC SEEK_DATA=3)
 set(KAREL_LESSONS ${CMAKE_SOURCE_DIR}/examples CACHE PATH "The lesson of the page's new folders")
 
 # Asyncify lets the blocking waits stay blocking; its buffer holds the deepest stack that can
-# wait (a compile error reported from inside the most deeply nested program).
+# wait (a compile error reported from inside the most deeply nested program). Asyncify slows
+# every function that may be on the stack below a wait, so the run loop's fast walk is kept out
+# of its caller, which calls the traps that may wait. Binaryen's optimiser, which runs before
+# Asyncify, inlines any function of one caller whatever its size (it does not see the
+# compiler's noinline): it would put the walks back into their caller, and the page's run went
+# at 0.4 to 0.5 of native instead of 0.55 to 0.6. It still inlines small functions of one
+# caller.
 set(KAREL_WEB_LINK_COMMON
     -O3
+    -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=1000
     -sASYNCIFY=1
     -sASYNCIFY_STACK_SIZE=8388608
     -sTOTAL_STACK=16777216

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/sanitizers.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
@@ -17,6 +18,41 @@ using testing_support::shellWord;
 namespace fs = std::filesystem;
 
 const fs::path Source = KAREL_SOURCE_DIR;
+
+// Every bench script parses in the installed bash. A script that does not still exits non-zero,
+// so the test below would pass without ever reaching a tmux server (bash 5.2 took a quote in a
+// ${word:?message} for the start of a string).
+TEST(BenchScripts, ParseInBash) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(Source / "bench")) {
+        if (entry.path().extension() != ".sh") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto checked = shell("bash -n " + shellWord(entry.path().string()) + " 2>&1");
+        EXPECT_EQ(checked.status, 0) << checked.out;
+    }
+}
+
+// The pairing with karel-check end to end on a walk of one round: karel-check must run the
+// very walk the binary ran (the script checks its count of instructions) on the world that
+// karel starts with, which bench_check writes.
+TEST(BenchScripts, PairTheBinaryInTmuxWithKarelCheck) {
+    const std::string karel = KAREL_BINARY;
+    const std::string check = karel + "-check";
+    const fs::path benchCheck = fs::path(karel).parent_path() / "bench/bench_check";
+    if (shell("command -v tmux").status != 0) GTEST_SKIP() << "no tmux";
+    // As the end-to-end tests: the real binary in tmux belongs to the ordinary build.
+    if (testing_support::Sanitized) GTEST_SKIP() << "a sanitizer build";
+    for (const fs::path& needed : {fs::path(karel), fs::path(check), benchCheck})
+        if (!fs::exists(needed)) GTEST_SKIP() << needed << " not built";
+    testing_support::TempDir scratch;
+    scratch.makeDirectory("sockets");
+    const auto ran =
+        shell("TMUX_TMPDIR=" + shellWord(scratch.at("sockets")) + " timeout 120 bash " +
+              shellWord((Source / "bench/tmux_pair.sh").string()) + " " + shellWord(karel) + " " +
+              shellWord(check) + " 1 1 2>&1");
+    ASSERT_EQ(ran.status, 0) << ran.out;
+    EXPECT_NE(ran.out.find("tmux / karel-check in the same pair:"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("pairs of 22002 instructions"), std::string::npos) << ran.out;
+}
 
 // Each script run from a copy of bench/ whose walk no longer matches (its first guard fails
 // before any session is made) and with a binary that cannot start (the session fails); a
