@@ -68,28 +68,13 @@
   const Offline = 'Luokkapalvelimeen ei saatu yhteyttä. Tarkista verkkoyhteys ja yritä uudelleen.';
 
   async function api(method, path, body) {
-    const headers = { Accept: 'application/json' };
-    if (body !== undefined) headers['Content-Type'] = 'application/json';
-    if (method !== 'GET' && csrf !== null) headers['X-Karel-CSRF'] = csrf;
-    let response;
-    try {
-      response = await fetch(Api + path, {
-        method, headers, credentials: 'same-origin', cache: 'no-store',
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-    } catch (error) {
-      throw new ApiError(0, 'offline', Offline);
-    }
-    let data = null;
-    try {
-      data = await response.json();
-    } catch (error) {
-      // Not the class server's answer: a plain web server has only the page's files.
-    }
-    if (data === null || typeof data !== 'object') throw new ApiError(response.status, 'no_server', NoServer);
-    if (!response.ok) {
-      throw new ApiError(response.status, data.error ?? 'http',
-                         typeof data.message === 'string' ? data.message : `Palvelin vastasi virheellä ${response.status}.`);
+    const { status, ok, data } = await KarelClassApi.request(Api + path, method, body, csrf);
+    if (status === 0) throw new ApiError(0, 'offline', Offline);
+    // Not the class server's answer: a plain web server has only the page's files.
+    if (data === null) throw new ApiError(status, 'no_server', NoServer);
+    if (!ok) {
+      throw new ApiError(status, data.error ?? 'http',
+                         typeof data.message === 'string' ? data.message : `Palvelin vastasi virheellä ${status}.`);
     }
     return data;
   }

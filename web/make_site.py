@@ -29,8 +29,8 @@ import tarfile
 import zlib
 
 PAGE_FILES = ['index.html', 'page.css', 'page.js', 'access.js', 'bytes.js', 'storage.js',
-              'file_tools.js', 'offline.js', 'touch.js', 'sync.js', 'classroom.js', 'classroom.css',
-              'manifest.json', 'statement.css']
+              'file_tools.js', 'offline.js', 'touch.js', 'class_api.js', 'sync.js', 'classroom.js',
+              'classroom.css', 'manifest.json', 'statement.css']
 # The accessibility statement, with the school's feedback address and the date of the last
 # assessment put in.
 STATEMENT = 'saavutettavuusseloste.html'

@@ -122,26 +122,10 @@ const KarelSync = (() => {
 
   // The answer's JSON; a Failure for an error, with status 0 when the server was not reached.
   async function api(method, path, body) {
-    const headers = { Accept: 'application/json' };
-    if (body !== undefined) headers['Content-Type'] = 'application/json';
-    if (method !== 'GET' && state.csrf !== null) headers['X-Karel-CSRF'] = state.csrf;
-    let response;
-    try {
-      response = await fetch(Api + path, {
-        method, headers, credentials: 'same-origin', cache: 'no-store',
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-    } catch (error) {
-      throw new Failure(0, null);
-    }
-    let data = null;
-    try {
-      data = await response.json();
-    } catch (error) {
-      // Not the class server's answer (a proxy's error page, say): as if not reached.
-    }
-    if (data === null || typeof data !== 'object') throw new Failure(0, null);
-    if (!response.ok) throw new Failure(response.status, data);
+    const { status, ok, data } = await KarelClassApi.request(Api + path, method, body, state.csrf);
+    // Not the class server's answer (a proxy's error page, say): as if not reached.
+    if (status === 0 || data === null) throw new Failure(0, null);
+    if (!ok) throw new Failure(status, data);
     return data;
   }
 

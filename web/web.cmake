@@ -68,7 +68,7 @@ set(KAREL_FONT /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
 set(KAREL_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright)
 set(KAREL_PAGE_SOURCES)
 foreach(file index.html page.css page.js access.js bytes.js storage.js file_tools.js offline.js touch.js
-             sync.js classroom.js classroom.css manifest.json statement.css saavutettavuusseloste.html
+             class_api.js sync.js classroom.js classroom.css manifest.json statement.css saavutettavuusseloste.html
              sw.js make_site.py opettaja/index.html opettaja/teacher.js opettaja/teacher.css)
   list(APPEND KAREL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/web/${file})
 endforeach()

@@ -29,31 +29,18 @@
 
   // The answer's JSON (null for 304); ApiError with the server's Finnish message otherwise.
   async function api(method, path, body) {
-    const headers = { Accept: 'application/json' };
-    if (body !== undefined) headers['Content-Type'] = 'application/json';
-    if (method !== 'GET') headers['X-Karel-CSRF'] = csrf;
-    let response;
-    try {
-      response = await fetch(Api + path, {
-        method, headers, credentials: 'same-origin', cache: 'no-store',
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-    } catch (error) {
+    const { status, ok, data } = await KarelClassApi.request(Api + path, method, body, csrf);
+    if (status === 0) {
       throw new ApiError(0, 'offline', 'Palvelimeen ei saatu yhteyttä. Tarkista verkkoyhteys ja yritä uudelleen.');
     }
-    if (response.status === 304) return null;
-    let data = null;
-    try {
-      data = await response.json();
-    } catch (error) {
-      // Not the server's JSON: a proxy's page or a plain web server without the class server.
-    }
-    if (!response.ok || data === null) {
+    if (status === 304) return null;
+    // Without JSON: a proxy's page or a plain web server without the class server.
+    if (!ok || data === null) {
       const message = typeof data?.message === 'string' ? data.message
-        : response.status === 404 && data === null
+        : status === 404 && data === null
           ? 'Luokkapalvelinta ei löytynyt: tämä sivu toimii vain Karelin luokkapalvelimen kautta.'
-          : `Palvelin vastasi virheellä ${response.status}.`;
-      throw new ApiError(response.status, data?.error ?? 'http', message);
+          : `Palvelin vastasi virheellä ${status}.`;
+      throw new ApiError(status, data?.error ?? 'http', message);
     }
     return data;
   }
@@ -636,13 +623,6 @@
 
   // ---- A cell: the pupil's tries ----
 
-  function bytesOf(base64) {
-    const binary = atob(base64);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
   // A program file's lines as Karel shows them: each byte its screen character, the lines
   // ended by CR LF (or either alone).
   function programText(bytes) {
@@ -689,7 +669,7 @@
     byId('try-differences').replaceChildren(...(handin?.differences ?? []).map((d) => element('li', {}, d)));
     byId('try-steps').textContent = handin === null ? ''
       : `Tiedosto ${handin.file}${Number.isFinite(handin.steps) ? `, ${handin.steps} askelta` : ''}.`;
-    byId('try-program').textContent = handin === null ? '' : programText(bytesOf(handin.program_b64));
+    byId('try-program').textContent = handin === null ? '' : programText(KarelBytes.fromBase64(handin.program_b64));
   }
 
   async function loadTry(id, number) {
@@ -728,7 +708,7 @@
     byId('try-steps').textContent = `Tallennettu ${clock(whole.time)} laitteelta ${whole.device} ` +
                                     `(versio ${whole.version}, ${file.size} tavua).`;
     byId('try-program').textContent = /\.kgb(\.save(\.\d+)?)?$/i.test(whole.name)
-      ? programText(bytesOf(whole.data_b64)) : 'Kenttä tai tavoite: sen näkee Karelissa.';
+      ? programText(KarelBytes.fromBase64(whole.data_b64)) : 'Kenttä tai tavoite: sen näkee Karelissa.';
     for (const item of byId('tries').querySelectorAll('button')) {
       if (item.firstChild.textContent === whole.name) item.setAttribute('aria-current', 'true');
       else item.removeAttribute('aria-current');
