@@ -198,29 +198,22 @@ struct Run::Loop {
         h.pc = op.next;
         return entered;
     }
-    // The end of a WHILE's body: the next iteration, or the exit.
+    // The end of a WHILE's body: the next iteration while the test holds, or the exit.
     template <bool Careful, Condition asked, class K>
     [[gnu::always_inline]] bool again(Hot<K>& h, const FusedRecord& op, bool& handOn) {
-        if (h.top->key != op.loop) return anyReturn<Careful>(h, handOn);
-        if (holds<asked>(op, w, h.karel)) {
-            if (!iteration<Careful>(h, op.loop >> 2)) return false;
-            if constexpr (Careful)
-                h.pc = op.next;
-            else
-                return bodyAction(op, h);
-            return true;
-        }
-        const bool ended = tick<Careful>(h);
-        --h.top;
-        h.pc = op.target;
-        return ended;
+        return loopEnd<Careful>(h, op, handOn, [&] { return holds<asked>(op, w, h.karel); });
     }
-
-    // The end of an ITERATE's body: the next iteration, or the exit.
+    // The end of an ITERATE's body: the next iteration while the count lasts, or the exit.
     template <bool Careful, class K>
     [[gnu::always_inline]] bool repeat(Hot<K>& h, const FusedRecord& op, bool& handOn) {
+        return loopEnd<Careful>(h, op, handOn, [&] { return --h.top->count > 0; });
+    }
+    // A loop's end reached in its own frame asks goesOn (only then: the count is the frame's).
+    template <bool Careful, class K, class GoesOn>
+    [[gnu::always_inline]] bool loopEnd(Hot<K>& h, const FusedRecord& op, bool& handOn,
+                                        GoesOn goesOn) {
         if (h.top->key != op.loop) return anyReturn<Careful>(h, handOn);
-        if (--h.top->count > 0) {
+        if (goesOn()) {
             if (!iteration<Careful>(h, op.loop >> 2)) return false;
             if constexpr (Careful)
                 h.pc = op.next;
