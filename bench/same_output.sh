@@ -1,8 +1,9 @@
 #!/bin/sh
 # Whether two builds' karel-check say the same, byte for byte, on the lesson pack: every world
 # of examples/ with its goal, every model solution, three step limits, every output format (the
-# text with the final worlds drawn). Prints the runs that differ and the number of runs; the
-# exit status is 1 when any differs.
+# text with the final worlds drawn). JUnit's times and timestamp are the clock's, so they are
+# left out of the comparison. Prints the runs that differ and the number of runs; the exit
+# status is 1 when any differs.
 #   bench/same_output.sh BASE_BUILD [NEW_BUILD]
 set -u
 base=$1
@@ -21,6 +22,10 @@ for world in "$examples"/*.KAR; do
         "$dir/karel-check" --expect-goal --max-steps "$limit" --format "$format" $show \
           "$world" "$examples/ratkaisut" >"$out/$build" 2>&1
         echo "exit $?" >>"$out/$build"
+        if [ "$format" = junit ]; then
+          sed -e 's/ time="[^"]*"/ time=""/g' -e 's/ timestamp="[^"]*"/ timestamp=""/g' \
+            "$out/$build" >"$out/$build.masked" && mv "$out/$build.masked" "$out/$build"
+        fi
       done
       runs=$((runs + 1))
       if ! cmp -s "$out/base" "$out/new"; then
