@@ -296,53 +296,64 @@ std::vector<pid_t> childrenOf(pid_t pid) {
     return children;
 }
 
+// A server with the lesson pack whose class 7B of one pupil has 01SEINA to do, that pupil
+// signed in; handIn() sends the lesson's model solution.
+class OnePupilGiven01Seina {
+  public:
+    OnePupilGiven01Seina()
+        : password(addTeacher(database, "Opettaja")),
+          server(withLessons(database.arguments())),
+          teacher(server.port()),
+          pupil(server.port()) {}
+
+    // Signs in and makes the class; a test goes on only when this had no fatal failure.
+    void setUp() {
+        ASSERT_TRUE(server.started()) << server.output();
+        ASSERT_EQ(teacher.teacherLogin("Opettaja", password).status, 200);
+        const MadeClass c = makeClass(teacher, "7B", {"Aino K"});
+        ASSERT_EQ(
+            teacher.post("/api/classes/" + c.code + "/assignments", {{"lesson", "01SEINA"}}).status,
+            201);
+        ASSERT_EQ(pupil.pupilLogin(c.code, c.ids[0], c.words[0]).status, 200);
+    }
+
+    Reply handIn() {
+        return pupil.post("/api/handins",
+                          {{"assignment", "01SEINA"},
+                           {"file", "SEINA.KGB"},
+                           {"program_b64", base64(lessonFile("ratkaisut/01SEINA.KGB"))}});
+    }
+
+    TestDatabase database{Engine::Sqlite};
+    const std::string password;
+    ServerProcess server;
+    Client teacher;
+    Client pupil;
+};
+
 // Graders killed while they wait (by an administrator, the OOM killer) cost the pupil nothing:
 // the hand-in goes to a grader started again and is graded as it should be.
 TEST(Grading, GradersKilledWhileIdleAreStartedAgainForTheNextHandIn) {
-    TestDatabase database(Engine::Sqlite);
-    const std::string password = addTeacher(database, "Opettaja");
-    ServerProcess server(withLessons(database.arguments()));
-    ASSERT_TRUE(server.started()) << server.output();
-    Client t(server.port());
-    ASSERT_EQ(t.teacherLogin("Opettaja", password).status, 200);
-    const MadeClass c = makeClass(t, "7B", {"Aino K"});
-    ASSERT_EQ(t.post("/api/classes/" + c.code + "/assignments", {{"lesson", "01SEINA"}}).status,
-              201);
-    Client pupil(server.port());
-    ASSERT_EQ(pupil.pupilLogin(c.code, c.ids[0], c.words[0]).status, 200);
-    const std::vector<pid_t> graders = childrenOf(server.pid());
+    OnePupilGiven01Seina given;
+    ASSERT_NO_FATAL_FAILURE(given.setUp());
+    const std::vector<pid_t> graders = childrenOf(given.server.pid());
     ASSERT_EQ(graders.size(), 2u);
     for (pid_t g : graders) ASSERT_EQ(::kill(g, SIGKILL), 0);
-    while (!childrenOf(server.pid()).empty())
+    while (!childrenOf(given.server.pid()).empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const Reply r =
-        pupil.post("/api/handins", {{"assignment", "01SEINA"},
-                                    {"file", "SEINA.KGB"},
-                                    {"program_b64", base64(lessonFile("ratkaisut/01SEINA.KGB"))}});
+    const Reply r = given.handIn();
     EXPECT_EQ(r.status, 201) << r.body;
     EXPECT_EQ(r.json.value("solved", false), true) << r.body;
-    EXPECT_EQ(pupil.get("/api/handins?assignment=01SEINA").json.size(), 1u);
+    EXPECT_EQ(given.pupil.get("/api/handins?assignment=01SEINA").json.size(), 1u);
 }
 
 // A grader that waited over a minute for its first hand-in is still there to grade it: the
 // first hand-in of a lesson comes long after the server started.
 TEST(Grading, AGraderIdleForOverAMinuteStillGrades) {
-    TestDatabase database(Engine::Sqlite);
-    const std::string password = addTeacher(database, "Opettaja");
-    ServerProcess server(withLessons(database.arguments()));
-    ASSERT_TRUE(server.started()) << server.output();
-    Client t(server.port());
-    ASSERT_EQ(t.teacherLogin("Opettaja", password).status, 200);
-    const MadeClass c = makeClass(t, "7B", {"Aino K"});
-    ASSERT_EQ(t.post("/api/classes/" + c.code + "/assignments", {{"lesson", "01SEINA"}}).status,
-              201);
-    Client pupil(server.port());
-    ASSERT_EQ(pupil.pupilLogin(c.code, c.ids[0], c.words[0]).status, 200);
+    OnePupilGiven01Seina given;
+    ASSERT_NO_FATAL_FAILURE(given.setUp());
     std::this_thread::sleep_for(std::chrono::seconds(65));
-    const Reply r =
-        pupil.post("/api/handins", {{"assignment", "01SEINA"},
-                                    {"file", "SEINA.KGB"},
-                                    {"program_b64", base64(lessonFile("ratkaisut/01SEINA.KGB"))}});
+    const Reply r = given.handIn();
     EXPECT_EQ(r.status, 201) << r.body;
     EXPECT_EQ(r.json.value("solved", false), true) << r.body;
 }
